@@ -1,0 +1,7 @@
+#include "app_settings.h"
+
+AppSettings& AppSettings::Instance()
+{
+    static AppSettings instance;
+    return instance;
+}
