@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// Number <-> text conversions used for the settings file and the settings
+// dialogs. Both always use "." as the decimal point, whatever locale the GUI
+// toolkit has switched the C library to, so an INI file written in one locale
+// reads back in another.
+
+// Formats like a default std::ostream: up to six significant digits, no
+// trailing zeros, exponent form only for very large or small magnitudes.
+// 440.0 gives "440", 442.5 gives "442.5", 1234567.0 gives "1.23457e+06".
+std::string FormatNumber(double value);
+
+// Converts the longest leading text that reads as a decimal number, after
+// leading white space, the way strtod does; 0 when nothing converts.
+// "432Hz" gives 432, "1.5e3" gives 1500, "abc" gives 0.
+double ParseLeadingNumber(const std::string& text);
+
+// Strict form for the settings file: true only when the whole text (apart
+// from surrounding white space) is one number of the kind asked for.
+bool ParseWholeDouble(const std::string& text, double& value);
+bool ParseWholeInt32(const std::string& text, int& value);
