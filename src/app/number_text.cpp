@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <locale>
@@ -53,7 +54,8 @@ const char* ParseDouble(const char* begin, const char* end, double& value)
     {
         // Saturate like strtod: overflow to infinity, underflow to zero.
         const bool negative = *digits == '-';
-        const bool tiny = [&] {
+        const bool tiny = [&]
+        {
             for (const char* p = digits; p < ptr; ++p)
             {
                 if (*p == 'e' || *p == 'E')
@@ -93,6 +95,35 @@ double ParseLeadingNumber(const std::string& text)
     double value = 0.0;
     ParseDouble(begin, end, value);
     return value;
+}
+
+int ParseLeadingInt(const std::string& text)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && IsSpace(*p))
+    {
+        ++p;
+    }
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+    {
+        negative = *p == '-';
+        ++p;
+    }
+    // Accumulated as a magnitude in 64 bits and clamped once it leaves the
+    // int range, so an arbitrarily long digit string cannot overflow.
+    constexpr long long kLimit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    long long magnitude = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+    {
+        magnitude = std::min(magnitude * 10 + (*p - '0'), kLimit);
+    }
+    if (negative)
+    {
+        return static_cast<int>(-magnitude);
+    }
+    return static_cast<int>(std::min(magnitude, kLimit - 1));
 }
 
 bool ParseWholeDouble(const std::string& text, double& value)

@@ -17,6 +17,12 @@ std::string FormatNumber(double value);
 // "432Hz" gives 432, "1.5e3" gives 1500, "abc" gives 0.
 double ParseLeadingNumber(const std::string& text);
 
+// The integer counterpart, the way strtol does in base 10: an optional sign
+// and the leading digits after white space, 0 when nothing converts, and
+// values beyond the 32-bit range clamped to it. "4096 samples" gives 4096,
+// "1.5e3" gives 1.
+int ParseLeadingInt(const std::string& text);
+
 // Strict form for the settings file: true only when the whole text (apart
 // from surrounding white space) is one number of the kind asked for.
 bool ParseWholeDouble(const std::string& text, double& value);

@@ -1,0 +1,3 @@
+#include "quintavo_app.h"
+
+wxIMPLEMENT_APP(QuintavoApp);

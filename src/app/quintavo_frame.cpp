@@ -1,0 +1,224 @@
+#include "quintavo_frame.h"
+
+#include "app_settings.h"
+#include "settings_file.h"
+#include "version.h"
+
+#include <led_bar_graph.h>
+#include <led_panel.h>
+
+#include <wx/button.h>
+#include <wx/icon.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+
+#include "quintavo_icon.xpm"
+
+namespace
+{
+// Control and menu ids, drawn once per process from the toolkit's generator.
+struct FrameIds
+{
+    const wxWindowID deviationBar = wxNewId();
+    const wxWindowID noteCaption = wxNewId();
+    const wxWindowID deviationCaption = wxNewId();
+    const wxWindowID notePanel = wxNewId();
+    const wxWindowID deviationPanel = wxNewId();
+    const wxWindowID levelBar = wxNewId();
+    const wxWindowID levelText = wxNewId();
+    const wxWindowID unitText = wxNewId();
+    const wxWindowID startButton = wxNewId();
+    const wxWindowID stopButton = wxNewId();
+    const wxWindowID menuQuit = wxNewId();
+    const wxWindowID menuTuner = wxNewId();
+    const wxWindowID menuAlgorithm = wxNewId();
+    const wxWindowID menuAbout = wxNewId();
+    const wxWindowID statusBar = wxNewId();
+};
+
+const FrameIds& Ids()
+{
+    static const FrameIds ids;
+    return ids;
+}
+
+constexpr int kCentred = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
+constexpr int kBorder = 5;
+
+const char* const kIdleText = "---";
+} // namespace
+
+QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
+    : wxFrame(parent, id, _("Quintavo 0.91"), wxDefaultPosition, wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE, "wxID_ANY")
+{
+    const FrameIds& ids = Ids();
+    SetBackgroundColour(wxColour(208, 208, 208));
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    auto* tunerBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Tuner"));
+    auto* barRow = new wxBoxSizer(wxHORIZONTAL);
+    m_deviationBar = new wxLedBarGraph(tunerBox->GetStaticBox(), ids.deviationBar,
+                                       wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER);
+    barRow->Add(m_deviationBar, 1, wxALL | kCentred, kBorder);
+    tunerBox->Add(barRow, 0, wxALL | wxEXPAND, kBorder);
+
+    auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
+    auto* noteCaption = new wxStaticText(tunerBox->GetStaticBox(), ids.noteCaption, _("Note"),
+                                         wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT2");
+    auto* deviationCaption =
+        new wxStaticText(tunerBox->GetStaticBox(), ids.deviationCaption, _("Deviation [Cent]"),
+                         wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
+    m_notePanel = new wxLEDPanel(tunerBox->GetStaticBox(), ids.notePanel, wxSize(4, 4),
+                                 wxSize(35, 9), 0, wxDefaultPosition, wxNO_BORDER);
+    m_deviationPanel = new wxLEDPanel(tunerBox->GetStaticBox(), ids.deviationPanel, wxSize(4, 4),
+                                      wxSize(35, 9), 0, wxDefaultPosition, wxNO_BORDER);
+    grid->Add(noteCaption, 1, wxALL | kCentred, kBorder);
+    grid->Add(deviationCaption, 1, wxALL | kCentred, kBorder);
+    grid->Add(m_notePanel, 1, wxALL | kCentred, kBorder);
+    grid->Add(m_deviationPanel, 1, wxALL | kCentred, kBorder);
+    tunerBox->Add(grid, 0, wxALL | kCentred, kBorder);
+    top->Add(tunerBox, 0, wxALL | wxEXPAND, kBorder);
+
+    auto* levelBox = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Signal Level"));
+    auto* levelBarRow = new wxBoxSizer(wxHORIZONTAL);
+    m_levelBar = new wxLedBarGraph(levelBox->GetStaticBox(), ids.levelBar, wxDefaultPosition,
+                                   wxDefaultSize, wxSUNKEN_BORDER);
+    levelBarRow->Add(m_levelBar, 1, wxALL | wxEXPAND, kBorder);
+    levelBox->Add(levelBarRow, 1, wxALL | kCentred, kBorder);
+    auto* levelTextRow = new wxBoxSizer(wxHORIZONTAL);
+    m_levelText = new wxStaticText(levelBox->GetStaticBox(), ids.levelText, _("level"),
+                                   wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT5");
+    levelTextRow->Add(m_levelText, 1, wxALL | kCentred, kBorder);
+    levelBox->Add(levelTextRow, 0, wxALL | kCentred, kBorder);
+    auto* unitRow = new wxBoxSizer(wxHORIZONTAL);
+    auto* unitText = new wxStaticText(levelBox->GetStaticBox(), ids.unitText, _("[dB]"),
+                                      wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT3");
+    unitRow->Add(unitText, 1, wxALL | kCentred, kBorder);
+    levelBox->Add(unitRow, 0, wxALL | kCentred, kBorder);
+    top->Add(levelBox, 0, wxALL | wxEXPAND, kBorder);
+
+    auto* controlBox = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Control"));
+    m_startButton =
+        new wxButton(controlBox->GetStaticBox(), ids.startButton, _("Start"), wxDefaultPosition,
+                     wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON_Start");
+    m_stopButton =
+        new wxButton(controlBox->GetStaticBox(), ids.stopButton, _("Stop"), wxDefaultPosition,
+                     wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON_Stop");
+    controlBox->Add(m_startButton, 1, wxALL | kCentred, kBorder);
+    controlBox->Add(m_stopButton, 1, wxALL | kCentred, kBorder);
+    top->Add(controlBox, 0, wxALL | kCentred, kBorder);
+    SetSizer(top);
+
+    auto* menuBar = new wxMenuBar();
+    auto* fileMenu = new wxMenu();
+    fileMenu->Append(ids.menuQuit, _("Quit\tAlt-F4"), wxEmptyString, wxITEM_NORMAL);
+    menuBar->Append(fileMenu, _("&File"));
+    auto* settingsMenu = new wxMenu();
+    settingsMenu->Append(ids.menuTuner, _("Tuner"), wxEmptyString, wxITEM_NORMAL);
+    settingsMenu->Append(ids.menuAlgorithm, _("Algorithm"), wxEmptyString, wxITEM_NORMAL);
+    menuBar->Append(settingsMenu, _("Settings"));
+    auto* infoMenu = new wxMenu();
+    infoMenu->Append(ids.menuAbout, _("About"), wxEmptyString, wxITEM_NORMAL);
+    menuBar->Append(infoMenu, _("Info"));
+    SetMenuBar(menuBar);
+
+    m_statusBar = new wxStatusBar(this, ids.statusBar, 0, "ID_STATUSBAR1");
+    const int widths[3] = {-1, -2, -2};
+    const int styles[3] = {wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
+    m_statusBar->SetFieldsCount(3, widths);
+    m_statusBar->SetStatusStyles(3, styles);
+    SetStatusBar(m_statusBar);
+
+    top->Fit(this);
+    top->SetSizeHints(this);
+
+    Connect(ids.startButton, wxEVT_COMMAND_BUTTON_CLICKED,
+            wxCommandEventHandler(QuintavoFrame::OnButtonStartClick));
+    Connect(ids.stopButton, wxEVT_COMMAND_BUTTON_CLICKED,
+            wxCommandEventHandler(QuintavoFrame::OnButtonStopClick));
+    Connect(ids.menuQuit, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnQuit));
+    Connect(ids.menuTuner, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnMenuTunerSettings));
+    Connect(ids.menuAlgorithm, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnMenuAlgorithmSettings));
+    Connect(ids.menuAbout, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnAbout));
+    Connect(ID_MEASUREMENT_UPDATE, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnMeasurementUpdate));
+    Connect(ID_LEVEL_UPDATE, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnLevelUpdate));
+
+    m_configDir = GetConfigDirectory();
+    LoadSettings();
+
+    m_thread = nullptr;
+    SetTitle(wxString("Quintavo ") + kQuintavoVersion);
+
+    for (wxLEDPanel* panel : {m_notePanel, m_deviationPanel})
+    {
+        panel->SetLedColourIndex(wxLEDPanel::Yellow);
+        panel->SetInactiveLedsVisible(false);
+        panel->SetDisplayText(kIdleText, kCentred);
+    }
+
+    m_deviationBar->SetBarMode(wxLEDBAR_CENTER_ZERO);
+    m_deviationBar->SetMinValue(-50);
+    m_deviationBar->SetMaxValue(50);
+
+    m_levelBar->SetBarMode(wxLEDBAR_FROM_START);
+    m_levelBar->SetMinValue(-100);
+    m_levelBar->SetMaxValue(0);
+    m_levelBar->SetValue(-100);
+
+    m_levelText->SetLabel("  ---  ");
+
+    SetIcon(wxIcon(quintavo_icon_xpm));
+}
+
+QuintavoFrame::~QuintavoFrame()
+{
+    SaveSettings();
+}
+
+std::string QuintavoFrame::GetConfigDirectory() const
+{
+    return GetSettingsDirectory();
+}
+
+void QuintavoFrame::LoadSettings()
+{
+    AppSettings& settings = AppSettings::Instance();
+    LoadSettingsFile(m_configDir + "Quintavo.ini", settings);
+    m_statusBar->SetStatusText(wxString::FromUTF8(settings.TuningMode), 2);
+    m_statusBar->SetStatusText(_("Idle state."), 1);
+}
+
+void QuintavoFrame::SaveSettings() const
+{
+    SaveSettingsFile(m_configDir + "Quintavo.ini", AppSettings::Instance());
+}
+
+void QuintavoFrame::OnButtonStartClick(wxCommandEvent&) {}
+
+void QuintavoFrame::OnButtonStopClick(wxCommandEvent&) {}
+
+void QuintavoFrame::OnQuit(wxCommandEvent&)
+{
+    Close();
+}
+
+void QuintavoFrame::OnMenuTunerSettings(wxCommandEvent&) {}
+
+void QuintavoFrame::OnMenuAlgorithmSettings(wxCommandEvent&) {}
+
+void QuintavoFrame::OnAbout(wxCommandEvent&) {}
+
+void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent&) {}
+
+void QuintavoFrame::OnLevelUpdate(wxCommandEvent&) {}
