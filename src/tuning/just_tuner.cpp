@@ -1,13 +1,22 @@
 #include "just_tuner.h"
 
-// The offsets are stored as the rounded decimals below rather than computed
-// from the ratios, so every build and platform produces the same targets.
-// Ratios above the key note, in order: 1/1, 16/15, 9/8, 6/5, 5/4, 4/3, 45/32,
-// 3/2, 8/5, 5/3, 16/9, 15/8.
+// The offsets are stored as rounded decimals rather than computed from the
+// ratios, so every build and platform produces the same targets.
 JustTuner::JustTuner(double referenceFrequency, const std::string& keyNote)
-    : Tuner(referenceFrequency, keyNote), m_centOffsets{0.0,     11.731,  3.91,   15.641,
-                                                        -13.686, -1.955,  -9.776, 1.955,
-                                                        13.686,  -15.641, -3.91,  -11.731}
+    : Tuner(referenceFrequency, keyNote), m_centOffsets{
+                                              0.0,     // unison, 1/1
+                                              11.731,  // minor second, 16/15
+                                              3.91,    // major second, 9/8
+                                              15.641,  // minor third, 6/5
+                                              -13.686, // major third, 5/4
+                                              -1.955,  // perfect fourth, 4/3
+                                              -9.776,  // augmented fourth, 45/32
+                                              1.955,   // perfect fifth, 3/2
+                                              13.686,  // minor sixth, 8/5
+                                              -15.641, // major sixth, 5/3
+                                              -3.91,   // minor seventh, 16/9
+                                              -11.731, // major seventh, 15/8
+                                          }
 {
 }
 

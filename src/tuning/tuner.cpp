@@ -90,15 +90,20 @@ int Tuner::GetDeviation(const TunerNote& note, double frequency) const
     }
     // The 1200th power comes first, then the logarithm. That order decides
     // how values next to a whole cent truncate, so it is kept. The power
-    // leaves the normal range only about 10 octaves away from the target,
-    // which no lookup produces; there the logarithms of the two frequencies
-    // are subtracted instead, which cannot overflow for finite input.
+    // leaves the normal range only some ten octaves from the target, which no
+    // lookup produces; there the same interval is taken as 1200 * log2 of the
+    // ratio, or, when even the ratio over- or underflows, as the difference
+    // of the two logarithms, which cannot overflow for finite input.
     const double ratio = frequency / note.Frequency;
     const double power = std::pow(ratio, 1200.0);
     double cents = 0.0;
     if (std::isnormal(power))
     {
         cents = std::log(power) / std::log(2.0);
+    }
+    else if (std::isnormal(ratio))
+    {
+        cents = 1200.0 * std::log2(ratio);
     }
     else
     {

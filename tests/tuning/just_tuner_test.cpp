@@ -1,0 +1,143 @@
+#include "just_tuner.h"
+
+#include "equal_tuner.h"
+#include "tuning_names.h"
+#include "tuning_test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+namespace
+{
+struct TargetCase
+{
+    const char* key;
+    const char* name;
+    int octave;
+    double frequency;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os)
+{
+    *os << "key " << c.key << ": " << c.name << c.octave << " = " << c.frequency;
+}
+
+class JustTunerTargetTest : public ::testing::TestWithParam<TargetCase>
+{
+};
+
+struct LookupCase
+{
+    const char* key;
+    double frequency;
+    const char* note;
+    int deviation;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os)
+{
+    *os << "key " << c.key << ", " << c.frequency << " Hz -> " << c.note << ' ' << c.deviation;
+}
+
+class JustTunerLookupTest : public ::testing::TestWithParam<LookupCase>
+{
+};
+
+// 5-limit ratios of the twelve steps above the key note.
+constexpr std::array<double, 12> kJustRatios = {1.0,     16.0 / 15, 9.0 / 8,   6.0 / 5,
+                                                5.0 / 4, 4.0 / 3,   45.0 / 32, 3.0 / 2,
+                                                8.0 / 5, 5.0 / 3,   16.0 / 9,  15.0 / 8};
+} // namespace
+
+TEST_P(JustTunerTargetTest, TargetIsTheJustPitch)
+{
+    const TargetCase& c = GetParam();
+    const auto tuner = MakeBuiltTuner<JustTuner>(440.0, c.key);
+
+    EXPECT_NEAR(TableNote(*tuner, c.name, c.octave).Frequency, c.frequency, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Basis440, JustTunerTargetTest,
+    ::testing::Values(TargetCase{"A", "A", 4, 440.0}, TargetCase{"A", "B", 4, 495.0},
+                      TargetCase{"A", "C#", 5, 550.0}, TargetCase{"A", "D", 5, 586.667},
+                      TargetCase{"A", "E", 5, 660.0}, TargetCase{"A", "C", 4, 264.0},
+                      TargetCase{"A", "G", 4, 391.111}, TargetCase{"A", "G#", 4, 412.5},
+                      TargetCase{"C", "C", 4, 261.6256}, TargetCase{"C", "E", 4, 327.032},
+                      TargetCase{"C", "G", 4, 392.438}, TargetCase{"C", "A", 4, 436.043}));
+
+TEST_P(JustTunerLookupTest, DeviationIsFromTheJustTarget)
+{
+    const LookupCase& c = GetParam();
+    const auto tuner = MakeBuiltTuner<JustTuner>(440.0, c.key);
+
+    const TunerNote found = tuner->FindNote(c.frequency);
+    EXPECT_EQ(NoteText(found), c.note);
+    EXPECT_EQ(tuner->GetDeviation(found, c.frequency), c.deviation);
+}
+
+// 659.2551 Hz is the equal-tempered E5; 678.6 Hz is just inside F5's window,
+// far below F5's just target.
+INSTANTIATE_TEST_SUITE_P(Basis440, JustTunerLookupTest,
+                         ::testing::Values(LookupCase{"A", 660.0, "E5", 0},
+                                           LookupCase{"A", 659.2551, "E5", -1},
+                                           LookupCase{"A", 678.6, "F5", -63},
+                                           LookupCase{"C", 440.0, "A4", 15}));
+
+// Checked against the ratios themselves, in every key: each note sits at its
+// just ratio above the nearest key note below it, the key notes stay
+// equal-tempered, and the windows (hence the reported names) are those of
+// equal temperament.
+TEST(JustTunerTest, EveryNoteIsAJustRatioAboveItsKeyNote)
+{
+    const auto equal = MakeBuiltTuner<EqualTuner>(440.0, "A");
+    for (const char* key : TuningNames::kNoteNames)
+    {
+        const auto just = MakeBuiltTuner<JustTuner>(440.0, key);
+        const std::vector<TunerNote>& notes = just->GetNotes();
+        ASSERT_EQ(notes.size(), equal->GetNotes().size());
+
+        double keyFrequency = 0.0;
+        for (std::size_t i = 0; i < notes.size(); ++i)
+        {
+            const TunerNote& note = notes[i];
+            const TunerNote& tempered = equal->GetNotes()[i];
+            EXPECT_EQ(NoteText(note), NoteText(tempered));
+            EXPECT_EQ(note.LowerLimit, tempered.LowerLimit) << key << ' ' << NoteText(note);
+            EXPECT_EQ(note.UpperLimit, tempered.UpperLimit) << key << ' ' << NoteText(note);
+
+            if (note.HarmonicStep == 0)
+            {
+                EXPECT_EQ(note.Frequency, tempered.Frequency) << key << ' ' << NoteText(note);
+                keyFrequency = note.Frequency;
+            }
+            else if (keyFrequency > 0.0)
+            {
+                // The stored offsets are rounded to a thousandth of a cent.
+                EXPECT_NEAR(
+                    CentsBetween(keyFrequency * kJustRatios[note.HarmonicStep], note.Frequency),
+                    0.0, 1e-3)
+                    << key << ' ' << NoteText(note);
+            }
+        }
+    }
+}
+
+TEST(JustTunerTest, DeviationsOverTheWholeRangeStayWithinTheOffsetBounds)
+{
+    const auto tuner = MakeBuiltTuner<JustTuner>(440.0, "D");
+    for (double frequency = 15.0; frequency < 4100.0; frequency *= 1.0007)
+    {
+        const TunerNote found = tuner->FindNote(frequency);
+        if (!found.IsNoNote())
+        {
+            const int deviation = tuner->GetDeviation(found, frequency);
+            ASSERT_GE(deviation, -66) << frequency << " Hz";
+            ASSERT_LE(deviation, 66) << frequency << " Hz";
+        }
+    }
+}

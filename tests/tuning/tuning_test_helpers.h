@@ -1,0 +1,43 @@
+#pragma once
+
+#include "tuner.h"
+#include "tuner_note.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+// A tuner of type T with its table built, as the processing thread uses it.
+template <typename T> std::unique_ptr<T> MakeBuiltTuner(double basis, const std::string& keyNote)
+{
+    auto tuner = std::make_unique<T>(basis, keyNote);
+    tuner->CreateNoteTable();
+    return tuner;
+}
+
+// The table entry with this name and octave; fails the test when absent.
+inline TunerNote TableNote(const Tuner& tuner, const std::string& name, int octave)
+{
+    for (const TunerNote& note : tuner.GetNotes())
+    {
+        if (note.Name == name && note.Octave == octave)
+        {
+            return note;
+        }
+    }
+    ADD_FAILURE() << "no " << name << octave << " in the table";
+    return TunerNote::NoNote();
+}
+
+inline std::string NoteText(const TunerNote& note)
+{
+    return note.Name + std::to_string(note.Octave);
+}
+
+// Interval in cents, written independently of the code under test.
+inline double CentsBetween(double from, double to)
+{
+    return 1200.0 * std::log2(to / from);
+}
