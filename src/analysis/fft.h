@@ -1,0 +1,64 @@
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+// True for 1, 2, 4, 8, ...; the only lengths the transform below accepts.
+bool IsPowerOfTwo(std::size_t n);
+
+// One radix-2, decimation-in-time complex Fourier transform of double data,
+// computed by the constructor and handed out through the accessors.
+//
+// Conventions: the forward transform is X[k] = sum_n x[n] e^(-2 pi i k n / N),
+// unscaled; the inverse is x[n] = (1/N) sum_k X[k] e^(+2 pi i k n / N), so an
+// inverse of a forward transform returns the input within rounding.
+//
+// N is the number of real input values and must be a power of two. Any other
+// length (0 included) is not transformed: the result is then N zeros, so a
+// bad frame length read from the settings can never make the transform loop
+// or read past its input. Callers that care test IsPowerOfTwo first.
+//
+// Each object is built for one transform on one thread and then only read.
+class FFT
+{
+public:
+    // Values for the direction argument. Every value other than kInverse is
+    // treated as forward.
+    static constexpr int kForward = 0;
+    static constexpr int kInverse = 1;
+
+    // Values for GetOutput's part argument; every nonzero value selects the
+    // imaginary part.
+    static constexpr int kRealPart = 0;
+    static constexpr int kImagPart = 1;
+
+    // Values for GetMagnitude's scale argument; every value other than
+    // kDecibel gives the linear magnitude.
+    static constexpr int kLinear = 0;
+    static constexpr int kDecibel = 1;
+
+    // imag is either empty (an all-zero imaginary input) or holds at least
+    // real.size() values, of which the first real.size() are read. Missing
+    // values of a shorter imag are taken as zero.
+    FFT(const std::vector<double>& real, const std::vector<double>& imag, int direction);
+    FFT(const std::vector<std::complex<double>>& data, int direction);
+
+    // A copy of the real part for kRealPart (0), of the imaginary part for any
+    // other value.
+    std::vector<double> GetOutput(int part) const;
+
+    std::vector<std::complex<double>> GetComplexOutput() const;
+
+    // |X[k]| / N for each bin, for both directions; with kDecibel the level
+    // 20 log10 of that value (minus infinity for an exactly zero bin).
+    std::vector<double> GetMagnitude(int scale) const;
+
+private:
+    void Transform(const std::vector<double>& real, const std::vector<double>& imag);
+
+    std::vector<double> m_real;
+    std::vector<double> m_imag;
+    int m_direction;
+    int m_size;
+};

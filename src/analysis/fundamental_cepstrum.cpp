@@ -1,0 +1,63 @@
+#include "fundamental_cepstrum.h"
+
+#include "fft.h"
+#include "spectral.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+double FundamentalCepstrum::GetFundamental(const std::vector<double>& frame,
+                                           const std::string& window, double samplingFrequency,
+                                           double thresholdFactor, double minFrequency,
+                                           double maxFrequency, double lpCutoffFrequency) const
+{
+    if (!CanAnalyse(frame, samplingFrequency, thresholdFactor, minFrequency, maxFrequency))
+    {
+        return kNoFundamental;
+    }
+
+    const std::vector<double> filtered =
+        LowPassFilter(frame, lpCutoffFrequency, samplingFrequency, 1.0);
+    const std::vector<double> windowed = ApplyWindow(filtered, GetWindowType(window));
+    std::vector<double> logMagnitude =
+        FFT(windowed, std::vector<double>(), FFT::kForward).GetMagnitude(FFT::kLinear);
+    for (double& value : logMagnitude)
+    {
+        value = std::log(value);
+    }
+    const std::vector<double> c =
+        FFT(logMagnitude, std::vector<double>(), FFT::kInverse).GetOutput(FFT::kRealPart);
+
+    const int half = static_cast<int>(c.size()) / 2;
+    const double reference = FindMaximum(c, 0, half).value;
+    if (!std::isfinite(reference))
+    {
+        return kNoFundamental;
+    }
+
+    std::vector<Peak> peaks = FindPeaks(c, 0, half, thresholdFactor * reference);
+    std::sort(peaks.begin(), peaks.end(), ComparePeaksDescending);
+
+    // An upper frequency limit of 0 or below admits no fundamental: the
+    // window's lower lag bound is then infinite. A lower limit of 0 removes
+    // the window's upper bound; a negative one leaves the window empty.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double minLag = maxFrequency > 0.0 ? samplingFrequency / maxFrequency : inf;
+    const double maxLag = minFrequency == 0.0 ? inf : samplingFrequency / minFrequency;
+    const auto found = std::find_if(peaks.begin(), peaks.end(),
+                                    [&](const Peak& peak)
+                                    { return peak.position > minLag && peak.position < maxLag; });
+    if (found == peaks.end())
+    {
+        return kNoFundamental;
+    }
+
+    // A detected peak lies strictly inside the searched quefrencies, so both
+    // neighbours exist.
+    const int k = static_cast<int>(found->position);
+    const std::size_t i = static_cast<std::size_t>(k);
+    const Peak p =
+        InterpolatePeak({{k - 1.0, c[i - 1]}, {static_cast<double>(k), c[i]}, {k + 1.0, c[i + 1]}});
+    return CheckedResult(1.0 / ((1.0 / samplingFrequency) * p.position));
+}

@@ -1,0 +1,18 @@
+#include "fundamental_context.h"
+
+#include "fundamental_factory.h"
+
+FundamentalContext::FundamentalContext(const std::vector<double>& frame, double samplingFrequency)
+    : m_samples(frame), m_samplingFrequency(samplingFrequency)
+{
+}
+
+double FundamentalContext::GetFundamental(std::string algorithm, std::string window,
+                                          double thresholdFactor, double minFrequency,
+                                          double maxFrequency, double lpCutoffFrequency) const
+{
+    const FundamentalFactory factory{};
+    const auto strategy = factory.CreateStrategy(algorithm);
+    return strategy->GetFundamental(m_samples, window, m_samplingFrequency, thresholdFactor,
+                                    minFrequency, maxFrequency, lpCutoffFrequency);
+}

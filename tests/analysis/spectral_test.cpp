@@ -1,0 +1,303 @@
+#include "analysis_names.h"
+#include "spectral.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+const double kPi = std::acos(-1.0);
+constexpr double kFs = 44100.0;
+
+void ExpectAllNear(const std::vector<double>& actual, const std::vector<double>& expected,
+                   double tolerance)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+    {
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << "i=" << i;
+    }
+}
+
+TEST(GetWindowType, MatchesExactNamesOnly)
+{
+    const struct
+    {
+        std::string name;
+        int type;
+    } cases[] = {
+        {AnalysisNames::kRectangular, WINDOW_RECTANGULAR},
+        {AnalysisNames::kHanning, WINDOW_HANNING},
+        {AnalysisNames::kHamming, WINDOW_HAMMING},
+        {AnalysisNames::kBlackman, WINDOW_BLACKMAN},
+        {AnalysisNames::kBlackmanHarris, WINDOW_BLACKMAN_HARRIS},
+        {"hanning", WINDOW_RECTANGULAR},
+        {"Blackman Harris", WINDOW_RECTANGULAR},
+        {"Hanning ", WINDOW_RECTANGULAR},
+        {"", WINDOW_RECTANGULAR},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(GetWindowType(c.name), c.type) << '"' << c.name << '"';
+    }
+}
+
+TEST(MakeWindow, FiveCoefficients)
+{
+    const struct
+    {
+        int type;
+        std::vector<double> expected;
+    } cases[] = {
+        {WINDOW_HANNING, {0.0, 0.5, 1.0, 0.5, 0.0}},
+        {WINDOW_HAMMING, {0.076, 0.538, 1.0, 0.538, 0.076}},
+        {WINDOW_BLACKMAN, {0.0, 0.34, 1.0, 0.34, 0.0}},
+        {WINDOW_BLACKMAN_HARRIS, {0.00006, 0.21747, 1.0, 0.21747, 0.00006}},
+        {WINDOW_RECTANGULAR, {1.0, 1.0, 1.0, 1.0, 1.0}},
+        {7, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {-1, {0.0, 0.0, 0.0, 0.0, 0.0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("window type " + std::to_string(c.type));
+        ExpectAllNear(MakeWindow(c.type, 5), c.expected, 1e-12);
+    }
+}
+
+TEST(MakeWindow, DegenerateLengths)
+{
+    EXPECT_EQ(MakeWindow(WINDOW_HANNING, 1), std::vector<double>{1.0});
+    EXPECT_EQ(MakeWindow(WINDOW_BLACKMAN_HARRIS, 1), std::vector<double>{1.0});
+    EXPECT_EQ(MakeWindow(9, 1), std::vector<double>{0.0});
+    EXPECT_TRUE(MakeWindow(WINDOW_HANNING, 0).empty());
+    EXPECT_TRUE(MakeWindow(WINDOW_HANNING, -3).empty());
+    ExpectAllNear(MakeWindow(WINDOW_HANNING, 2), {0.0, 0.0}, 1e-15);
+}
+
+TEST(ApplyWindow, MultipliesSampleBySample)
+{
+    ExpectAllNear(ApplyWindow({2.0, 4.0, 6.0, 8.0, 10.0}, WINDOW_HANNING),
+                  {0.0, 2.0, 6.0, 4.0, 0.0}, 1e-12);
+    EXPECT_TRUE(ApplyWindow({}, WINDOW_HAMMING).empty());
+}
+
+// Coefficient a1 as the textbook writes it, with C = 1 / tan(pi fc / fs).
+double TextbookA1(double fc, double fs, double r)
+{
+    const double c = 1.0 / std::tan(kPi * fc / fs);
+    return 1.0 / (1.0 + r * c + c * c);
+}
+
+TEST(LowPassFilter, UnitGainAtZeroHertz)
+{
+    const std::vector<double> x(4096, 0.8);
+    const auto y = LowPassFilter(x, 600.0, kFs, 1.0);
+    ASSERT_EQ(y.size(), x.size());
+    EXPECT_NEAR(y.front(), TextbookA1(600.0, kFs, 1.0) * 0.8, 1e-15);
+    EXPECT_NEAR(y.back(), 0.8, 1e-9);
+}
+
+TEST(LowPassFilter, ButterworthIsThreeDecibelsDownAtTheCutoff)
+{
+    // Steady state of a sine at the cut-off, measured after the transient.
+    const double fc = 1000.0;
+    std::vector<double> x(8192);
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        x[i] = std::sin(2.0 * kPi * fc * static_cast<double>(i) / kFs);
+    }
+    const auto y = LowPassFilter(x, fc, kFs, kButterworthDamping);
+    double peak = 0.0;
+    for (std::size_t i = 4096; i < y.size(); ++i)
+    {
+        peak = std::max(peak, std::abs(y[i]));
+    }
+    EXPECT_NEAR(peak, 1.0 / std::sqrt(2.0), 2e-3);
+}
+
+TEST(LowPassFilter, DampingIsClamped)
+{
+    std::mt19937 generator(5u);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<double> x(512);
+    for (auto& value : x)
+    {
+        value = uniform(generator);
+    }
+    EXPECT_EQ(LowPassFilter(x, 600.0, kFs, 5.0), LowPassFilter(x, 600.0, kFs, kButterworthDamping));
+    EXPECT_EQ(LowPassFilter(x, 600.0, kFs, 0.01), LowPassFilter(x, 600.0, kFs, 0.1));
+    EXPECT_NE(LowPassFilter(x, 600.0, kFs, 0.5), LowPassFilter(x, 600.0, kFs, 0.1));
+}
+
+TEST(LowPassFilter, CutoffsWithoutAStableFilterPassTheFrame)
+{
+    const std::vector<double> x = {1.0, -2.0, 3.0, 0.5, -0.25};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double fc;
+        double fs;
+    } cases[] = {
+        {0.0, kFs}, {-600.0, kFs}, {kFs / 2.0, kFs}, {kFs, kFs},   {inf, kFs},
+        {nan, kFs}, {600.0, 0.0},  {600.0, -kFs},    {600.0, nan}, {600.0, inf},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(LowPassFilter(x, c.fc, c.fs, 1.0), x) << "fc=" << c.fc << " fs=" << c.fs;
+    }
+}
+
+TEST(LowPassFilter, ExtremeButValidCutoffsStayFinite)
+{
+    std::vector<double> x(1024, 1.0);
+    for (const double fc : {1e-300, 1e-9, kFs / 2.0 - 1e-6})
+    {
+        for (const double y : LowPassFilter(x, fc, kFs, 1.0))
+        {
+            ASSERT_TRUE(std::isfinite(y)) << "fc=" << fc;
+        }
+    }
+}
+
+TEST(Autocorrelation, OfOnesIsOnes)
+{
+    ExpectAllNear(Autocorrelation(std::vector<double>(256, 1.0)), std::vector<double>(256, 1.0),
+                  1e-12);
+}
+
+TEST(Autocorrelation, OfACosineIsHalfTheCosine)
+{
+    const std::size_t n = 1024;
+    std::vector<double> x(n);
+    std::vector<double> expected(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        x[i] = std::cos(2.0 * kPi * 8.0 * static_cast<double>(i) / n);
+        expected[i] = 0.5 * x[i];
+    }
+    ExpectAllNear(Autocorrelation(x), expected, 1e-12);
+}
+
+TEST(Autocorrelation, EqualsTheCircularSum)
+{
+    std::mt19937 generator(3u);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    const std::size_t n = 64;
+    std::vector<double> x(n);
+    for (auto& value : x)
+    {
+        value = uniform(generator);
+    }
+    std::vector<double> expected(n, 0.0);
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            expected[k] += x[i] * x[(i + k) % n] / n;
+        }
+    }
+    ExpectAllNear(Autocorrelation(x), expected, 1e-13);
+}
+
+struct PeakCase
+{
+    const char* name;
+    std::vector<double> v;
+    int from;
+    int to;
+    double threshold; // FindPeaks only
+    std::vector<Peak> expected;
+};
+
+void ExpectPeaks(const std::vector<Peak>& actual, const std::vector<Peak>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+    {
+        EXPECT_EQ(actual[i].position, expected[i].position) << "peak " << i;
+        EXPECT_EQ(actual[i].value, expected[i].value) << "peak " << i;
+    }
+}
+
+TEST(FindMaximum, Cases)
+{
+    const PeakCase cases[] = {
+        {"first element", {5, 1, 2}, 0, 3, 0, {{0, 5}}},
+        {"tie keeps the earlier", {1, 5, 5, 2}, 0, 4, 0, {{1, 5}}},
+        {"end not examined", {1, 2, 9}, 0, 3, 0, {{1, 2}}},
+        {"end far beyond", {1, 2, 9}, 0, 100, 0, {{1, 2}}},
+        {"negative from raised", {7, 2, 3}, -4, 3, 0, {{0, 7}}},
+        {"inner range", {9, 1, 4, 2, 9}, 1, 4, 0, {{2, 4}}},
+        {"empty range keeps from", {3, 8}, 1, 1, 0, {{1, 8}}},
+        {"from outside", {3, 8}, 2, 5, 0, {{-1, -1}}},
+        {"empty vector", {}, 0, 0, 0, {{-1, -1}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ExpectPeaks({FindMaximum(c.v, c.from, c.to)}, c.expected);
+    }
+}
+
+TEST(FindPeaks, Cases)
+{
+    const PeakCase cases[] = {
+        {"lower neighbour below threshold", {0, 1, 3, 1, 0, 2, 0}, 0, 7, 0.5, {{2, 3}}},
+        {"plateau", {0, 2, 2, 0}, 0, 4, 0.0, {}},
+        {"all peaks, increasing", {0, 2, 1, 3, 0, 4, 1}, 0, 7, 0.0, {{1, 2}, {3, 3}, {5, 4}}},
+        {"peak below threshold", {0, 2, 1, 3, 0}, 0, 5, 2.5, {}},
+        {"at from not reported", {0, 5, 1, 4, 0}, 1, 5, 0.0, {{3, 4}}},
+        {"at to not reported", {0, 5, 1, 4, 0}, 0, 3, 0.0, {{1, 5}}},
+        {"to beyond the end", {0, 1, 0, 1, 0}, 0, 99, 0.0, {{1, 1}, {3, 1}}},
+        {"negative from", {0, 1, 0}, -3, 3, 0.0, {{1, 1}}},
+        {"negative values", {-5, -1, -4}, 0, 3, -10.0, {{1, -1}}},
+        {"empty range", {0, 1, 0}, 2, 1, 0.0, {}},
+        {"empty vector", {}, 0, 10, 0.0, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ExpectPeaks(FindPeaks(c.v, c.from, c.to, c.threshold), c.expected);
+    }
+}
+
+TEST(InterpolatePeak, Cases)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Peak> points;
+        Peak expected;
+    } cases[] = {
+        {"symmetric", {{4, 1}, {5, 3}, {6, 1}}, {5, 3}},
+        {"leaning right", {{4, 1}, {5, 3}, {6, 2}}, {5.0 + 1.0 / 6.0, 3.0 + 1.0 / 24.0}},
+        {"leaning left", {{4, 2}, {5, 3}, {6, 1}}, {5.0 - 1.0 / 6.0, 3.0 + 1.0 / 24.0}},
+        {"collinear", {{4, 1}, {5, 2}, {6, 3}}, {5, 2}},
+        {"two points", {{4, 1}, {5, 3}}, {-1, -1}},
+        {"four points", {{4, 1}, {5, 3}, {6, 1}, {7, 0}}, {-1, -1}},
+        {"none", {}, {-1, -1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Peak p = InterpolatePeak(c.points);
+        EXPECT_NEAR(p.position, c.expected.position, 1e-12);
+        EXPECT_NEAR(p.value, c.expected.value, 1e-12);
+    }
+}
+
+TEST(ComparePeaksDescending, SortsByDecreasingValue)
+{
+    std::vector<Peak> peaks = {{1, 0.5}, {2, 3.0}, {3, -1.0}, {4, 2.0}};
+    std::sort(peaks.begin(), peaks.end(), ComparePeaksDescending);
+    ExpectPeaks(peaks, {{2, 3.0}, {4, 2.0}, {1, 0.5}, {3, -1.0}});
+    EXPECT_FALSE(ComparePeaksDescending({1, 2.0}, {2, 2.0}));
+}
+} // namespace
