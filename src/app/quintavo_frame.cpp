@@ -4,6 +4,8 @@
 #include "settings_file.h"
 #include "version.h"
 
+#include <tuning_names.h>
+
 #include <led_bar_graph.h>
 #include <led_panel.h>
 
@@ -16,6 +18,8 @@
 #include <wx/statusbr.h>
 
 #include "quintavo_icon.xpm"
+
+#include <algorithm>
 
 namespace
 {
@@ -136,6 +140,7 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
 
     top->Fit(this);
     top->SetSizeHints(this);
+    WidenForStatusTexts();
 
     Connect(ids.startButton, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(QuintavoFrame::OnButtonStartClick));
@@ -184,6 +189,27 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
 QuintavoFrame::~QuintavoFrame()
 {
     SaveSettings();
+}
+
+void QuintavoFrame::WidenForStatusTexts()
+{
+    // The fitted layout alone is narrower than the longest tuning-system
+    // name needs in its status field (two fifths of the bar), which would
+    // cut the name off; widen the frame's minimum just enough.
+    int widest = 0;
+    for (const char* name : TuningNames::kTuningSystemNames)
+    {
+        widest = std::max(widest, m_statusBar->GetTextExtent(wxGetTranslation(name)).GetWidth());
+    }
+    constexpr int kFieldPadding = 24;
+    const int needed = (widest + kFieldPadding) * 5 / 2;
+    wxSize minSize = GetMinSize();
+    if (minSize.GetWidth() < needed)
+    {
+        minSize.SetWidth(needed);
+        SetMinSize(minSize);
+        SetSize(wxSize(std::max(GetSize().GetWidth(), needed), GetSize().GetHeight()));
+    }
 }
 
 std::string QuintavoFrame::GetConfigDirectory() const

@@ -34,6 +34,7 @@ private:
     void OnMeasurementUpdate(wxCommandEvent& event);
     void OnLevelUpdate(wxCommandEvent& event);
 
+    void WidenForStatusTexts();
     std::string GetConfigDirectory() const;
     void LoadSettings();
     void SaveSettings() const;

@@ -212,6 +212,8 @@ void wxLedBarGraph::SetBarMode(int mode)
 void wxLedBarGraph::SetOrientation(int orientation)
 {
     m_orientation = orientation;
+    // The best size swaps its sides with the orientation.
+    InvalidateBestSize();
     UpdateLayout();
 }
 

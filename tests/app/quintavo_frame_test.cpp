@@ -1,0 +1,96 @@
+#include "quintavo_frame.h"
+
+#include "temp_config_dir.h"
+
+#include <led_bar_graph.h>
+#include <led_panel.h>
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+template <typename T> void Collect(wxWindow* window, std::vector<T*>& found)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* match = dynamic_cast<T*>(child))
+        {
+            found.push_back(match);
+        }
+        Collect(child, found);
+    }
+}
+
+// Panels and bars carry no window names; they are found in creation order:
+// note panel before deviation panel, deviation bar before level bar.
+template <typename T> std::vector<T*> All(wxWindow* window)
+{
+    std::vector<T*> found;
+    Collect(window, found);
+    return found;
+}
+
+TEST(QuintavoFrame, StartsInTheIdleState)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+
+    EXPECT_EQ(frame->GetTitle(), "Quintavo 0.93");
+    wxStatusBar* status = frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetName(), "ID_STATUSBAR1");
+    ASSERT_EQ(status->GetFieldsCount(), 3);
+    EXPECT_EQ(status->GetStatusText(0), "");
+    EXPECT_EQ(status->GetStatusText(1), "Idle state.");
+    EXPECT_EQ(status->GetStatusText(2), "Equal Temperament");
+
+    const auto panels = All<wxLEDPanel>(frame);
+    ASSERT_EQ(panels.size(), 2u);
+    for (wxLEDPanel* panel : panels)
+    {
+        EXPECT_EQ(panel->GetDisplayText(), "---");
+        EXPECT_EQ(panel->GetSize(), wxSize(140, 36));
+        EXPECT_EQ(panel->GetLedColour(), wxColour(255, 255, 0));
+    }
+
+    auto* level = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT5", frame));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetLabel(), "  ---  ");
+    EXPECT_NE(wxWindow::FindWindowByName("ID_BUTTON_Start", frame), nullptr);
+    EXPECT_NE(wxWindow::FindWindowByName("ID_BUTTON_Stop", frame), nullptr);
+
+    const auto bars = All<wxLedBarGraph>(frame);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0]->GetBarMode(), wxLEDBAR_CENTER_ZERO);
+    EXPECT_EQ(bars[0]->GetMinValue(), -50.0);
+    EXPECT_EQ(bars[0]->GetMaxValue(), 50.0);
+    EXPECT_EQ(bars[1]->GetBarMode(), wxLEDBAR_FROM_START);
+    EXPECT_EQ(bars[1]->GetMinValue(), -100.0);
+    EXPECT_EQ(bars[1]->GetMaxValue(), 0.0);
+    EXPECT_EQ(bars[1]->GetValue(), -100.0);
+
+    EXPECT_EQ(frame->GetConfigDir(), config.SettingsDir());
+    delete frame;
+}
+
+TEST(QuintavoFrame, ClosingWritesTheSettingsFile)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    EXPECT_FALSE(wxFileExists(config.SettingsFile()));
+    delete frame;
+
+    std::ifstream in(config.SettingsFile());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("TuningMode=Equal Temperament\n"), std::string::npos);
+    EXPECT_NE(text.str().find("NumPointsPerFrame=4096\n"), std::string::npos);
+}
+} // namespace
