@@ -1,0 +1,328 @@
+#include "algorithm_settings.h"
+
+#include "analysis_names.h"
+#include "app_settings.h"
+#include "dialog_choices.h"
+#include "number_text.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
+
+// Taken from the identifier generator once, at program start, in the order
+// the controls are created.
+const long AlgorithmSettings::ID_STATICTEXT4 = wxNewId();
+const long AlgorithmSettings::ID_COMBOBOX3 = wxNewId();
+const long AlgorithmSettings::ID_STATICTEXT7 = wxNewId();
+const long AlgorithmSettings::ID_COMBOBOX2 = wxNewId();
+const long AlgorithmSettings::ID_STATICTEXT8 = wxNewId();
+const long AlgorithmSettings::ID_COMBOBOX4 = wxNewId();
+const long AlgorithmSettings::ID_STATICTEXT1 = wxNewId();
+const long AlgorithmSettings::ID_COMBOBOX1 = wxNewId();
+const long AlgorithmSettings::ID_STATICTEXT2 = wxNewId();
+const long AlgorithmSettings::ID_TEXTCTRL1 = wxNewId();
+const long AlgorithmSettings::ID_STATICTEXT3 = wxNewId();
+const long AlgorithmSettings::ID_TEXTCTRL3 = wxNewId();
+const long AlgorithmSettings::ID_STATICTEXT5 = wxNewId();
+const long AlgorithmSettings::ID_TEXTCTRL4 = wxNewId();
+const long AlgorithmSettings::ID_STATICTEXT6 = wxNewId();
+const long AlgorithmSettings::ID_TEXTCTRL2 = wxNewId();
+const long AlgorithmSettings::ID_STATICTEXT9 = wxNewId();
+const long AlgorithmSettings::ID_TEXTCTRL7 = wxNewId();
+const long AlgorithmSettings::ID_STATICTEXT10 = wxNewId();
+const long AlgorithmSettings::ID_BUTTON3 = wxNewId();
+const long AlgorithmSettings::ID_BUTTON1 = wxNewId();
+const long AlgorithmSettings::ID_BUTTON2 = wxNewId();
+
+namespace
+{
+template <typename Names> std::vector<std::string> ToItems(const Names& names)
+{
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+const std::vector<std::string>& AlgorithmItems()
+{
+    static const std::vector<std::string> items = ToItems(AnalysisNames::kAlgorithmNames);
+    return items;
+}
+
+const std::vector<std::string>& WindowItems()
+{
+    static const std::vector<std::string> items = ToItems(AnalysisNames::kWindowNames);
+    return items;
+}
+
+const std::vector<std::string>& SamplingItems()
+{
+    static const std::vector<std::string> items = {"8000",  "11025", "12000", "16000",
+                                                   "22050", "44100", "48000"};
+    return items;
+}
+
+const std::vector<std::string>& FrameLengthItems()
+{
+    static const std::vector<std::string> items = {"1024",  "2048",  "4096", "8192",
+                                                   "16384", "32768", "65536"};
+    return items;
+}
+
+// The selections the drop-downs are created with; they stay whenever the
+// record holds a value that is none of the items.
+constexpr int kCreatedSamplingSelection = 0;    // 8000
+constexpr int kCreatedFrameLengthSelection = 3; // 8192
+
+// The values that Apply (per estimator) and Default Settings write, the
+// estimator's name included.
+struct Preset
+{
+    const char* TuningAlgo;
+    double SamplingFrequency;
+    int NumPointsPerFrame;
+    double LevelThreshold;
+    const char* Window;
+    double ThresholdFactor;
+    double MinFrequency;
+    double MaxFrequency;
+    double LPCutoffFrequency;
+};
+
+constexpr Preset kPresets[] = {
+    {AnalysisNames::kPowerDensitySpectrum, 44100, 16384, -60, AnalysisNames::kBlackmanHarris, 0.02,
+     60, 1000, 600},
+    {AnalysisNames::kCepstrum, 44100, 4096, -60, AnalysisNames::kHanning, 0.01, 60, 1000, 600},
+    {AnalysisNames::kAutocorrelation, 44100, 4096, -60, AnalysisNames::kHanning, 0.01, 60, 1000,
+     600},
+};
+
+// Default Settings loads the autocorrelation estimator's row.
+constexpr const Preset& kDefaultPreset = kPresets[2];
+
+// Everything the dialog stores, gathered before the record is locked so the
+// lock is held only for the copy.
+struct Values
+{
+    std::string TuningAlgo;
+    double SamplingFrequency = 0;
+    int NumPointsPerFrame = 0;
+    double LevelThreshold = 0;
+    std::string Window;
+    double ThresholdFactor = 0;
+    double MinFrequency = 0;
+    double MaxFrequency = 0;
+    double LPCutoffFrequency = 0;
+};
+
+Values FromPreset(const Preset& preset)
+{
+    return {preset.TuningAlgo,
+            preset.SamplingFrequency,
+            preset.NumPointsPerFrame,
+            preset.LevelThreshold,
+            preset.Window,
+            preset.ThresholdFactor,
+            preset.MinFrequency,
+            preset.MaxFrequency,
+            preset.LPCutoffFrequency};
+}
+
+void Store(const Values& values)
+{
+    AppSettings& settings = AppSettings::Instance();
+    wxMutexLocker lock(settings.m_mutex);
+    settings.TuningAlgo = values.TuningAlgo;
+    settings.SamplingFrequency = values.SamplingFrequency;
+    settings.NumPointsPerFrame = values.NumPointsPerFrame;
+    settings.LevelThreshold = values.LevelThreshold;
+    settings.Window = values.Window;
+    settings.ThresholdFactor = values.ThresholdFactor;
+    settings.MinFrequency = values.MinFrequency;
+    settings.MaxFrequency = values.MaxFrequency;
+    settings.LPCutoffFrequency = values.LPCutoffFrequency;
+}
+
+double TextToDouble(const wxTextCtrl& text)
+{
+    return ParseLeadingNumber(DialogChoices::ToStd(text.GetValue()));
+}
+
+wxComboBox* NewReadOnlyBox(wxWindow* parent, long id, const char* name,
+                           const std::vector<std::string>& items, int selection)
+{
+    auto* box = new wxComboBox(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                               DialogChoices::TranslatedItems(items), wxCB_READONLY,
+                               wxDefaultValidator, name);
+    box->SetSelection(selection);
+    return box;
+}
+
+wxTextCtrl* NewTextField(wxWindow* parent, long id, const char* name, const wxString& text)
+{
+    return new wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                          name);
+}
+
+wxStaticText* NewLabel(wxWindow* parent, long id, const char* name, const wxString& text)
+{
+    return new wxStaticText(parent, id, text, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT,
+                            name);
+}
+} // namespace
+
+AlgorithmSettings::AlgorithmSettings(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                     const wxSize& size)
+{
+    Create(parent, id, _("Algorithm Settings"), pos, size, wxDEFAULT_DIALOG_STYLE, "wxID_ANY");
+
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+
+    auto* algorithmBox = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Algorithm"));
+    m_labelAlgorithm = NewLabel(this, ID_STATICTEXT4, "ID_STATICTEXT4", _("Selection:"));
+    algorithmBox->Add(m_labelAlgorithm, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    m_comboAlgorithm = NewReadOnlyBox(this, ID_COMBOBOX3, "ID_COMBOBOX3", AlgorithmItems(), 0);
+    algorithmBox->Add(m_comboAlgorithm, 1, wxALL | wxEXPAND, 5);
+    mainSizer->Add(algorithmBox, 0, wxALL | wxEXPAND, 5);
+
+    auto* parameterBox = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Parameters"));
+    auto* grid = new wxFlexGridSizer(9, 2, 0, 0);
+    const auto addRow = [grid](wxWindow* label, wxWindow* field)
+    {
+        grid->Add(label, 1, wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 5);
+        grid->Add(field, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    };
+
+    m_labelSampling =
+        NewLabel(this, ID_STATICTEXT7, "ID_STATICTEXT7", _("Sampling Frequency [Hz]:"));
+    m_comboSampling = NewReadOnlyBox(this, ID_COMBOBOX2, "ID_COMBOBOX2", SamplingItems(),
+                                     kCreatedSamplingSelection);
+    addRow(m_labelSampling, m_comboSampling);
+
+    m_labelFrameLength =
+        NewLabel(this, ID_STATICTEXT8, "ID_STATICTEXT8", _("Audio Frame Length [Samples]:"));
+    m_comboFrameLength = NewReadOnlyBox(this, ID_COMBOBOX4, "ID_COMBOBOX4", FrameLengthItems(),
+                                        kCreatedFrameLengthSelection);
+    addRow(m_labelFrameLength, m_comboFrameLength);
+
+    m_labelWindow = NewLabel(this, ID_STATICTEXT1, "ID_STATICTEXT1", _("Window Function:"));
+    m_comboWindow = NewReadOnlyBox(this, ID_COMBOBOX1, "ID_COMBOBOX1", WindowItems(), 0);
+    addRow(m_labelWindow, m_comboWindow);
+
+    m_labelThresholdFactor = NewLabel(this, ID_STATICTEXT2, "ID_STATICTEXT2",
+                                      _("Peak Detection Threshold Factor:\n0 <= factor < 1"));
+    m_textThresholdFactor = NewTextField(this, ID_TEXTCTRL1, "ID_TEXTCTRL1", _("0.05"));
+    addRow(m_labelThresholdFactor, m_textThresholdFactor);
+
+    m_labelMinFrequency =
+        NewLabel(this, ID_STATICTEXT3, "ID_STATICTEXT3", _("Peak Det. Min Frequency [Hz]:"));
+    m_textMinFrequency = NewTextField(this, ID_TEXTCTRL3, "ID_TEXTCTRL3", _("55"));
+    addRow(m_labelMinFrequency, m_textMinFrequency);
+
+    m_labelMaxFrequency =
+        NewLabel(this, ID_STATICTEXT5, "ID_STATICTEXT5", _("Peak Det. Max Frequency [Hz]:"));
+    m_textMaxFrequency = NewTextField(this, ID_TEXTCTRL4, "ID_TEXTCTRL4", _("880"));
+    addRow(m_labelMaxFrequency, m_textMaxFrequency);
+
+    m_labelCutoff = NewLabel(this, ID_STATICTEXT6, "ID_STATICTEXT6",
+                             _("Low Pass Filter Cutoff Frequency [Hz]:"));
+    m_textCutoff = NewTextField(this, ID_TEXTCTRL2, "ID_TEXTCTRL2", _("500"));
+    addRow(m_labelCutoff, m_textCutoff);
+
+    m_labelLevelThreshold =
+        NewLabel(this, ID_STATICTEXT9, "ID_STATICTEXT9", _("Acquisition Threshold [dB]:"));
+    m_textLevelThreshold = NewTextField(this, ID_TEXTCTRL7, "ID_TEXTCTRL7", _("-60.0"));
+    addRow(m_labelLevelThreshold, m_textLevelThreshold);
+
+    m_labelApply = NewLabel(this, ID_STATICTEXT10, "ID_STATICTEXT10",
+                            _("Load Algorithm specific\ndefault parameter settings:"));
+    m_buttonApply = new wxButton(this, ID_BUTTON3, _("Apply"), wxDefaultPosition, wxDefaultSize, 0,
+                                 wxDefaultValidator, "ID_BUTTON3");
+    addRow(m_labelApply, m_buttonApply);
+
+    parameterBox->Add(grid, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    mainSizer->Add(parameterBox, 0, wxALL | wxEXPAND, 5);
+
+    auto* buttonSizer = new wxBoxSizer(wxHORIZONTAL);
+    m_buttonOk = new wxButton(this, ID_BUTTON1, _("Ok"), wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, "ID_BUTTON1");
+    buttonSizer->Add(m_buttonOk, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    buttonSizer->AddStretchSpacer(1);
+    m_buttonDefaults = new wxButton(this, ID_BUTTON2, _("Default Settings"), wxDefaultPosition,
+                                    wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON2");
+    buttonSizer->Add(m_buttonDefaults, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    mainSizer->Add(buttonSizer, 0, wxALL | wxEXPAND, 5);
+
+    SetSizer(mainSizer);
+    mainSizer->Fit(this);
+    mainSizer->SetSizeHints(this);
+
+    Connect(ID_BUTTON3, wxEVT_COMMAND_BUTTON_CLICKED,
+            wxCommandEventHandler(AlgorithmSettings::OnButtonApplyClick));
+    Connect(ID_BUTTON1, wxEVT_COMMAND_BUTTON_CLICKED,
+            wxCommandEventHandler(AlgorithmSettings::OnButtonOkClick));
+    Connect(ID_BUTTON2, wxEVT_COMMAND_BUTTON_CLICKED,
+            wxCommandEventHandler(AlgorithmSettings::OnButtonDefaultSettingsClick));
+
+    UpdateControls();
+}
+
+void AlgorithmSettings::UpdateControls()
+{
+    // The GUI thread is the record's only writer, so reading it here needs
+    // no lock.
+    const AppSettings& settings = AppSettings::Instance();
+    DialogChoices::SelectNoCase(*m_comboAlgorithm, AlgorithmItems(), settings.TuningAlgo);
+    DialogChoices::SelectNoCase(*m_comboSampling, SamplingItems(),
+                                FormatNumber(settings.SamplingFrequency));
+    DialogChoices::SelectNoCase(*m_comboFrameLength, FrameLengthItems(),
+                                std::to_string(settings.NumPointsPerFrame));
+    DialogChoices::SelectNoCase(*m_comboWindow, WindowItems(), settings.Window);
+    m_textThresholdFactor->ChangeValue(FormatNumber(settings.ThresholdFactor));
+    m_textMinFrequency->ChangeValue(FormatNumber(settings.MinFrequency));
+    m_textMaxFrequency->ChangeValue(FormatNumber(settings.MaxFrequency));
+    m_textCutoff->ChangeValue(FormatNumber(settings.LPCutoffFrequency));
+    m_textLevelThreshold->ChangeValue(FormatNumber(settings.LevelThreshold));
+}
+
+void AlgorithmSettings::OnButtonApplyClick(wxCommandEvent& WXUNUSED(event))
+{
+    const std::string algorithm = DialogChoices::SelectedItem(*m_comboAlgorithm, AlgorithmItems());
+    for (const Preset& preset : kPresets)
+    {
+        if (algorithm == preset.TuningAlgo)
+        {
+            Store(FromPreset(preset));
+            break;
+        }
+    }
+    UpdateControls();
+}
+
+void AlgorithmSettings::OnButtonOkClick(wxCommandEvent& WXUNUSED(event))
+{
+    Values values;
+    values.TuningAlgo = DialogChoices::SelectedItem(*m_comboAlgorithm, AlgorithmItems());
+    values.SamplingFrequency =
+        ParseLeadingNumber(DialogChoices::SelectedItem(*m_comboSampling, SamplingItems()));
+    values.NumPointsPerFrame =
+        ParseLeadingInt(DialogChoices::SelectedItem(*m_comboFrameLength, FrameLengthItems()));
+    values.LevelThreshold = TextToDouble(*m_textLevelThreshold);
+    values.Window = DialogChoices::SelectedItem(*m_comboWindow, WindowItems());
+    values.ThresholdFactor = TextToDouble(*m_textThresholdFactor);
+    values.MinFrequency = TextToDouble(*m_textMinFrequency);
+    values.MaxFrequency = TextToDouble(*m_textMaxFrequency);
+    values.LPCutoffFrequency = TextToDouble(*m_textCutoff);
+    Store(values);
+    Close();
+}
+
+void AlgorithmSettings::OnButtonDefaultSettingsClick(wxCommandEvent& WXUNUSED(event))
+{
+    Store(FromPreset(kDefaultPreset));
+    UpdateControls();
+}

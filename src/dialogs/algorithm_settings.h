@@ -1,0 +1,82 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+class wxButton;
+class wxComboBox;
+class wxStaticText;
+class wxTextCtrl;
+
+// Modal dialog for the fundamental-frequency estimator and its parameters,
+// the audio frame and the acquisition threshold. It edits the settings record
+// in place and holds no values of its own. Ok stores the fields; "Apply"
+// loads the presets of the selected estimator and "Default Settings" the
+// program-wide presets, both into the record at once; the close box leaves
+// the record as it is.
+//
+// The processing thread reads the estimator fields of the record once per
+// frame, so every write made here holds the record's mutex.
+class AlgorithmSettings : public wxDialog
+{
+public:
+    // The main window passes no parent and the defaults for the rest.
+    explicit AlgorithmSettings(wxWindow* parent, wxWindowID id = wxID_ANY,
+                               const wxPoint& pos = wxDefaultPosition,
+                               const wxSize& size = wxDefaultSize);
+
+    // Shows the record's values in every control, replacing unsaved edits.
+    void UpdateControls();
+
+    // Control identifiers, in creation order; each is also its control's
+    // window name.
+    static const long ID_STATICTEXT4;
+    static const long ID_COMBOBOX3;
+    static const long ID_STATICTEXT7;
+    static const long ID_COMBOBOX2;
+    static const long ID_STATICTEXT8;
+    static const long ID_COMBOBOX4;
+    static const long ID_STATICTEXT1;
+    static const long ID_COMBOBOX1;
+    static const long ID_STATICTEXT2;
+    static const long ID_TEXTCTRL1;
+    static const long ID_STATICTEXT3;
+    static const long ID_TEXTCTRL3;
+    static const long ID_STATICTEXT5;
+    static const long ID_TEXTCTRL4;
+    static const long ID_STATICTEXT6;
+    static const long ID_TEXTCTRL2;
+    static const long ID_STATICTEXT9;
+    static const long ID_TEXTCTRL7;
+    static const long ID_STATICTEXT10;
+    static const long ID_BUTTON3;
+    static const long ID_BUTTON1;
+    static const long ID_BUTTON2;
+
+private:
+    void OnButtonApplyClick(wxCommandEvent& event);
+    void OnButtonOkClick(wxCommandEvent& event);
+    void OnButtonDefaultSettingsClick(wxCommandEvent& event);
+
+    wxStaticText* m_labelAlgorithm = nullptr;
+    wxComboBox* m_comboAlgorithm = nullptr;
+    wxStaticText* m_labelSampling = nullptr;
+    wxComboBox* m_comboSampling = nullptr;
+    wxStaticText* m_labelFrameLength = nullptr;
+    wxComboBox* m_comboFrameLength = nullptr;
+    wxStaticText* m_labelWindow = nullptr;
+    wxComboBox* m_comboWindow = nullptr;
+    wxStaticText* m_labelThresholdFactor = nullptr;
+    wxTextCtrl* m_textThresholdFactor = nullptr;
+    wxStaticText* m_labelMinFrequency = nullptr;
+    wxTextCtrl* m_textMinFrequency = nullptr;
+    wxStaticText* m_labelMaxFrequency = nullptr;
+    wxTextCtrl* m_textMaxFrequency = nullptr;
+    wxStaticText* m_labelCutoff = nullptr;
+    wxTextCtrl* m_textCutoff = nullptr;
+    wxStaticText* m_labelLevelThreshold = nullptr;
+    wxTextCtrl* m_textLevelThreshold = nullptr;
+    wxStaticText* m_labelApply = nullptr;
+    wxButton* m_buttonApply = nullptr;
+    wxButton* m_buttonOk = nullptr;
+    wxButton* m_buttonDefaults = nullptr;
+};

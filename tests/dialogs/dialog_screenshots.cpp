@@ -1,0 +1,102 @@
+// Opens each dialog with the start-up settings and saves a picture of it, for
+// the documentation. Usage: dialog_screenshots <output directory>
+// Needs a display (an Xvfb server will do) and no window manager: the
+// pictures show the client area only.
+#include "about_dialog.h"
+#include "algorithm_settings.h"
+#include "app_settings.h"
+#include "tuner_settings.h"
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace
+{
+void SetStartupDefaults()
+{
+    AppSettings& s = AppSettings::Instance();
+    s.TuningBasisFrequency = 440;
+    s.TuningMode = "Equal Temperament";
+    s.KeyNote = "A";
+    s.SamplingFrequency = 44100;
+    s.NumPointsPerFrame = 4096;
+    s.LevelThreshold = -60;
+    s.Window = "Hanning";
+    s.ThresholdFactor = 0.01;
+    s.MinFrequency = 60;
+    s.MaxFrequency = 1000;
+    s.TuningAlgo = "Autocorrelation";
+    s.LPCutoffFrequency = 600;
+}
+
+// Lets the toolkit map and paint the window before it is grabbed.
+void Settle()
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(25);
+    }
+}
+
+bool Save(wxDialog& dialog, const std::string& path)
+{
+    dialog.Show();
+    dialog.Raise();
+    Settle();
+    const wxRect area(dialog.GetScreenPosition(), dialog.GetClientSize());
+    wxBitmap picture(area.GetSize(), 24);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    dialog.Hide();
+    std::printf("%s: %d x %d\n", path.c_str(), area.width, area.height);
+    return picture.SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
+        return 2;
+    }
+    const std::string out = argv[1];
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+    {
+        std::fprintf(stderr, "wxWidgets could not start (is DISPLAY set?)\n");
+        return 2;
+    }
+    wxInitAllImageHandlers();
+    SetStartupDefaults();
+
+    bool ok = true;
+    {
+        TunerSettings dialog(nullptr);
+        ok = Save(dialog, out + "/tuner-settings.png") && ok;
+    }
+    {
+        AlgorithmSettings dialog(nullptr);
+        ok = Save(dialog, out + "/algorithm-settings.png") && ok;
+    }
+    {
+        AboutDialog dialog(nullptr);
+        ok = Save(dialog, out + "/about.png") && ok;
+    }
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return ok ? 0 : 1;
+}
