@@ -190,7 +190,11 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     m_textLicense =
         new wxTextCtrl(this, ID_TEXTCTRL1, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                        wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "ID_TEXTCTRL1");
-    m_textLicense->SetMinSize(wxSize(-1, 32));
+    // The dialog has no resize border, so the box's minimum size is the size
+    // it is shown at; it is made large enough to read a licence of a few
+    // paragraphs (32 pixels would show a single line and leave GTK no room
+    // for the scroll bar).
+    m_textLicense->SetMinSize(FromDIP(wxSize(580, 200)));
     m_textLicense->SetMaxSize(wxDefaultSize);
     licenseBox->Add(m_textLicense, 1, wxALL | wxEXPAND, 5);
     mainSizer->Add(licenseBox, 1, wxALL | wxEXPAND, 5);

@@ -1,5 +1,5 @@
 // Opens each dialog with the start-up settings and saves a picture of it, for
-// the documentation. Usage: dialog_screenshots <output directory>
+// the documentation. Usage: dialog_screenshots tuner|algorithm|about <file.png>
 // Needs a display (an Xvfb server will do) and no window manager: the
 // pictures show the client area only.
 #include "about_dialog.h"
@@ -67,14 +67,16 @@ bool Save(wxDialog& dialog, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 3)
     {
-        std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s tuner|algorithm|about <file.png>\n", argv[0]);
         return 2;
     }
-    const std::string out = argv[1];
+    const std::string out = argv[2];
+    // The output directory is ours, not an option for the toolkit's parser.
+    int toolkitArgc = 1;
     wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
     {
         std::fprintf(stderr, "wxWidgets could not start (is DISPLAY set?)\n");
         return 2;
@@ -82,18 +84,24 @@ int main(int argc, char** argv)
     wxInitAllImageHandlers();
     SetStartupDefaults();
 
-    bool ok = true;
+    // One dialog per run: the screen grab of a later dialog in the same
+    // process came out stale.
+    bool ok = false;
+    const std::string which = argv[1];
+    if (which == "tuner")
     {
         TunerSettings dialog(nullptr);
-        ok = Save(dialog, out + "/tuner-settings.png") && ok;
+        ok = Save(dialog, out);
     }
+    else if (which == "algorithm")
     {
         AlgorithmSettings dialog(nullptr);
-        ok = Save(dialog, out + "/algorithm-settings.png") && ok;
+        ok = Save(dialog, out);
     }
+    else if (which == "about")
     {
         AboutDialog dialog(nullptr);
-        ok = Save(dialog, out + "/about.png") && ok;
+        ok = Save(dialog, out);
     }
 
     wxTheApp->OnExit();
