@@ -3,6 +3,8 @@
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 
+#include <cstddef>
+
 class wxButton;
 class wxStaticBitmap;
 class wxStaticText;
