@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config
-  libwxgtk3.2-dev portaudio19-dev libboost-dev
+  libwxgtk3.2-dev portaudio19-dev libasound2-dev libjack-jackd2-dev libboost-dev
   libsndfile1-dev libcli11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev

@@ -1,11 +1,13 @@
 #include "quintavo_frame.h"
 
 #include "app_settings.h"
+#include "number_text.h"
 #include "settings_file.h"
 #include "version.h"
 
 #include <tuning_names.h>
 
+#include <data_acqu_thread.h>
 #include <led_bar_graph.h>
 #include <led_panel.h>
 
@@ -95,8 +97,13 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
     levelBarRow->Add(m_levelBar, 1, wxALL | wxEXPAND, kBorder);
     levelBox->Add(levelBarRow, 1, wxALL | kCentred, kBorder);
     auto* levelTextRow = new wxBoxSizer(wxHORIZONTAL);
+    // Wide enough for any level the stream reports ("-123.456"), and fixed:
+    // a label that resized itself with every update would run into "[dB]".
     m_levelText = new wxStaticText(levelBox->GetStaticBox(), ids.levelText, _("level"),
-                                   wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT5");
+                                   wxDefaultPosition, wxDefaultSize,
+                                   wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL,
+                                   "ID_STATICTEXT5");
+    m_levelText->SetMinSize(wxSize(m_levelText->GetTextExtent("-888.888").GetWidth(), -1));
     levelTextRow->Add(m_levelText, 1, wxALL | kCentred, kBorder);
     levelBox->Add(levelTextRow, 0, wxALL | kCentred, kBorder);
     auto* unitRow = new wxBoxSizer(wxHORIZONTAL);
@@ -158,6 +165,8 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
             wxCommandEventHandler(QuintavoFrame::OnMeasurementUpdate));
     Connect(ID_LEVEL_UPDATE, wxEVT_COMMAND_MENU_SELECTED,
             wxCommandEventHandler(QuintavoFrame::OnLevelUpdate));
+    Connect(ID_MEASUREMENT_ERROR, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnMeasurementError));
 
     m_configDir = GetConfigDirectory();
     LoadSettings();
@@ -188,6 +197,10 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
 
 QuintavoFrame::~QuintavoFrame()
 {
+    if (m_thread)
+    {
+        StopMeasurement();
+    }
     SaveSettings();
 }
 
@@ -230,9 +243,63 @@ void QuintavoFrame::SaveSettings() const
     SaveSettingsFile(m_configDir + "Quintavo.ini", AppSettings::Instance());
 }
 
-void QuintavoFrame::OnButtonStartClick(wxCommandEvent&) {}
+void QuintavoFrame::OnButtonStartClick(wxCommandEvent&)
+{
+    if (m_thread)
+    {
+        return;
+    }
 
-void QuintavoFrame::OnButtonStopClick(wxCommandEvent&) {}
+    const AppSettings& settings = AppSettings::Instance();
+    const std::string problem =
+        CheckMeasurementSettings(settings.NumPointsPerFrame, settings.SamplingFrequency);
+    if (!problem.empty())
+    {
+        m_statusBar->SetStatusText(wxString::FromUTF8(problem), 1);
+        return;
+    }
+
+    {
+        wxMutexLocker lock(m_shared.resultMutex);
+        m_shared.errorText.clear();
+    }
+    auto* thread = new DataAcquThread(this, &m_shared);
+    if (thread->Run() != wxTHREAD_NO_ERROR)
+    {
+        // A thread that never ran does not delete itself.
+        delete thread;
+        m_statusBar->SetStatusText(_("Cannot start: no thread for the measurement."), 1);
+        return;
+    }
+    m_thread = thread;
+    m_statusBar->SetStatusText(_("Processing state..."), 1);
+}
+
+void QuintavoFrame::OnButtonStopClick(wxCommandEvent&)
+{
+    if (!m_thread)
+    {
+        return;
+    }
+    StopMeasurement();
+
+    m_deviationPanel->SetDisplayText(kIdleText, kCentred);
+    m_notePanel->SetDisplayText(kIdleText, kCentred);
+    m_levelText->SetLabel(kIdleText);
+    m_deviationBar->SetValue(0);
+    m_levelBar->SetValue(-100);
+    m_statusBar->SetStatusText(_("Idle state."), 1);
+}
+
+void QuintavoFrame::StopMeasurement()
+{
+    // Delete asks the thread to leave its loop; the thread posts threadEnded
+    // as its last act, after its audio stream is stopped and closed. The
+    // detached thread object deletes itself.
+    m_thread->Delete();
+    m_shared.threadEnded.Wait();
+    m_thread = nullptr;
+}
 
 void QuintavoFrame::OnQuit(wxCommandEvent&)
 {
@@ -245,6 +312,57 @@ void QuintavoFrame::OnMenuAlgorithmSettings(wxCommandEvent&) {}
 
 void QuintavoFrame::OnAbout(wxCommandEvent&) {}
 
-void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent&) {}
+// Results queued before a Stop can arrive after it; they are dropped so the
+// idle display stays idle.
+void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent&)
+{
+    if (!m_thread)
+    {
+        return;
+    }
+    int cents = 0;
+    wxString note;
+    double level = 0.0;
+    {
+        wxMutexLocker lock(m_shared.resultMutex);
+        cents = m_shared.deviationCents;
+        note = wxString::FromUTF8(m_shared.noteText);
+        level = m_shared.levelDb;
+    }
+    wxString deviation;
+    deviation << cents;
 
-void QuintavoFrame::OnLevelUpdate(wxCommandEvent&) {}
+    m_notePanel->SetDisplayText(note, kCentred);
+    m_deviationPanel->SetDisplayText(deviation, kCentred);
+    m_deviationBar->SetValue(cents);
+    m_levelBar->SetValue(level);
+}
+
+void QuintavoFrame::OnLevelUpdate(wxCommandEvent&)
+{
+    if (!m_thread)
+    {
+        return;
+    }
+    double level = 0.0;
+    {
+        wxMutexLocker lock(m_shared.resultMutex);
+        level = m_shared.levelDb;
+    }
+    m_levelText->SetLabel(wxString::FromUTF8(FormatNumber(level)));
+    m_levelBar->SetValue(level);
+}
+
+void QuintavoFrame::OnMeasurementError(wxCommandEvent&)
+{
+    if (!m_thread)
+    {
+        return;
+    }
+    wxString text;
+    {
+        wxMutexLocker lock(m_shared.resultMutex);
+        text = wxString::FromUTF8(m_shared.errorText);
+    }
+    m_statusBar->SetStatusText(_("Audio input error: ") + text, 1);
+}

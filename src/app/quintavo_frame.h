@@ -33,7 +33,9 @@ private:
     void OnAbout(wxCommandEvent& event);
     void OnMeasurementUpdate(wxCommandEvent& event);
     void OnLevelUpdate(wxCommandEvent& event);
+    void OnMeasurementError(wxCommandEvent& event);
 
+    void StopMeasurement();
     void WidenForStatusTexts();
     std::string GetConfigDirectory() const;
     void LoadSettings();

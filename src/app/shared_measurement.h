@@ -10,7 +10,9 @@
 enum
 {
     ID_MEASUREMENT_UPDATE = 100,
-    ID_LEVEL_UPDATE = 101
+    ID_LEVEL_UPDATE = 101,
+    // The audio input could not be opened or started; errorText says why.
+    ID_MEASUREMENT_ERROR = 102
 };
 
 // Hand-over record between the audio callback, the processing thread and the
@@ -23,4 +25,9 @@ struct SharedMeasurement
     std::string noteText;
     std::int32_t deviationCents = 0;
     double levelDb = -100.0;
+    std::string errorText;
+    // Posted by the processing thread as the very last thing it does, so the
+    // window can wait until a measurement has really ended (its audio stream
+    // closed) before it starts another one or saves the settings.
+    wxSemaphore threadEnded{0, 0};
 };

@@ -1,0 +1,248 @@
+#include "audio_input_stream.h"
+
+#include "level_follower.h"
+
+#include <shared_measurement.h>
+
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+#include <wx/thread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+constexpr double kAttackMs = 30.0;
+constexpr double kReleaseMs = 1000.0;
+
+// PortAudio probes every ALSA device and a JACK server at each
+// initialisation, and both libraries report each failed probe on stderr.
+// Those are not errors of ours; what matters reaches the status bar.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void SilentJackMessage(const char*) {}
+
+void SilenceDeviceProbing()
+{
+    static const bool silenced = [] {
+        snd_lib_error_set_handler(&SilentAlsaError);
+        jack_set_error_function(&SilentJackMessage);
+        jack_set_info_function(&SilentJackMessage);
+        return true;
+    }();
+    (void)silenced;
+}
+} // namespace
+
+AudioInputStream::AudioInputStream(wxEvtHandler* eventSink, SharedMeasurement* shared,
+                                   int frameLength, int channels, int sampleRate,
+                                   int framesPerBuffer, Device device)
+    : m_eventSink(eventSink), m_shared(shared), m_channels(channels),
+      m_frameSamples(frameLength * channels), m_frameLength(frameLength), m_sampleRate(sampleRate), m_framesPerBuffer(framesPerBuffer)
+{
+    m_frameBuffer = std::make_unique<float[]>(std::max(m_frameSamples, 1));
+    m_ring.set_capacity(2 * static_cast<std::size_t>(std::max(m_frameSamples, 0)));
+    LevelFollowerCoefficients(kAttackMs, kReleaseMs, m_sampleRate, m_attackCoef, m_releaseCoef);
+    std::fill_n(m_frameBuffer.get(), std::max(m_frameSamples, 1), 0.0f);
+
+    if (device == Device::DefaultInput)
+    {
+        OpenDefaultInput();
+    }
+}
+
+AudioInputStream::~AudioInputStream()
+{
+    if (m_stream || m_initialised)
+    {
+        Stop();
+        Close();
+    }
+}
+
+void AudioInputStream::SetError(int error, const std::string& text)
+{
+    m_lastError = error;
+    if (error != paNoError && m_errorText.empty())
+    {
+        m_errorText = text.empty() ? Pa_GetErrorText(error) : text;
+    }
+}
+
+void AudioInputStream::OpenDefaultInput()
+{
+    // Every opening initialises PortAudio anew and Close terminates it again,
+    // so each measurement sees the devices present at its start: one plugged
+    // in after the program started is found, and the default input is the
+    // current one.
+    SilenceDeviceProbing();
+    const PaError init = Pa_Initialize();
+    SetError(init, "");
+    if (init != paNoError)
+    {
+        return;
+    }
+    m_initialised = true;
+
+    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
+    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+    if (!info)
+    {
+        SetError(paDeviceUnavailable, "no audio input device found");
+        return;
+    }
+
+    m_inputParameters.device = device;
+    m_inputParameters.channelCount = m_channels;
+    m_inputParameters.sampleFormat = paFloat32;
+    m_inputParameters.suggestedLatency = info->defaultLowInputLatency;
+    m_inputParameters.hostApiSpecificStreamInfo = nullptr;
+
+    const PaError open =
+        Pa_OpenStream(&m_stream, &m_inputParameters, nullptr, static_cast<double>(m_sampleRate),
+                      static_cast<unsigned long>(m_framesPerBuffer), paClipOff,
+                      &AudioInputStream::PaCallback, this);
+    SetError(open, "");
+    if (open != paNoError)
+    {
+        m_stream = nullptr;
+    }
+}
+
+int AudioInputStream::Start()
+{
+    m_stopRequested.store(false);
+    if (!m_stream)
+    {
+        // Keep the reason the open failed; starting cannot add to it.
+        if (m_errorText.empty())
+        {
+            SetError(paBadStreamPtr, "");
+        }
+        return paBadStreamPtr;
+    }
+    const PaError result = Pa_StartStream(m_stream);
+    SetError(result, "");
+    return result;
+}
+
+void AudioInputStream::Stop()
+{
+    m_stopRequested.store(true);
+    if (!m_stream)
+    {
+        return;
+    }
+
+    // The callback ends the stream at its next block. Give it a few block
+    // periods (and never less than a quarter second, for slow devices);
+    // a device that delivers nothing any more is then aborted.
+    const double blockSeconds =
+        m_sampleRate > 0 ? static_cast<double>(m_framesPerBuffer) / m_sampleRate : 0.0;
+    const auto limit = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double>(std::max(0.25, 8 * blockSeconds));
+    PaError active = Pa_IsStreamActive(m_stream);
+    while (active == 1 && std::chrono::steady_clock::now() < limit)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        active = Pa_IsStreamActive(m_stream);
+    }
+    m_lastError = active == 1 ? Pa_AbortStream(m_stream) : Pa_StopStream(m_stream);
+}
+
+void AudioInputStream::Close()
+{
+    if (m_stream)
+    {
+        m_lastError = Pa_CloseStream(m_stream);
+        m_stream = nullptr;
+    }
+    if (m_initialised)
+    {
+        Pa_Terminate();
+        m_initialised = false;
+    }
+    m_ring.clear();
+    m_ring.set_capacity(0);
+}
+
+bool AudioInputStream::TakeFrame(std::vector<double>& frame)
+{
+    if (m_shared->bufferMutex.Lock() != wxMUTEX_NO_ERROR)
+    {
+        return false;
+    }
+    bool taken = false;
+    const std::size_t n = static_cast<std::size_t>(m_frameSamples);
+    if (n > 0 && m_ring.size() > n)
+    {
+        frame.assign(m_ring.begin(), m_ring.begin() + static_cast<std::ptrdiff_t>(n));
+        m_ring.erase_begin(n);
+        taken = true;
+    }
+    m_shared->bufferMutex.Unlock();
+    return taken;
+}
+
+bool AudioInputStream::TakeLevelUpdate()
+{
+    return m_levelPending.exchange(false, std::memory_order_acq_rel);
+}
+
+int AudioInputStream::PaCallback(const void* input, void* output, unsigned long frameCount,
+                                 const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags,
+                                 void* userData)
+{
+    return static_cast<AudioInputStream*>(userData)->OnAudioBuffer(input, output, frameCount);
+}
+
+void AudioInputStream::PushFrame()
+{
+    m_fillPos = 0;
+    if (m_shared->bufferMutex.TryLock() != wxMUTEX_NO_ERROR)
+    {
+        return; // the consumer is busy: this frame is dropped
+    }
+    // The ring was sized at open; pushing into a full ring overwrites its
+    // oldest samples in place, so this allocates nothing.
+    for (int i = 0; i < m_frameSamples; ++i)
+    {
+        m_ring.push_back(m_frameBuffer[i]);
+    }
+    m_shared->bufferMutex.Unlock();
+}
+
+int AudioInputStream::OnAudioBuffer(const void* input, void*, unsigned long frameCount)
+{
+    const auto* samples = static_cast<const float*>(input);
+    if (m_frameSamples > 0)
+    {
+        for (unsigned long i = 0; i < frameCount; ++i)
+        {
+            const float x = samples ? samples[i] : 0.0f;
+            m_frameBuffer[m_fillPos] = x;
+            if (samples)
+            {
+                FollowLevel(x, m_attackCoef, m_releaseCoef);
+            }
+            if (++m_fillPos >= m_frameSamples)
+            {
+                PushFrame();
+            }
+        }
+    }
+
+    m_level = 20.0 * std::log10(CurrentLevelEnvelope());
+    if (m_shared->resultMutex.TryLock() == wxMUTEX_NO_ERROR)
+    {
+        m_shared->levelDb = m_level;
+        m_shared->resultMutex.Unlock();
+    }
+    // The processing thread passes the news on to the window; posting a GUI
+    // event from here would allocate and lock on the audio thread.
+    m_levelPending.store(true, std::memory_order_release);
+
+    return m_stopRequested.load() ? paComplete : paContinue;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <boost/circular_buffer.hpp>
+#include <portaudio.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxEvtHandler;
+struct SharedMeasurement;
+
+// Records mono float audio from the default input device, cuts it into
+// frames of a fixed length and keeps the newest two frames in a ring for
+// the processing thread. The same callback follows the peak level and
+// publishes it in dB.
+//
+// The callback runs on PortAudio's thread: it allocates nothing, takes the
+// two mutexes of SharedMeasurement only with TryLock (a busy lock skips the
+// step) and never holds both.
+class AudioInputStream
+{
+public:
+    // Tests feed OnAudioBuffer themselves and open no device.
+    enum class Device
+    {
+        DefaultInput,
+        None
+    };
+
+    AudioInputStream(wxEvtHandler* eventSink, SharedMeasurement* shared, int frameLength,
+                     int channels, int sampleRate, int framesPerBuffer,
+                     Device device = Device::DefaultInput);
+    ~AudioInputStream();
+
+    AudioInputStream(const AudioInputStream&) = delete;
+    AudioInputStream& operator=(const AudioInputStream&) = delete;
+
+    int Start();
+    // Asks the callback to finish and waits a few callback periods for it;
+    // a device that has stopped delivering is then aborted, so Stop never
+    // hangs.
+    void Stop();
+    void Close();
+
+    bool IsOpen() const { return m_stream != nullptr; }
+    int GetLastError() const { return m_lastError; }
+    // Why the stream could not be opened or started; empty while all is well.
+    const std::string& GetErrorText() const { return m_errorText; }
+
+    // Consumer side, for the processing thread: when the ring holds more than
+    // one frame, moves the oldest frame into `frame` and returns true.
+    bool TakeFrame(std::vector<double>& frame);
+    // True once after each block the callback has handled since the last
+    // call: a new level is waiting to be shown.
+    bool TakeLevelUpdate();
+
+    int GetFrameLength() const { return m_frameLength; }
+
+    static int PaCallback(const void* input, void* output, unsigned long frameCount,
+                          const PaStreamCallbackTimeInfo* timeInfo,
+                          PaStreamCallbackFlags statusFlags, void* userData);
+    int OnAudioBuffer(const void* input, void* output, unsigned long frameCount);
+
+private:
+    void OpenDefaultInput();
+    void SetError(int error, const std::string& text);
+    void PushFrame();
+
+    wxEvtHandler* m_eventSink;
+    SharedMeasurement* m_shared;
+    PaStreamParameters m_inputParameters{};
+    PaStream* m_stream = nullptr;
+    bool m_initialised = false;
+    int m_lastError = paNoError;
+    std::string m_errorText;
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_levelPending{false};
+    int m_channels;
+    int m_frameSamples;
+    int m_frameLength;
+    int m_sampleRate;
+    int m_framesPerBuffer;
+    double m_level = 0.0;
+    double m_attackCoef = 0.0;
+    double m_releaseCoef = 0.0;
+    std::unique_ptr<float[]> m_frameBuffer;
+    int m_fillPos = 0;
+    boost::circular_buffer<float> m_ring;
+};

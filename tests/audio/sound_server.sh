@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# A private PulseAudio daemon with a null sink whose monitor is the default
+# input, so PortAudio records real audio on a machine without a sound card.
+#
+# By hand:
+#   source tests/audio/sound_server.sh
+#   start_sound_server          # exports PULSE_SERVER / PULSE_RUNTIME_PATH
+#   play_tone 440 &             # a sine into the null sink (until killed)
+#   stop_sound_server
+#
+# The daemon runs in the foreground of a background job (as root it refuses
+# the usual daemonised user mode), so stopping it stops exactly what we
+# started.
+
+start_sound_server() {
+  QUINTAVO_PULSE_DIR="$(mktemp -d /tmp/quintavo-pulse.XXXXXX)"
+  export PULSE_RUNTIME_PATH="$QUINTAVO_PULSE_DIR/runtime"
+  export PULSE_STATE_PATH="$QUINTAVO_PULSE_DIR/state"
+  mkdir -p "$PULSE_RUNTIME_PATH" "$PULSE_STATE_PATH"
+  local socket="$QUINTAVO_PULSE_DIR/native"
+  cat >"$QUINTAVO_PULSE_DIR/server.pa" <<PA
+load-module module-native-protocol-unix socket=$socket auth-anonymous=1
+load-module module-null-sink sink_name=quintavo_null rate=44100 channels=1
+set-default-sink quintavo_null
+set-default-source quintavo_null.monitor
+PA
+  pulseaudio -n -F "$QUINTAVO_PULSE_DIR/server.pa" --daemonize=no --exit-idle-time=-1 \
+    --disallow-exit --log-target=file:"$QUINTAVO_PULSE_DIR/pulse.log" >/dev/null 2>&1 &
+  QUINTAVO_PULSE_PID=$!
+  export PULSE_SERVER="unix:$socket"
+
+  local i
+  for i in $(seq 1 50); do
+    if pactl info >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "PulseAudio did not come up; see $QUINTAVO_PULSE_DIR/pulse.log" >&2
+  return 1
+}
+
+# Plays a sine of the given frequency (Hz) into the null sink until killed.
+# The low latency matters: left alone, a null sink renders in 2 s blocks.
+play_tone() {
+  local frequency="${1:-440}"
+  sox -q -n -t raw -r 44100 -c 1 -e floating-point -b 32 - synth 3600 sine "$frequency" vol 0.5 |
+    pacat --playback --raw --format=float32le --rate=44100 --channels=1 --latency-msec=20
+}
+
+stop_sound_server() {
+  if [ -n "${QUINTAVO_PULSE_PID:-}" ]; then
+    kill "$QUINTAVO_PULSE_PID" 2>/dev/null || true
+    wait "$QUINTAVO_PULSE_PID" 2>/dev/null || true
+    QUINTAVO_PULSE_PID=""
+  fi
+  if [ -n "${QUINTAVO_PULSE_DIR:-}" ]; then
+    rm -rf "$QUINTAVO_PULSE_DIR"
+    QUINTAVO_PULSE_DIR=""
+  fi
+}
