@@ -56,6 +56,11 @@ const char* NameOf(Estimator estimator)
     return "?";
 }
 
+void PrintTo(Estimator estimator, std::ostream* os)
+{
+    *os << NameOf(estimator);
+}
+
 // The analysis parameters of one call; the defaults are those of the worked
 // examples (threshold factor per estimator).
 struct Parameters
@@ -312,7 +317,7 @@ struct BadInput
     Expect expect;
 };
 
-std::vector<BadInput> BadInputs()
+std::vector<BadInput> MakeBadInputs()
 {
     const auto tone = test_signals::RichTone();
     auto withSample = [&](double value)
@@ -398,15 +403,21 @@ std::vector<BadInput> BadInputs()
     };
 }
 
+// Built once: the test names are generated from it for every case.
+const std::vector<BadInput>& BadInputs()
+{
+    static const std::vector<BadInput> inputs = MakeBadInputs();
+    return inputs;
+}
+
 class EstimatorBadInput : public ::testing::TestWithParam<std::tuple<Estimator, std::size_t>>
 {
 };
 
 TEST_P(EstimatorBadInput, GivesNoFundamentalOrAFiniteFrequency)
 {
-    static const std::vector<BadInput> inputs = BadInputs();
     const Estimator estimator = std::get<0>(GetParam());
-    const BadInput& input = inputs[std::get<1>(GetParam())];
+    const BadInput& input = BadInputs()[std::get<1>(GetParam())];
     SCOPED_TRACE(input.name);
 
     const double result = Estimate(estimator, input.frame, input.parameters);

@@ -1,0 +1,229 @@
+// Per-frame cost of the pitch estimators and of the transform, with FFTW's
+// transform of the same length as the yardstick. After the usual output a
+// summary pairs each of our transforms with FFTW's and states each
+// estimator's cost as a share of the frame period (the time the frame takes
+// to record), which is the budget the processing thread has for it.
+//
+// Typical run (Release build):
+//   bench_analysis --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+#include "analysis_names.h"
+#include "fft.h"
+#include "fundamental_context.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kSamplingFrequency = 44100.0;
+
+std::vector<double> RandomFrame(int n)
+{
+    std::mt19937 generator(42u);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<double> frame(static_cast<std::size_t>(n));
+    for (double& x : frame)
+    {
+        x = uniform(generator);
+    }
+    return frame;
+}
+
+// A 220 Hz tone with four overtones, so the estimators find real peaks and
+// run their full path (interpolation included).
+std::vector<double> ToneFrame(int n)
+{
+    const double pi = std::acos(-1.0);
+    const double amplitudes[] = {1.0, 0.7, 0.5, 0.3, 0.2};
+    std::vector<double> frame(static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i)
+    {
+        for (int h = 0; h < 5; ++h)
+        {
+            frame[static_cast<std::size_t>(i)] +=
+                amplitudes[h] * std::sin(2.0 * pi * (h + 1) * 220.0 * i / kSamplingFrequency);
+        }
+    }
+    return frame;
+}
+
+// The estimators construct a fresh transform for every frame, so the cost
+// measured here includes allocating and filling the result vectors.
+void BenchFft(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<double> frame = RandomFrame(n);
+    const std::vector<double> noImaginaryPart;
+    for (auto _ : state)
+    {
+        const FFT fft(frame, noImaginaryPart, FFT::kForward);
+        benchmark::DoNotOptimize(&fft);
+    }
+}
+
+// FFTW's complex transform of the same (real-valued) input: the same
+// transform our FFT computes. The plan is made once outside the timing, as
+// FFTW intends.
+void BenchFftw(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    fftw_complex* in = fftw_alloc_complex(static_cast<std::size_t>(n));
+    fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n));
+    const fftw_plan plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_MEASURE);
+    const std::vector<double> frame = RandomFrame(n);
+    for (int i = 0; i < n; ++i)
+    {
+        in[i][0] = frame[static_cast<std::size_t>(i)];
+        in[i][1] = 0.0;
+    }
+    for (auto _ : state)
+    {
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+}
+
+// One frame through the same entry point the processing thread uses, with
+// the window and threshold the settings dialog pairs with each estimator.
+void BenchEstimator(benchmark::State& state, const char* algorithm, const char* window,
+                    double thresholdFactor)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<double> frame = ToneFrame(n);
+    double result = 0.0;
+    for (auto _ : state)
+    {
+        result = FundamentalContext(frame, kSamplingFrequency)
+                     .GetFundamental(algorithm, window, thresholdFactor, 60.0, 1000.0, 600.0);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["Hz"] = result;
+    // Time per frame over the frame period, in per cent.
+    const double framePeriod = n / kSamplingFrequency;
+    state.counters["pct_of_frame"] =
+        benchmark::Counter(framePeriod / 100.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
+}
+
+// Keeps the median (or, without repetitions, the single) real time of every
+// benchmark so that the summary can pair them.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports)
+        {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median)
+            {
+                continue;
+            }
+            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            Entry& entry = m_entries[key];
+            if (median || !entry.median)
+            {
+                entry = {seconds, median};
+            }
+        }
+    }
+
+    void PrintSummary() const
+    {
+        std::printf("\nTransform, median real time (our FFT / FFTW, same length):\n");
+        std::printf("%8s %12s %12s %8s\n", "N", "FFT us", "FFTW us", "ratio");
+        for (int n = 1024; n <= 65536; n *= 2)
+        {
+            const double ours = Seconds("FFT/" + std::to_string(n));
+            const double fftw = Seconds("FFTW/" + std::to_string(n));
+            if (ours > 0.0 && fftw > 0.0)
+            {
+                std::printf("%8d %12.2f %12.2f %8.1f\n", n, ours * 1e6, fftw * 1e6, ours / fftw);
+            }
+        }
+
+        std::printf("\nEstimators at %.0f Hz, median real time per frame:\n", kSamplingFrequency);
+        std::printf("%-24s %8s %12s %14s\n", "estimator", "N", "us", "% of frame");
+        for (const char* algorithm : AnalysisNames::kAlgorithmNames)
+        {
+            for (const int n : {4096, 16384})
+            {
+                const double seconds = Seconds(std::string(algorithm) + "/" + std::to_string(n));
+                if (seconds > 0.0)
+                {
+                    std::printf("%-24s %8d %12.1f %14.3f\n", algorithm, n, seconds * 1e6,
+                                100.0 * seconds * kSamplingFrequency / n);
+                }
+            }
+        }
+    }
+
+private:
+    struct Entry
+    {
+        double seconds = 0.0;
+        bool median = false;
+    };
+
+    double Seconds(const std::string& key) const
+    {
+        const auto found = m_entries.find(key);
+        return found == m_entries.end() ? 0.0 : found->second.seconds;
+    }
+
+    std::map<std::string, Entry> m_entries;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int n = 1024; n <= 65536; n *= 2)
+    {
+        benchmark::RegisterBenchmark("FFT", BenchFft)->Arg(n)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("FFTW", BenchFftw)->Arg(n)->Unit(benchmark::kMicrosecond);
+    }
+    const struct
+    {
+        const char* algorithm;
+        const char* window;
+        double thresholdFactor;
+    } estimators[] = {
+        {AnalysisNames::kPowerDensitySpectrum, AnalysisNames::kBlackmanHarris, 0.02},
+        {AnalysisNames::kCepstrum, AnalysisNames::kHanning, 0.01},
+        {AnalysisNames::kAutocorrelation, AnalysisNames::kHanning, 0.01},
+    };
+    for (const auto& e : estimators)
+    {
+        benchmark::RegisterBenchmark(e.algorithm, BenchEstimator, e.algorithm, e.window,
+                                     e.thresholdFactor)
+            ->Arg(4096)
+            ->Arg(16384)
+            ->Unit(benchmark::kMicrosecond);
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    {
+        return 1;
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}
