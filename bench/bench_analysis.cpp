@@ -110,11 +110,6 @@ void BenchEstimator(benchmark::State& state, const char* algorithm, const char* 
         benchmark::DoNotOptimize(result);
     }
     state.counters["Hz"] = result;
-    // Time per frame over the frame period, in per cent.
-    const double framePeriod = n / kSamplingFrequency;
-    state.counters["pct_of_frame"] =
-        benchmark::Counter(framePeriod / 100.0, benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
 }
 
 // Keeps the median (or, without repetitions, the single) real time of every
@@ -145,7 +140,8 @@ public:
 
     void PrintSummary() const
     {
-        std::printf("\nTransform, median real time (our FFT / FFTW, same length):\n");
+        std::printf("\nTransform, real time (median when repeated), our FFT against FFTW of the "
+                    "same length:\n");
         std::printf("%8s %12s %12s %8s\n", "N", "FFT us", "FFTW us", "ratio");
         for (int n = 1024; n <= 65536; n *= 2)
         {
@@ -157,7 +153,8 @@ public:
             }
         }
 
-        std::printf("\nEstimators at %.0f Hz, median real time per frame:\n", kSamplingFrequency);
+        std::printf("\nEstimators at %.0f Hz, real time per frame (median when repeated):\n",
+                    kSamplingFrequency);
         std::printf("%-24s %8s %12s %14s\n", "estimator", "N", "us", "% of frame");
         for (const char* algorithm : AnalysisNames::kAlgorithmNames)
         {
