@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quintavo with its tests and benchmarks, and
-# runs the whole test suite: the main build under a private Xvfb display, then
-# the numeric cores again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# runs the whole test suite under a private Xvfb display and a private sound
+# server: the main build, the numeric cores again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the audio and threading tests under
+# ThreadSanitizer.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,10 +18,21 @@ cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug \
   -DQUINTAVO_BUILD_GUI=OFF -DQUINTAVO_BUILD_BENCH=OFF -DQUINTAVO_SANITIZE=address,undefined
 cmake --build "$root/build-asan" -j "$jobs"
 
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUINTAVO_BUILD_BENCH=OFF -DQUINTAVO_SANITIZE=thread
+cmake --build "$root/build-tsan" -j "$jobs" --target test_audio test_live_measurement
+
 # shellcheck source=scripts/display.sh
 source "$root/scripts/display.sh"
+# shellcheck source=tests/audio/sound_server.sh
+source "$root/tests/audio/sound_server.sh"
+trap 'stop_sound_server; stop_display' EXIT
 start_display
-trap stop_display EXIT
+start_sound_server
 
 ctest --test-dir "$root/build" --output-on-failure
 ctest --test-dir "$root/build-asan" --output-on-failure
+
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/audio/tsan.supp"
+"$root/build-tsan/tests/audio/test_audio"
+"$root/build-tsan/tests/audio/test_live_measurement"

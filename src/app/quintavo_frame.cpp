@@ -5,8 +5,11 @@
 #include "settings_file.h"
 #include "version.h"
 
+#include <tuner_settings.h>
 #include <tuning_names.h>
 
+#include <about_dialog.h>
+#include <algorithm_settings.h>
 #include <data_acqu_thread.h>
 #include <led_bar_graph.h>
 #include <led_panel.h>
@@ -99,10 +102,9 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
     auto* levelTextRow = new wxBoxSizer(wxHORIZONTAL);
     // Wide enough for any level the stream reports ("-123.456"), and fixed:
     // a label that resized itself with every update would run into "[dB]".
-    m_levelText = new wxStaticText(levelBox->GetStaticBox(), ids.levelText, _("level"),
-                                   wxDefaultPosition, wxDefaultSize,
-                                   wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL,
-                                   "ID_STATICTEXT5");
+    m_levelText = new wxStaticText(
+        levelBox->GetStaticBox(), ids.levelText, _("level"), wxDefaultPosition, wxDefaultSize,
+        wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL, "ID_STATICTEXT5");
     m_levelText->SetMinSize(wxSize(m_levelText->GetTextExtent("-888.888").GetWidth(), -1));
     levelTextRow->Add(m_levelText, 1, wxALL | kCentred, kBorder);
     levelBox->Add(levelTextRow, 0, wxALL | kCentred, kBorder);
@@ -306,11 +308,30 @@ void QuintavoFrame::OnQuit(wxCommandEvent&)
     Close();
 }
 
-void QuintavoFrame::OnMenuTunerSettings(wxCommandEvent&) {}
+// The dialogs edit the settings record directly; their modal result does not
+// matter. A running measurement goes on while one is open.
+void QuintavoFrame::OnMenuTunerSettings(wxCommandEvent&)
+{
+    auto* dialog = new TunerSettings(nullptr);
+    dialog->ShowModal();
+    // However it was closed: Default Settings acts at once, without Ok.
+    m_statusBar->SetStatusText(wxString::FromUTF8(AppSettings::Instance().TuningMode), 2);
+    dialog->Destroy();
+}
 
-void QuintavoFrame::OnMenuAlgorithmSettings(wxCommandEvent&) {}
+void QuintavoFrame::OnMenuAlgorithmSettings(wxCommandEvent&)
+{
+    auto* dialog = new AlgorithmSettings(nullptr);
+    dialog->ShowModal();
+    dialog->Destroy();
+}
 
-void QuintavoFrame::OnAbout(wxCommandEvent&) {}
+void QuintavoFrame::OnAbout(wxCommandEvent&)
+{
+    auto* dialog = new AboutDialog(nullptr);
+    dialog->ShowModal();
+    dialog->Destroy();
+}
 
 // Results queued before a Stop can arrive after it; they are dropped so the
 // idle display stays idle.

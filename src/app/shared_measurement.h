@@ -17,7 +17,7 @@ enum
 
 // Hand-over record between the audio callback, the processing thread and the
 // GUI thread. bufferMutex guards the stream's sample ring; resultMutex guards
-// the three values below. Nobody holds both at once.
+// the result values below. Nobody holds both at once.
 struct SharedMeasurement
 {
     wxMutex bufferMutex;

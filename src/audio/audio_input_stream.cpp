@@ -26,7 +26,8 @@ void SilentJackMessage(const char*) {}
 
 void SilenceDeviceProbing()
 {
-    static const bool silenced = [] {
+    static const bool silenced = []
+    {
         snd_lib_error_set_handler(&SilentAlsaError);
         jack_set_error_function(&SilentJackMessage);
         jack_set_info_function(&SilentJackMessage);
@@ -40,7 +41,8 @@ AudioInputStream::AudioInputStream(wxEvtHandler* eventSink, SharedMeasurement* s
                                    int frameLength, int channels, int sampleRate,
                                    int framesPerBuffer, Device device)
     : m_eventSink(eventSink), m_shared(shared), m_channels(channels),
-      m_frameSamples(frameLength * channels), m_frameLength(frameLength), m_sampleRate(sampleRate), m_framesPerBuffer(framesPerBuffer)
+      m_frameSamples(frameLength * channels), m_frameLength(frameLength), m_sampleRate(sampleRate),
+      m_framesPerBuffer(framesPerBuffer)
 {
     m_frameBuffer = std::make_unique<float[]>(std::max(m_frameSamples, 1));
     m_ring.set_capacity(2 * static_cast<std::size_t>(std::max(m_frameSamples, 0)));

@@ -92,9 +92,9 @@ void DataAcquThread::ProcessFrame(const std::vector<double>& frame, const Tuner&
 
 wxThread::ExitCode DataAcquThread::Entry()
 {
-    m_stream = std::make_unique<AudioInputStream>(m_eventSink, m_shared, m_numPointsPerFrame,
-                                                  kChannels, static_cast<int>(m_samplingFrequency),
-                                                  kFramesPerBuffer);
+    m_stream =
+        std::make_unique<AudioInputStream>(m_eventSink, m_shared, m_numPointsPerFrame, kChannels,
+                                           static_cast<int>(m_samplingFrequency), kFramesPerBuffer);
 
     const TunerFactory factory;
     const std::unique_ptr<Tuner> tuner =

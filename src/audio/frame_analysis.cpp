@@ -8,9 +8,9 @@ namespace
 const char* const kNoNoteText = "---";
 }
 
-FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFrequency,
-                         double levelDb, double levelThreshold,
-                         const EstimatorSettings& settings, const Tuner& tuner)
+FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFrequency, double levelDb,
+                         double levelThreshold, const EstimatorSettings& settings,
+                         const Tuner& tuner)
 {
     FrameResult result;
     result.noteText = kNoNoteText;
@@ -21,10 +21,9 @@ FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFreque
     }
 
     const FundamentalContext context(frame, samplingFrequency);
-    const double frequency =
-        context.GetFundamental(settings.algorithm, settings.window, settings.thresholdFactor,
-                               settings.minFrequency, settings.maxFrequency,
-                               settings.lpCutoffFrequency);
+    const double frequency = context.GetFundamental(
+        settings.algorithm, settings.window, settings.thresholdFactor, settings.minFrequency,
+        settings.maxFrequency, settings.lpCutoffFrequency);
     result.frequency = frequency;
 
     const TunerNote note = tuner.FindNote(frequency);

@@ -30,6 +30,6 @@ struct FrameResult
 // The step from one frame of samples to what the tuner shows. Frames whose
 // level is below the threshold are not analysed. Used by the live
 // measurement and by the file analyser alike.
-FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFrequency,
-                         double levelDb, double levelThreshold,
-                         const EstimatorSettings& settings, const Tuner& tuner);
+FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFrequency, double levelDb,
+                         double levelThreshold, const EstimatorSettings& settings,
+                         const Tuner& tuner);

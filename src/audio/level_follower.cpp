@@ -12,8 +12,8 @@ double Coefficient(double ms, double sampleRate)
 }
 } // namespace
 
-void LevelFollowerCoefficients(double attackMs, double releaseMs, double sampleRate,
-                               double& attack, double& release)
+void LevelFollowerCoefficients(double attackMs, double releaseMs, double sampleRate, double& attack,
+                               double& release)
 {
     attack = Coefficient(attackMs, sampleRate);
     release = Coefficient(releaseMs, sampleRate);

@@ -9,8 +9,8 @@
 
 // Coefficients for times in milliseconds at the given sample rate:
 // 0.01 raised to 1 / (number of samples in the time).
-void LevelFollowerCoefficients(double attackMs, double releaseMs, double sampleRate,
-                               double& attack, double& release);
+void LevelFollowerCoefficients(double attackMs, double releaseMs, double sampleRate, double& attack,
+                               double& release);
 
 // One envelope, for callers that follow a signal of their own (a file).
 class PeakEnvelope

@@ -5,8 +5,12 @@
 #include <led_bar_graph.h>
 #include <led_panel.h>
 
+#include <app_settings.h>
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/filefn.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
@@ -92,5 +96,88 @@ TEST(QuintavoFrame, ClosingWritesTheSettingsFile)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("TuningMode=Equal Temperament\n"), std::string::npos);
     EXPECT_NE(text.str().find("NumPointsPerFrame=4096\n"), std::string::npos);
+}
+} // namespace
+
+namespace
+{
+// Plays the user inside a dialog that is about to run modally: optionally
+// presses a button, then closes it with the close box, never with Ok.
+class CloseBoxUser : public wxModalDialogHook
+{
+public:
+    explicit CloseBoxUser(const char* buttonFirst = nullptr) : m_button(buttonFirst) { Register(); }
+    ~CloseBoxUser() override { Unregister(); }
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ++shown;
+        const char* button = m_button;
+        dialog->CallAfter(
+            [dialog, button]
+            {
+                if (button)
+                {
+                    wxWindow* target = dialog->FindWindow(button);
+                    wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, target->GetId());
+                    click.SetEventObject(target);
+                    target->GetEventHandler()->ProcessEvent(click);
+                }
+                dialog->Close();
+            });
+        return wxID_NONE; // go on into the real modal loop
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    const char* m_button;
+};
+
+void ChooseMenu(wxFrame* frame, const char* menu, const char* item)
+{
+    const int id = frame->GetMenuBar()->FindMenuItem(menu, item);
+    ASSERT_NE(id, wxNOT_FOUND) << menu << " > " << item;
+    wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, id);
+    frame->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST(QuintavoFrame, TunerDialogRewritesTheStatusFieldHoweverItWasClosed)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    AppSettings& settings = AppSettings::Instance();
+
+    // Changed behind the window's back: only the dialog command shows it.
+    settings.TuningMode = "Meantone Temperament";
+    {
+        CloseBoxUser user;
+        ChooseMenu(frame, "Settings", "Tuner");
+        EXPECT_EQ(user.shown, 1);
+    }
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Meantone Temperament");
+
+    {
+        CloseBoxUser user("ID_BUTTON2"); // Default Settings
+        ChooseMenu(frame, "Settings", "Tuner");
+    }
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Equal Temperament");
+    EXPECT_EQ(settings.TuningMode, "Equal Temperament");
+    delete frame;
+}
+
+TEST(QuintavoFrame, AlgorithmAndAboutCommandsOpenTheirDialogs)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    for (const auto& [menu, item] :
+         {std::pair{"Settings", "Algorithm"}, std::pair{"Info", "About"}})
+    {
+        CloseBoxUser user;
+        ChooseMenu(frame, menu, item);
+        EXPECT_EQ(user.shown, 1) << item;
+    }
+    delete frame;
 }
 } // namespace

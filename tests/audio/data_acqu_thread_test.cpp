@@ -1,0 +1,107 @@
+#include "data_acqu_thread.h"
+
+#include "tone.h"
+
+#include <app_settings.h>
+#include <equal_tuner.h>
+#include <settings_file.h>
+#include <shared_measurement.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace
+{
+TEST(CheckMeasurementSettings, RejectsWhatNoStreamCanBeOpenedWith)
+{
+    EXPECT_EQ(CheckMeasurementSettings(4096, 44100), "");
+    EXPECT_EQ(CheckMeasurementSettings(1, 1.9), "");
+
+    for (int length : {0, -4096, 1000, 3, std::numeric_limits<int>::min()})
+    {
+        const std::string why = CheckMeasurementSettings(length, 44100);
+        EXPECT_NE(why.find("frame length"), std::string::npos) << length;
+    }
+    for (double rate : {0.0, 0.99, -44100.0, std::numeric_limits<double>::quiet_NaN(), 1e300})
+    {
+        const std::string why = CheckMeasurementSettings(4096, rate);
+        EXPECT_NE(why.find("sampling frequency"), std::string::npos) << rate;
+    }
+}
+
+// The per-frame pass of the thread, without running the thread: the level
+// comes from the shared record, the estimator settings from the settings
+// record as they are at that moment.
+class ProcessFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ApplyNoFileDefaults(m_settings);
+        m_tuner.CreateNoteTable();
+        m_thread = new DataAcquThread(nullptr, &m_shared);
+    }
+    void TearDown() override { delete m_thread; } // never run, so ours to delete
+
+    void SetLevel(double db)
+    {
+        wxMutexLocker lock(m_shared.resultMutex);
+        m_shared.levelDb = db;
+    }
+
+    AppSettings& m_settings = AppSettings::Instance();
+    SharedMeasurement m_shared;
+    EqualTuner m_tuner{440.0, "A"};
+    DataAcquThread* m_thread = nullptr;
+    const std::vector<double> m_frame = Tone(440, 44100, 4096);
+};
+
+TEST_F(ProcessFrameTest, PublishesTheNoteOrDashesByLevel)
+{
+    SetLevel(-20);
+    m_thread->ProcessFrame(m_frame, m_tuner);
+    EXPECT_EQ(m_shared.noteText, "A4");
+    EXPECT_EQ(m_shared.deviationCents, 0);
+
+    SetLevel(-61);
+    m_shared.deviationCents = 99;
+    m_thread->ProcessFrame(m_frame, m_tuner);
+    EXPECT_EQ(m_shared.noteText, "---");
+    EXPECT_EQ(m_shared.deviationCents, 0);
+
+    SetLevel(-60); // exactly the threshold
+    m_thread->ProcessFrame(m_frame, m_tuner);
+    EXPECT_EQ(m_shared.noteText, "A4");
+}
+
+TEST_F(ProcessFrameTest, EstimatorSettingsActFromTheNextFrame)
+{
+    SetLevel(-20);
+    {
+        wxMutexLocker lock(m_settings.m_mutex);
+        m_settings.MaxFrequency = 300; // 440 Hz is now out of the search range
+    }
+    m_thread->ProcessFrame(m_frame, m_tuner);
+    const std::string outOfRange = m_shared.noteText;
+
+    {
+        wxMutexLocker lock(m_settings.m_mutex);
+        m_settings.MaxFrequency = 1000;
+        m_settings.TuningAlgo = "Power Density Spectrum";
+        m_settings.Window = "Blackman-Harris";
+    }
+    m_thread->ProcessFrame(m_frame, m_tuner);
+    EXPECT_NE(outOfRange, "A4");
+    EXPECT_EQ(m_shared.noteText, "A4");
+}
+
+TEST_F(ProcessFrameTest, SettingsFixedForTheRunAreCopiedAtConstruction)
+{
+    m_settings.LevelThreshold = -10;
+    SetLevel(-20);
+    m_thread->ProcessFrame(m_frame, m_tuner); // still the -60 it was made with
+    EXPECT_EQ(m_shared.noteText, "A4");
+}
+} // namespace

@@ -1,0 +1,285 @@
+// End to end: the real main window, the real processing thread and PortAudio
+// recording from the sound server that the test script started (the monitor
+// of a null sink into which these tests play a tone).
+#include "quintavo_frame.h"
+
+#include "../app/temp_config_dir.h"
+
+#include <app_settings.h>
+#include <led_bar_graph.h>
+#include <led_panel.h>
+#include <shared_measurement.h>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/eventfilter.h>
+#include <wx/filefn.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Plays a sine into the null sink from a process group of its own, so that
+// both halves of the sox | pacat pipe end with it.
+class TonePlayer
+{
+public:
+    explicit TonePlayer(double frequency)
+    {
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            setpgid(0, 0);
+            const std::string command = std::string("source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
+                                        "'; play_tone " + std::to_string(frequency);
+            execlp("bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setpgid(m_pid, m_pid);
+    }
+    ~TonePlayer()
+    {
+        kill(-m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    TonePlayer(const TonePlayer&) = delete;
+    TonePlayer& operator=(const TonePlayer&) = delete;
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Counts the result events the processing thread sends to the window.
+class ResultCounter : public wxEventFilter
+{
+public:
+    ResultCounter() { wxEvtHandler::AddFilter(this); }
+    ~ResultCounter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_COMMAND_MENU_SELECTED &&
+            event.GetId() == ID_MEASUREMENT_UPDATE)
+        {
+            ++m_results;
+        }
+        return Event_Skip;
+    }
+    int Results() const { return m_results; }
+
+private:
+    int m_results = 0;
+};
+
+// Number of recording streams the sound server has open right now.
+int RecordingStreams()
+{
+    FILE* pipe = popen("pactl list short source-outputs 2>/dev/null | wc -l", "r");
+    int count = -1;
+    if (pipe)
+    {
+        if (fscanf(pipe, "%d", &count) != 1)
+        {
+            count = -1;
+        }
+        pclose(pipe);
+    }
+    return count;
+}
+
+template <typename T> void Collect(wxWindow* window, std::vector<T*>& found)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* match = dynamic_cast<T*>(child))
+        {
+            found.push_back(match);
+        }
+        Collect(child, found);
+    }
+}
+
+class LiveMeasurementTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr)
+            << "run through scripts/test.sh, or start tests/audio/sound_server.sh first";
+        m_frame = new QuintavoFrame(nullptr);
+        m_frame->Show();
+        Collect(m_frame, m_panels);
+        Collect(m_frame, m_bars);
+        ASSERT_EQ(m_panels.size(), 2u);
+        ASSERT_EQ(m_bars.size(), 2u);
+    }
+
+    void TearDown() override { delete m_frame; }
+
+    void Click(const char* name)
+    {
+        auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByName(name, m_frame));
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }
+
+    // Runs the event loop's pending work until `done` holds or time is up.
+    bool PumpUntil(const std::function<bool()>& done, double seconds)
+    {
+        const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < limit)
+        {
+            wxTheApp->ProcessPendingEvents();
+            if (done())
+            {
+                return true;
+            }
+            wxMilliSleep(5);
+        }
+        return done();
+    }
+    void Pump(double seconds)
+    {
+        PumpUntil([] { return false; }, seconds);
+    }
+
+    wxString Note() const { return m_panels[0]->GetDisplayText(); }
+    wxString Deviation() const { return m_panels[1]->GetDisplayText(); }
+    wxString Level() const
+    {
+        return dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT5", m_frame))
+            ->GetLabel();
+    }
+    wxString Status(int field) const { return m_frame->GetStatusBar()->GetStatusText(field); }
+
+    void ExpectIdleAfterStop()
+    {
+        EXPECT_EQ(Note(), "---");
+        EXPECT_EQ(Deviation(), "---");
+        EXPECT_EQ(Level(), "---");
+        EXPECT_EQ(m_bars[0]->GetValue(), 0.0);
+        EXPECT_EQ(m_bars[1]->GetValue(), -100.0);
+        EXPECT_EQ(Status(1), "Idle state.");
+    }
+
+    TempConfigDir m_config;
+    QuintavoFrame* m_frame = nullptr;
+    std::vector<wxLEDPanel*> m_panels;
+    std::vector<wxLedBarGraph*> m_bars;
+};
+
+TEST_F(LiveMeasurementTest, ToneShowsItsNoteUntilStopReturnsToIdle)
+{
+    TonePlayer tone(440);
+    Pump(2.0); // a null sink renders its first blocks late
+
+    ResultCounter counter;
+    Click("ID_BUTTON_Start");
+    EXPECT_EQ(Status(1), "Processing state...");
+    ASSERT_TRUE(PumpUntil([&] { return Note() == "A4"; }, 10.0))
+        << "note panel shows " << Note() << ", status " << Status(1);
+
+    double level = 0;
+    EXPECT_TRUE(Level().ToCDouble(&level)) << Level();
+    EXPECT_TRUE(std::isfinite(level));
+    EXPECT_GT(level, -30.0);
+    long cents = 99;
+    EXPECT_TRUE(Deviation().ToLong(&cents));
+    EXPECT_LE(std::abs(cents), 3);
+
+    // One result per frame: 4096 samples at 44100 Hz is about 10.8 per second.
+    const int before = counter.Results();
+    Pump(3.0);
+    const int perThreeSeconds = counter.Results() - before;
+    EXPECT_GE(perThreeSeconds, 20);
+    EXPECT_LE(perThreeSeconds, 45);
+    EXPECT_EQ(Note(), "A4");
+
+    Click("ID_BUTTON_Stop");
+    ExpectIdleAfterStop();
+    EXPECT_EQ(RecordingStreams(), 0) << "Stop closes the audio stream";
+    Pump(0.3); // results queued before Stop do not bring the display back
+    ExpectIdleAfterStop();
+}
+
+TEST_F(LiveMeasurementTest, StartTwiceRunsOneMeasurementAndStopWhileIdleChangesNothing)
+{
+    m_frame->GetStatusBar()->SetStatusText("untouched", 1);
+    Click("ID_BUTTON_Stop");
+    EXPECT_EQ(Status(1), "untouched");
+    EXPECT_EQ(Level(), "  ---  ");
+
+    Click("ID_BUTTON_Start");
+    Click("ID_BUTTON_Start");
+    EXPECT_TRUE(PumpUntil([] { return RecordingStreams() >= 1; }, 5.0));
+    Pump(0.5);
+    EXPECT_EQ(RecordingStreams(), 1);
+
+    Click("ID_BUTTON_Stop");
+    ExpectIdleAfterStop();
+    EXPECT_EQ(RecordingStreams(), 0);
+}
+
+TEST_F(LiveMeasurementTest, ClosingDuringAMeasurementStopsItAndSavesTheSettings)
+{
+    TonePlayer tone(440);
+    Click("ID_BUTTON_Start");
+    ASSERT_TRUE(PumpUntil([] { return RecordingStreams() == 1; }, 5.0));
+
+    delete m_frame;
+    m_frame = nullptr;
+    EXPECT_EQ(RecordingStreams(), 0);
+    EXPECT_TRUE(wxFileExists(m_config.SettingsFile()));
+
+    m_frame = new QuintavoFrame(nullptr); // for TearDown
+}
+
+TEST_F(LiveMeasurementTest, NoInputDeviceShowsTheReasonAndStopStillWorks)
+{
+    // A sound server nobody answers at: PortAudio finds no input device.
+    const std::string server = std::getenv("PULSE_SERVER");
+    setenv("PULSE_SERVER", "unix:/nonexistent/quintavo-no-server", 1);
+
+    Click("ID_BUTTON_Start");
+    const bool reported =
+        PumpUntil([&] { return Status(1).StartsWith("Audio input error: "); }, 10.0);
+    setenv("PULSE_SERVER", server.c_str(), 1);
+    EXPECT_TRUE(reported) << "status reads " << Status(1);
+
+    Click("ID_BUTTON_Stop");
+    ExpectIdleAfterStop();
+}
+
+TEST_F(LiveMeasurementTest, SettingsThatCannotBeMeasuredWithAreNamedAndNothingStarts)
+{
+    AppSettings& settings = AppSettings::Instance();
+    settings.NumPointsPerFrame = 1000;
+    Click("ID_BUTTON_Start");
+    EXPECT_NE(Status(1).Find("frame length"), wxNOT_FOUND) << Status(1);
+    Pump(0.3);
+    EXPECT_EQ(RecordingStreams(), 0);
+
+    settings.NumPointsPerFrame = 4096;
+    settings.SamplingFrequency = 0.5;
+    Click("ID_BUTTON_Start");
+    EXPECT_NE(Status(1).Find("sampling frequency"), wxNOT_FOUND) << Status(1);
+    Click("ID_BUTTON_Stop"); // still idle: nothing to stop
+    EXPECT_NE(Status(1).Find("sampling frequency"), wxNOT_FOUND);
+}
+} // namespace
