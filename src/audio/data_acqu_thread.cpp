@@ -8,11 +8,14 @@
 
 #include <wx/event.h>
 
+#include <chrono>
+
 namespace
 {
 constexpr int kChannels = 1;
 constexpr int kFramesPerBuffer = 256;
 constexpr unsigned long kPollMs = 5;
+constexpr std::chrono::milliseconds kLevelInterval(33);
 } // namespace
 
 std::string CheckMeasurementSettings(int numPointsPerFrame, double samplingFrequency)
@@ -114,13 +117,18 @@ wxThread::ExitCode DataAcquThread::Entry()
 
     std::vector<double> frame;
     frame.reserve(static_cast<std::size_t>(m_numPointsPerFrame));
+    auto lastLevelPost = std::chrono::steady_clock::time_point();
     bool running = true;
     while (running)
     {
         // Level events are passed on from here rather than posted by the
-        // audio callback, which must neither allocate nor lock.
-        if (m_stream->TakeLevelUpdate())
+        // audio callback, which must neither allocate nor lock; and at most
+        // about 30 times a second, which is as fast as a meter can be read
+        // but keeps the window from repainting at the block rate.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastLevelPost >= kLevelInterval && m_stream->TakeLevelUpdate())
         {
+            lastLevelPost = now;
             Post(ID_LEVEL_UPDATE);
         }
         if (m_stream->TakeFrame(frame))

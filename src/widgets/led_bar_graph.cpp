@@ -276,8 +276,13 @@ void wxLedBarGraph::UpdateLayout()
 void wxLedBarGraph::UpdateNormalised()
 {
     const double half = (m_max - m_min) * 0.5;
+    const double previous = m_normalised;
     m_normalised = (m_value - m_min - half) / half;
-    if (GetHandle())
+    // Values arrive many times a second and often repeat (a steady note);
+    // an unchanged bar needs no repaint.
+    const bool same =
+        m_normalised == previous || (std::isnan(m_normalised) && std::isnan(previous));
+    if (!same && GetHandle())
     {
         Refresh(true);
     }

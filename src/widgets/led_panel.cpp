@@ -76,6 +76,12 @@ void wxLEDPanel::SetInactiveLedsVisible(bool visible)
 
 void wxLEDPanel::SetDisplayText(const wxString& text, int alignment)
 {
+    // The tuner sets the same note many times a second; only a change needs
+    // a repaint.
+    if (text == m_text && alignment == m_alignment)
+    {
+        return;
+    }
     m_text = text;
     m_alignment = alignment;
     Refresh(false);

@@ -4,6 +4,7 @@
 #include "quintavo_frame.h"
 
 #include "../app/temp_config_dir.h"
+#include "tone_player.h"
 
 #include <app_settings.h>
 #include <led_bar_graph.h>
@@ -21,48 +22,15 @@
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-// Plays a sine into the null sink from a process group of its own, so that
-// both halves of the sox | pacat pipe end with it.
-class TonePlayer
-{
-public:
-    explicit TonePlayer(double frequency)
-    {
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            setpgid(0, 0);
-            const std::string command = std::string("source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
-                                        "'; play_tone " + std::to_string(frequency);
-            execlp("bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        setpgid(m_pid, m_pid);
-    }
-    ~TonePlayer()
-    {
-        kill(-m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-    TonePlayer(const TonePlayer&) = delete;
-    TonePlayer& operator=(const TonePlayer&) = delete;
-
-private:
-    pid_t m_pid = -1;
-};
 
 // Counts the result events the processing thread sends to the window.
 class ResultCounter : public wxEventFilter

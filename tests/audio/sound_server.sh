@@ -40,11 +40,13 @@ PA
   return 1
 }
 
-# Plays a sine of the given frequency (Hz) into the null sink until killed.
+# Plays a sine of the given frequency (Hz) and volume (0..1, default 0.5)
+# into the null sink until killed.
 # The low latency matters: left alone, a null sink renders in 2 s blocks.
 play_tone() {
   local frequency="${1:-440}"
-  sox -q -n -t raw -r 44100 -c 1 -e floating-point -b 32 - synth 3600 sine "$frequency" vol 0.5 2>/dev/null |
+  local volume="${2:-0.5}"
+  sox -q -n -t raw -r 44100 -c 1 -e floating-point -b 32 - synth 3600 sine "$frequency" vol "$volume" 2>/dev/null |
     pacat --playback --raw --format=float32le --rate=44100 --channels=1 --latency-msec=20
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Plays a sine into the test sound server's null sink (see sound_server.sh)
+// for as long as the object lives. The player runs in a process group of its
+// own, so that both halves of its sox | pacat pipe end with it.
+class TonePlayer
+{
+public:
+    explicit TonePlayer(double frequency, double volume = 0.5)
+    {
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            setpgid(0, 0);
+            const std::string command = std::string("source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
+                                        "'; play_tone " + std::to_string(frequency) + " " +
+                                        std::to_string(volume);
+            execlp("bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setpgid(m_pid, m_pid);
+    }
+    ~TonePlayer()
+    {
+        kill(-m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    TonePlayer(const TonePlayer&) = delete;
+    TonePlayer& operator=(const TonePlayer&) = delete;
+
+private:
+    pid_t m_pid = -1;
+};
