@@ -5,6 +5,7 @@
 #include "about_dialog.h"
 #include "algorithm_settings.h"
 #include "app_settings.h"
+#include "settings_file.h"
 #include "tuner_settings.h"
 
 #include <wx/app.h>
@@ -22,19 +23,7 @@ namespace
 {
 void SetStartupDefaults()
 {
-    AppSettings& s = AppSettings::Instance();
-    s.TuningBasisFrequency = 440;
-    s.TuningMode = "Equal Temperament";
-    s.KeyNote = "A";
-    s.SamplingFrequency = 44100;
-    s.NumPointsPerFrame = 4096;
-    s.LevelThreshold = -60;
-    s.Window = "Hanning";
-    s.ThresholdFactor = 0.01;
-    s.MinFrequency = 60;
-    s.MaxFrequency = 1000;
-    s.TuningAlgo = "Autocorrelation";
-    s.LPCutoffFrequency = 600;
+    ApplyNoFileDefaults(AppSettings::Instance());
 }
 
 // Lets the toolkit map and paint the window before it is grabbed.

@@ -1,6 +1,7 @@
 #include "dialog_test_support.h"
 
 #include "app_settings.h"
+#include "settings_file.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -23,20 +24,7 @@ void Click(wxWindow& dialog, const char* buttonName)
 
 void SetStartupDefaults()
 {
-    AppSettings& s = AppSettings::Instance();
-    wxMutexLocker lock(s.m_mutex);
-    s.TuningBasisFrequency = 440;
-    s.TuningMode = "Equal Temperament";
-    s.KeyNote = "A";
-    s.SamplingFrequency = 44100;
-    s.NumPointsPerFrame = 4096;
-    s.LevelThreshold = -60;
-    s.Window = "Hanning";
-    s.ThresholdFactor = 0.01;
-    s.MinFrequency = 60;
-    s.MaxFrequency = 1000;
-    s.TuningAlgo = "Autocorrelation";
-    s.LPCutoffFrequency = 600;
+    ApplyNoFileDefaults(AppSettings::Instance());
 }
 
 int MessageBoxRecorder::Enter(wxDialog* dialog)

@@ -13,37 +13,11 @@
 
 namespace
 {
-struct TargetCase
-{
-    const char* key;
-    const char* name;
-    int octave;
-    double frequency;
-};
-
-void PrintTo(const TargetCase& c, std::ostream* os)
-{
-    *os << "key " << c.key << ": " << c.name << c.octave << " = " << c.frequency;
-}
-
-class JustTunerTargetTest : public ::testing::TestWithParam<TargetCase>
+class JustTunerTargetTest : public ::testing::TestWithParam<KeyTargetCase>
 {
 };
 
-struct LookupCase
-{
-    const char* key;
-    double frequency;
-    const char* note;
-    int deviation;
-};
-
-void PrintTo(const LookupCase& c, std::ostream* os)
-{
-    *os << "key " << c.key << ", " << c.frequency << " Hz -> " << c.note << ' ' << c.deviation;
-}
-
-class JustTunerLookupTest : public ::testing::TestWithParam<LookupCase>
+class JustTunerLookupTest : public ::testing::TestWithParam<KeyLookupCase>
 {
 };
 
@@ -55,7 +29,7 @@ constexpr std::array<double, 12> kJustRatios = {1.0,     16.0 / 15, 9.0 / 8,   6
 
 TEST_P(JustTunerTargetTest, TargetIsTheJustPitch)
 {
-    const TargetCase& c = GetParam();
+    const KeyTargetCase& c = GetParam();
     const auto tuner = MakeBuiltTuner<JustTuner>(440.0, c.key);
 
     EXPECT_NEAR(TableNote(*tuner, c.name, c.octave).Frequency, c.frequency, 1e-3);
@@ -63,16 +37,16 @@ TEST_P(JustTunerTargetTest, TargetIsTheJustPitch)
 
 INSTANTIATE_TEST_SUITE_P(
     Basis440, JustTunerTargetTest,
-    ::testing::Values(TargetCase{"A", "A", 4, 440.0}, TargetCase{"A", "B", 4, 495.0},
-                      TargetCase{"A", "C#", 5, 550.0}, TargetCase{"A", "D", 5, 586.667},
-                      TargetCase{"A", "E", 5, 660.0}, TargetCase{"A", "C", 4, 264.0},
-                      TargetCase{"A", "G", 4, 391.111}, TargetCase{"A", "G#", 4, 412.5},
-                      TargetCase{"C", "C", 4, 261.6256}, TargetCase{"C", "E", 4, 327.032},
-                      TargetCase{"C", "G", 4, 392.438}, TargetCase{"C", "A", 4, 436.043}));
+    ::testing::Values(KeyTargetCase{"A", "A", 4, 440.0}, KeyTargetCase{"A", "B", 4, 495.0},
+                      KeyTargetCase{"A", "C#", 5, 550.0}, KeyTargetCase{"A", "D", 5, 586.667},
+                      KeyTargetCase{"A", "E", 5, 660.0}, KeyTargetCase{"A", "C", 4, 264.0},
+                      KeyTargetCase{"A", "G", 4, 391.111}, KeyTargetCase{"A", "G#", 4, 412.5},
+                      KeyTargetCase{"C", "C", 4, 261.6256}, KeyTargetCase{"C", "E", 4, 327.032},
+                      KeyTargetCase{"C", "G", 4, 392.438}, KeyTargetCase{"C", "A", 4, 436.043}));
 
 TEST_P(JustTunerLookupTest, DeviationIsFromTheJustTarget)
 {
-    const LookupCase& c = GetParam();
+    const KeyLookupCase& c = GetParam();
     const auto tuner = MakeBuiltTuner<JustTuner>(440.0, c.key);
 
     const TunerNote found = tuner->FindNote(c.frequency);
@@ -83,10 +57,10 @@ TEST_P(JustTunerLookupTest, DeviationIsFromTheJustTarget)
 // 659.2551 Hz is the equal-tempered E5; 678.6 Hz is just inside F5's window,
 // far below F5's just target.
 INSTANTIATE_TEST_SUITE_P(Basis440, JustTunerLookupTest,
-                         ::testing::Values(LookupCase{"A", 660.0, "E5", 0},
-                                           LookupCase{"A", 659.2551, "E5", -1},
-                                           LookupCase{"A", 678.6, "F5", -63},
-                                           LookupCase{"C", 440.0, "A4", 15}));
+                         ::testing::Values(KeyLookupCase{"A", 660.0, "E5", 0},
+                                           KeyLookupCase{"A", 659.2551, "E5", -1},
+                                           KeyLookupCase{"A", 678.6, "F5", -63},
+                                           KeyLookupCase{"C", 440.0, "A4", 15}));
 
 // Checked against the ratios themselves, in every key: each note sits at its
 // just ratio above the nearest key note below it, the key notes stay

@@ -13,44 +13,18 @@
 
 namespace
 {
-struct TargetCase
-{
-    const char* key;
-    const char* name;
-    int octave;
-    double frequency;
-};
-
-void PrintTo(const TargetCase& c, std::ostream* os)
-{
-    *os << "key " << c.key << ": " << c.name << c.octave << " = " << c.frequency;
-}
-
-class MeantoneTunerTargetTest : public ::testing::TestWithParam<TargetCase>
+class MeantoneTunerTargetTest : public ::testing::TestWithParam<KeyTargetCase>
 {
 };
 
-struct LookupCase
-{
-    const char* key;
-    double frequency;
-    const char* note;
-    int deviation;
-};
-
-void PrintTo(const LookupCase& c, std::ostream* os)
-{
-    *os << "key " << c.key << ", " << c.frequency << " Hz -> " << c.note << ' ' << c.deviation;
-}
-
-class MeantoneTunerLookupTest : public ::testing::TestWithParam<LookupCase>
+class MeantoneTunerLookupTest : public ::testing::TestWithParam<KeyLookupCase>
 {
 };
 } // namespace
 
 TEST_P(MeantoneTunerTargetTest, TargetIsTheMeantonePitch)
 {
-    const TargetCase& c = GetParam();
+    const KeyTargetCase& c = GetParam();
     const auto tuner = MakeBuiltTuner<MeantoneTuner>(440.0, c.key);
 
     EXPECT_NEAR(TableNote(*tuner, c.name, c.octave).Frequency, c.frequency, 1e-3);
@@ -58,15 +32,15 @@ TEST_P(MeantoneTunerTargetTest, TargetIsTheMeantonePitch)
 
 INSTANTIATE_TEST_SUITE_P(
     Basis440, MeantoneTunerTargetTest,
-    ::testing::Values(TargetCase{"A", "A", 4, 440.0}, TargetCase{"A", "C#", 5, 549.999},
-                      TargetCase{"A", "E", 5, 657.954}, TargetCase{"A", "C", 4, 263.181},
-                      TargetCase{"A", "G#", 4, 411.220}, TargetCase{"C", "C", 4, 261.6256},
-                      TargetCase{"C", "E", 4, 327.031}, TargetCase{"C", "G", 4, 391.222},
-                      TargetCase{"C", "G#", 4, 408.791}, TargetCase{"C", "A", 4, 437.400}));
+    ::testing::Values(KeyTargetCase{"A", "A", 4, 440.0}, KeyTargetCase{"A", "C#", 5, 549.999},
+                      KeyTargetCase{"A", "E", 5, 657.954}, KeyTargetCase{"A", "C", 4, 263.181},
+                      KeyTargetCase{"A", "G#", 4, 411.220}, KeyTargetCase{"C", "C", 4, 261.6256},
+                      KeyTargetCase{"C", "E", 4, 327.031}, KeyTargetCase{"C", "G", 4, 391.222},
+                      KeyTargetCase{"C", "G#", 4, 408.791}, KeyTargetCase{"C", "A", 4, 437.400}));
 
 TEST_P(MeantoneTunerLookupTest, DeviationIsFromTheMeantoneTarget)
 {
-    const LookupCase& c = GetParam();
+    const KeyLookupCase& c = GetParam();
     const auto tuner = MakeBuiltTuner<MeantoneTuner>(440.0, c.key);
 
     const TunerNote found = tuner->FindNote(c.frequency);
@@ -76,10 +50,10 @@ TEST_P(MeantoneTunerLookupTest, DeviationIsFromTheMeantoneTarget)
 
 // 400 Hz lies in G4's equal-tempered window, well above its target.
 INSTANTIATE_TEST_SUITE_P(Basis440, MeantoneTunerLookupTest,
-                         ::testing::Values(LookupCase{"C", 440.0, "A4", 10},
-                                           LookupCase{"C", 415.3, "G#4", 27},
-                                           LookupCase{"C", 400.0, "G4", 38},
-                                           LookupCase{"A", 440.0, "A4", 0}));
+                         ::testing::Values(KeyLookupCase{"C", 440.0, "A4", 10},
+                                           KeyLookupCase{"C", 415.3, "G#4", 27},
+                                           KeyLookupCase{"C", 400.0, "G4", 38},
+                                           KeyLookupCase{"A", 440.0, "A4", 0}));
 
 // The defining property, checked in every key: along the chain of fifths
 // (three below the key note to eight above) each fifth is narrowed to

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 
 // A tuner of type T with its table built, as the processing thread uses it.
@@ -40,4 +41,32 @@ inline std::string NoteText(const TunerNote& note)
 inline double CentsBetween(double from, double to)
 {
     return 1200.0 * std::log2(to / from);
+}
+
+// One target frequency of a tuned table, for a key note.
+struct KeyTargetCase
+{
+    const char* key;
+    const char* name;
+    int octave;
+    double frequency;
+};
+
+inline void PrintTo(const KeyTargetCase& c, std::ostream* os)
+{
+    *os << "key " << c.key << ": " << c.name << c.octave << " = " << c.frequency;
+}
+
+// One lookup under a key note: frequency in, note and truncated cents out.
+struct KeyLookupCase
+{
+    const char* key;
+    double frequency;
+    const char* note;
+    int deviation;
+};
+
+inline void PrintTo(const KeyLookupCase& c, std::ostream* os)
+{
+    *os << "key " << c.key << ", " << c.frequency << " Hz -> " << c.note << ' ' << c.deviation;
 }
