@@ -1,0 +1,30 @@
+#pragma once
+
+#include "analyze_file.h"
+#include "analyze_options.h"
+
+#include <iosfwd>
+
+// Writes the analyser's results: one row per frame, or one per file in
+// summary mode, as CSV with a header line or as JSON Lines with the same
+// field names. Numbers are written with "." as the decimal point and a fixed
+// number of decimals whatever the locale, so the output diffs and parses the
+// same everywhere.
+class ReportWriter
+{
+public:
+    ReportWriter(std::ostream& out, OutputFormat format, bool summary);
+
+    // The CSV header; nothing for JSON Lines.
+    void WriteHeader() const;
+    // The rows of one analysed file.
+    void Write(const FileAnalysis& analysis) const;
+
+private:
+    void WriteFrames(const FileAnalysis& analysis) const;
+    void WriteSummary(const FileAnalysis& analysis) const;
+
+    std::ostream& m_out;
+    const OutputFormat m_format;
+    const bool m_summary;
+};

@@ -1,0 +1,56 @@
+// The live measurement and the file analyser run one and the same per-frame
+// step; fed the same frame at the same level they must show the same note.
+#include "analyze_file.h"
+
+#include "analyze_test_files.h"
+
+#include <app_settings.h>
+#include <data_acqu_thread.h>
+#include <settings_file.h>
+#include <shared_measurement.h>
+#include <tuner_factory.h>
+
+#include <gtest/gtest.h>
+#include <wx/init.h>
+
+namespace
+{
+TEST(AnalyzeLiveStep, FileAnalyserAndProcessingThreadAgreeOnAFrame)
+{
+    const wxInitializer wx; // the thread object needs wxWidgets' thread support
+    ASSERT_TRUE(wx.IsOk());
+    AppSettings& record = AppSettings::Instance();
+    ApplyNoFileDefaults(record);
+    const AnalysisSettings settings = NoFileAnalysisSettings();
+    const std::unique_ptr<Tuner> tuner = TunerFactory().CreateTuner(
+        settings.referenceFrequency, settings.keyNote, settings.tuningSystem);
+    tuner->CreateNoteTable();
+
+    AudioFileDir dir;
+    constexpr int kRate = 44100;
+    // One frame each; 446 Hz lies 23 cents above A4, 290 Hz 14 cents below D4.
+    for (const double frequency : {446.0, 290.0})
+    {
+        SCOPED_TRACE(frequency);
+        std::vector<double> frame = SineTone(frequency, kRate, 1.0);
+        frame.resize(static_cast<std::size_t>(settings.framePoints));
+        // Samples stored as doubles come back unchanged.
+        const FileAnalysis file =
+            AnalyseFile(dir.Write("frame.wav", frame, kRate), settings, *tuner);
+        ASSERT_TRUE(file.Ok()) << file.error;
+        ASSERT_EQ(file.frames.size(), 1u);
+        const FrameResult& fromFile = file.frames[0].result;
+
+        SharedMeasurement shared;
+        shared.levelDb = file.frames[0].levelDb;
+        DataAcquThread* const thread = new DataAcquThread(nullptr, &shared);
+        thread->ProcessFrame(frame, *tuner);
+        delete thread; // never run, so ours to delete
+
+        EXPECT_NE(fromFile.noteText, "---");
+        EXPECT_NE(fromFile.deviationCents, 0);
+        EXPECT_EQ(shared.noteText, fromFile.noteText);
+        EXPECT_EQ(shared.deviationCents, fromFile.deviationCents);
+    }
+}
+} // namespace
