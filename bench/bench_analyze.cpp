@@ -119,16 +119,15 @@ void BenchAnalyseFile(benchmark::State& state)
     std::size_t voiced = 0;
     for (auto _ : state)
     {
-        const FileAnalysis analysis = AnalyseFile(path, settings, *tuner);
+        voiced = 0;
+        const FileAnalysis analysis =
+            AnalyseFile(path, settings, *tuner,
+                        [&voiced](const AnalysedFrame& frame)
+                        { voiced += frame.result.noteText == "A3" ? 1 : 0; });
         if (!analysis.Ok())
         {
             state.SkipWithError(analysis.error.c_str());
             return;
-        }
-        voiced = 0;
-        for (const AnalysedFrame& frame : analysis.frames)
-        {
-            voiced += frame.result.noteText == "A3" ? 1 : 0;
         }
         benchmark::DoNotOptimize(voiced);
     }

@@ -18,8 +18,12 @@ namespace
 constexpr double kAttackMs = 30.0;
 constexpr double kReleaseMs = 1000.0;
 
-// How often the progress callback is told, in frames read.
-constexpr int kProgressEveryFrames = 16;
+// Samples per channel read at a time. Fixed rather than a frame's worth, so a
+// file with hundreds of channels and a long frame still needs little memory.
+constexpr sf_count_t kBlockFrames = 4096;
+
+// How often the progress callback is told, in blocks read.
+constexpr int kProgressEveryBlocks = 16;
 
 // Streaming writers that do not know the length in advance put this in the
 // size field; it is no sign of a truncated file.
@@ -98,7 +102,7 @@ public:
         m_frame.reserve(static_cast<std::size_t>(settings.framePoints));
     }
 
-    void Add(double sample, std::vector<AnalysedFrame>& out)
+    void Add(double sample, FileAnalysis& analysis, const FrameSink& onFrame)
     {
         m_envelope.Follow(sample, m_attack, m_release);
         m_frame.push_back(sample);
@@ -108,12 +112,13 @@ public:
         }
         AnalysedFrame analysed;
         analysed.timeSeconds =
-            static_cast<double>(out.size()) * m_settings.framePoints / m_sampleRate;
+            static_cast<double>(analysis.frames) * m_settings.framePoints / m_sampleRate;
         analysed.levelDb = 20.0 * std::log10(m_envelope.Value());
         analysed.result = AnalyseFrame(m_frame, m_sampleRate, analysed.levelDb,
                                        m_settings.levelThreshold, m_settings.estimator, m_tuner);
-        out.push_back(analysed);
+        ++analysis.frames;
         m_frame.clear();
+        onFrame(analysed);
     }
 
 private:
@@ -127,7 +132,7 @@ private:
 };
 
 void Analyse(FileAnalysis& analysis, const AnalysisSettings& settings, const Tuner& tuner,
-             const AnalysisProgress& progress)
+             const FrameSink& onFrame, const AnalysisProgress& progress)
 {
     SF_INFO info{};
     const SndfilePtr file(sf_open(analysis.path.c_str(), SFM_READ, &info));
@@ -150,14 +155,13 @@ void Analyse(FileAnalysis& analysis, const AnalysisSettings& settings, const Tun
     }
 
     const double secondsTotal = static_cast<double>(info.frames) / info.samplerate;
-    const sf_count_t blockFrames = settings.framePoints;
-    std::vector<double> block(static_cast<std::size_t>(blockFrames) *
+    std::vector<double> block(static_cast<std::size_t>(kBlockFrames) *
                               static_cast<std::size_t>(info.channels));
     FrameCutter cutter(settings, tuner, info.samplerate);
     sf_count_t framesRead = 0;
     sf_count_t got = 0;
     int blocks = 0;
-    while ((got = sf_readf_double(file.get(), block.data(), blockFrames)) > 0)
+    while ((got = sf_readf_double(file.get(), block.data(), kBlockFrames)) > 0)
     {
         framesRead += got;
         for (sf_count_t i = 0; i < got; ++i)
@@ -169,9 +173,9 @@ void Analyse(FileAnalysis& analysis, const AnalysisSettings& settings, const Tun
             {
                 sum += frame[c];
             }
-            cutter.Add(sum / info.channels, analysis.frames);
+            cutter.Add(sum / info.channels, analysis, onFrame);
         }
-        if (progress && ++blocks % kProgressEveryFrames == 0)
+        if (progress && ++blocks % kProgressEveryBlocks == 0)
         {
             progress(static_cast<double>(framesRead) / info.samplerate, secondsTotal);
         }
@@ -188,7 +192,7 @@ void Analyse(FileAnalysis& analysis, const AnalysisSettings& settings, const Tun
         analysis.error = "truncated: " + std::to_string(framesRead) + " of " +
                          std::to_string(info.frames) + " samples could be read";
     }
-    else if (analysis.frames.empty())
+    else if (analysis.frames == 0)
     {
         analysis.error =
             "shorter than one frame of " + std::to_string(settings.framePoints) + " samples";
@@ -201,13 +205,14 @@ void Analyse(FileAnalysis& analysis, const AnalysisSettings& settings, const Tun
 } // namespace
 
 FileAnalysis AnalyseFile(const std::string& path, const AnalysisSettings& settings,
-                         const Tuner& tuner, const AnalysisProgress& progress)
+                         const Tuner& tuner, const FrameSink& onFrame,
+                         const AnalysisProgress& progress)
 {
     FileAnalysis analysis;
     analysis.path = path;
     try
     {
-        Analyse(analysis, settings, tuner, progress);
+        Analyse(analysis, settings, tuner, onFrame, progress);
     }
     catch (const std::bad_alloc&)
     {
@@ -218,10 +223,6 @@ FileAnalysis AnalyseFile(const std::string& path, const AnalysisSettings& settin
     catch (const std::exception& e)
     {
         analysis.error = e.what();
-    }
-    if (!analysis.Ok())
-    {
-        analysis.frames.clear();
     }
     return analysis;
 }

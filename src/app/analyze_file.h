@@ -4,6 +4,7 @@
 
 #include <frame_analysis.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,31 +22,39 @@ struct AnalysedFrame
     FrameResult result;
 };
 
-struct FileAnalysis
-{
-    std::string path;
-    // Why the file could not be analysed; empty when it was.
-    std::string error;
-    double sampleRate = 0.0;
-    int channels = 0;
-    // Empty when the file failed: a truncated or damaged file yields no rows
-    // rather than a partial set that looks complete.
-    std::vector<AnalysedFrame> frames;
-
-    bool Ok() const { return error.empty(); }
-};
+// Each analysed frame as soon as it is known, in file order.
+using FrameSink = std::function<void(const AnalysedFrame& frame)>;
 
 // Called now and then while a file is read, with the audio time read so far
 // and the file's length, both in seconds.
 using AnalysisProgress = std::function<void(double secondsDone, double secondsTotal)>;
 
+struct FileAnalysis
+{
+    std::string path;
+    // Why the file could not be analysed (completely); empty when it was.
+    std::string error;
+    double sampleRate = 0.0;
+    int channels = 0;
+    // Frames handed to the sink.
+    std::size_t frames = 0;
+
+    bool Ok() const { return error.empty(); }
+};
+
 // Reads an audio file (every format libsndfile reads), mixes its channels to
 // mono by averaging, cuts it into consecutive frames of
 // settings.framePoints samples and runs the tuner's per-frame step on each at
-// the file's own sample rate. The level of a frame comes from a peak follower
-// (30 ms attack, 1000 ms release) that starts at zero with the file and sees
-// every sample. Samples after the last whole frame are not analysed, as in
-// the live measurement. A file that is missing, unreadable, empty, shorter
-// than one frame, truncated or not audio gives an error and no frames.
+// the file's own sample rate, handing every result to `onFrame`. The level of
+// a frame comes from a peak follower (30 ms attack, 1000 ms release) that
+// starts at zero with the file and sees every sample. Samples after the last
+// whole frame are not analysed, as in the live measurement. Nothing of the
+// file is kept, so its length does not matter.
+//
+// A file that is missing, unreadable, empty, shorter than one frame,
+// truncated or not audio gives an error. Most are found before the first
+// frame; a file that turns out to be damaged further on has had the frames
+// before the damage handed on, and the error says where reading stopped.
 FileAnalysis AnalyseFile(const std::string& path, const AnalysisSettings& settings,
-                         const Tuner& tuner, const AnalysisProgress& progress = nullptr);
+                         const Tuner& tuner, const FrameSink& onFrame,
+                         const AnalysisProgress& progress = nullptr);

@@ -1,7 +1,5 @@
 #include "analyze_report.h"
 
-#include "analyze_summary.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -146,44 +144,27 @@ void ReportWriter::WriteHeader() const
                         : "file,time_s,level_db,frequency_hz,note,cents\n");
 }
 
-void ReportWriter::Write(const FileAnalysis& analysis) const
-{
-    if (m_summary)
-    {
-        WriteSummary(analysis);
-    }
-    else
-    {
-        WriteFrames(analysis);
-    }
-}
-
-void ReportWriter::WriteFrames(const FileAnalysis& analysis) const
+void ReportWriter::WriteFrame(const std::string& path, const AnalysedFrame& frame) const
 {
     const RowFormat row(m_format);
-    const std::string file = row.Text(analysis.path);
-    for (const AnalysedFrame& frame : analysis.frames)
+    const FrameResult& r = frame.result;
+    std::optional<double> frequency;
+    if (r.frequency > 0.0)
     {
-        const FrameResult& r = frame.result;
-        std::optional<double> frequency;
-        if (r.frequency > 0.0)
-        {
-            frequency = r.frequency;
-        }
-        row.WriteRow(m_out, {{"file", file},
-                             {"time_s", Fixed(frame.timeSeconds, 3)},
-                             {"level_db", row.Number(frame.levelDb, 2)},
-                             {"frequency_hz", row.Number(frequency, 2)},
-                             {"note", row.Text(r.noteText)},
-                             {"cents", std::to_string(r.deviationCents)}});
+        frequency = r.frequency;
     }
+    row.WriteRow(m_out, {{"file", row.Text(path)},
+                         {"time_s", Fixed(frame.timeSeconds, 3)},
+                         {"level_db", row.Number(frame.levelDb, 2)},
+                         {"frequency_hz", row.Number(frequency, 2)},
+                         {"note", row.Text(r.noteText)},
+                         {"cents", std::to_string(r.deviationCents)}});
 }
 
-void ReportWriter::WriteSummary(const FileAnalysis& analysis) const
+void ReportWriter::WriteSummary(const std::string& path, const FileSummary& summary) const
 {
     const RowFormat row(m_format);
-    const FileSummary summary = Summarise(analysis.frames);
-    row.WriteRow(m_out, {{"file", row.Text(analysis.path)},
+    row.WriteRow(m_out, {{"file", row.Text(path)},
                          {"frames", std::to_string(summary.frames)},
                          {"voiced_share", Fixed(summary.voicedShare, 3)},
                          {"median_frequency_hz", row.Number(summary.medianFrequency, 2)},

@@ -2,8 +2,10 @@
 
 #include "analyze_file.h"
 #include "analyze_options.h"
+#include "analyze_summary.h"
 
 #include <iosfwd>
+#include <string>
 
 // Writes the analyser's results: one row per frame, or one per file in
 // summary mode, as CSV with a header line or as JSON Lines with the same
@@ -17,13 +19,12 @@ public:
 
     // The CSV header; nothing for JSON Lines.
     void WriteHeader() const;
-    // The rows of one analysed file.
-    void Write(const FileAnalysis& analysis) const;
+    // One frame's row (per-frame mode).
+    void WriteFrame(const std::string& path, const AnalysedFrame& frame) const;
+    // One file's row (summary mode).
+    void WriteSummary(const std::string& path, const FileSummary& summary) const;
 
 private:
-    void WriteFrames(const FileAnalysis& analysis) const;
-    void WriteSummary(const FileAnalysis& analysis) const;
-
     std::ostream& m_out;
     const OutputFormat m_format;
     const bool m_summary;

@@ -2,6 +2,7 @@
 
 #include "analyze_file.h"
 #include "analyze_report.h"
+#include "analyze_summary.h"
 
 #include <tuner_factory.h>
 
@@ -69,22 +70,40 @@ int RunAnalysis(const AnalyzeOptions& options, std::ostream& out, std::ostream& 
     for (const std::string& path : options.files)
     {
         ProgressLine progress(err, path);
-        AnalysisProgress callback;
+        AnalysisProgress onProgress;
         if (showProgress)
         {
-            callback = [&progress](double done, double total) { progress(done, total); };
+            onProgress = [&progress](double done, double total) { progress(done, total); };
         }
-        const FileAnalysis analysis = AnalyseFile(path, settings, *tuner, callback);
+        // Frame rows are written as they come, so a long file needs no memory
+        // for them and a pipe sees them at once; a summary waits for the end.
+        SummaryBuilder summary;
+        const FrameSink onFrame = [&](const AnalysedFrame& frame)
+        {
+            if (options.summary)
+            {
+                summary.Add(frame);
+            }
+            else
+            {
+                report.WriteFrame(path, frame);
+            }
+        };
+        const FileAnalysis analysis = AnalyseFile(path, settings, *tuner, onFrame, onProgress);
         progress.Clear();
+        out.flush();
         if (!analysis.Ok())
         {
+            // A damaged file gets no summary: it would describe only a part.
             err << "quintavo-analyze: " << path << ": " << analysis.error << '\n';
             status = kExitFileFailed;
             continue;
         }
-        report.Write(analysis);
-        // Each file's rows reach a pipe as soon as they are known.
-        out.flush();
+        if (options.summary)
+        {
+            report.WriteSummary(path, summary.Result());
+            out.flush();
+        }
     }
     return status;
 }

@@ -22,35 +22,40 @@ double Median(std::vector<double> values)
         *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half));
     return (lower + upper) / 2.0;
 }
-
-bool IsVoiced(const AnalysedFrame& frame)
-{
-    return frame.result.noteText != kNoNoteText;
-}
 } // namespace
 
-FileSummary Summarise(const std::vector<AnalysedFrame>& frames)
+void SummaryBuilder::Add(const AnalysedFrame& frame)
+{
+    ++m_frames;
+    if (frame.result.noteText != kNoNoteText)
+    {
+        m_voiced.push_back(
+            {frame.result.frequency, frame.result.noteText, frame.result.deviationCents});
+    }
+}
+
+FileSummary SummaryBuilder::Result() const
 {
     FileSummary summary;
-    summary.frames = frames.size();
+    summary.frames = m_frames;
     summary.note = kNoNoteText;
+    if (m_voiced.empty())
+    {
+        return summary;
+    }
 
     std::vector<double> frequencies;
     // Notes in the order they were first heard, with how often each was found.
     std::vector<std::pair<std::string, std::size_t>> counts;
-    for (const AnalysedFrame& frame : frames)
+    for (const Voiced& voiced : m_voiced)
     {
-        if (!IsVoiced(frame))
-        {
-            continue;
-        }
-        frequencies.push_back(frame.result.frequency);
-        const auto it = std::find_if(counts.begin(), counts.end(),
-                                     [&frame](const auto& entry)
-                                     { return entry.first == frame.result.noteText; });
+        frequencies.push_back(voiced.frequency);
+        const auto it =
+            std::find_if(counts.begin(), counts.end(),
+                         [&voiced](const auto& entry) { return entry.first == voiced.note; });
         if (it == counts.end())
         {
-            counts.emplace_back(frame.result.noteText, 1);
+            counts.emplace_back(voiced.note, 1);
         }
         else
         {
@@ -58,25 +63,31 @@ FileSummary Summarise(const std::vector<AnalysedFrame>& frames)
         }
     }
     // max_element keeps the first of equal counts: the note heard first.
-    const auto most =
+    summary.note =
         std::max_element(counts.begin(), counts.end(),
-                         [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (frequencies.empty())
-    {
-        return summary;
-    }
-
-    summary.note = most->first;
-    summary.voicedShare = static_cast<double>(frequencies.size()) / frames.size();
+                         [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    summary.voicedShare = static_cast<double>(m_voiced.size()) / m_frames;
     summary.medianFrequency = Median(frequencies);
+
     std::vector<double> cents;
-    for (const AnalysedFrame& frame : frames)
+    for (const Voiced& voiced : m_voiced)
     {
-        if (frame.result.noteText == summary.note)
+        if (voiced.note == summary.note)
         {
-            cents.push_back(frame.result.deviationCents);
+            cents.push_back(voiced.cents);
         }
     }
     summary.medianCents = Median(cents);
     return summary;
+}
+
+FileSummary Summarise(const std::vector<AnalysedFrame>& frames)
+{
+    SummaryBuilder builder;
+    for (const AnalysedFrame& frame : frames)
+    {
+        builder.Add(frame);
+    }
+    return builder.Result();
 }

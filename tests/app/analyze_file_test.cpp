@@ -14,6 +14,14 @@ namespace
 {
 constexpr int kRate = 44100;
 
+// The frames a file gave, with the outcome of reading it.
+struct Collected
+{
+    FileAnalysis file;
+    std::vector<AnalysedFrame> frames;
+    bool Ok() const { return file.Ok(); }
+};
+
 class AnalyseFileTest : public ::testing::Test
 {
 protected:
@@ -26,9 +34,14 @@ protected:
         m_tuner->CreateNoteTable();
     }
 
-    FileAnalysis Analyse(const std::string& path) const
+    Collected Analyse(const std::string& path) const
     {
-        return AnalyseFile(path, m_settings, *m_tuner);
+        Collected collected;
+        collected.file =
+            AnalyseFile(path, m_settings, *m_tuner,
+                        [&collected](const AnalysedFrame& f) { collected.frames.push_back(f); });
+        EXPECT_EQ(collected.file.frames, collected.frames.size());
+        return collected;
     }
 
     AudioFileDir m_dir;
@@ -38,10 +51,10 @@ protected:
 
 // Every frame that found a note found `note`, within `cents` of `frequency`,
 // and at least `minVoicedShare` of the frames found one.
-void ExpectNote(const FileAnalysis& analysis, const char* note, double frequency, double cents,
+void ExpectNote(const Collected& analysis, const char* note, double frequency, double cents,
                 double minVoicedShare = 0.9)
 {
-    ASSERT_TRUE(analysis.Ok()) << analysis.error;
+    ASSERT_TRUE(analysis.Ok()) << analysis.file.error;
     ASSERT_FALSE(analysis.frames.empty());
     std::size_t voiced = 0;
     for (const AnalysedFrame& frame : analysis.frames)
@@ -61,7 +74,7 @@ void ExpectNote(const FileAnalysis& analysis, const char* note, double frequency
 TEST_F(AnalyseFileTest, ToneGivesItsNoteFrameByFrameWithDefaultSettings)
 {
     // 2 s hold 21 whole frames of 4096; the rest of the file is not analysed.
-    const FileAnalysis analysis = Analyse(m_dir.Write("a4.wav", SineTone(440, kRate, 2.0), kRate));
+    const auto analysis = Analyse(m_dir.Write("a4.wav", SineTone(440, kRate, 2.0), kRate));
     ExpectNote(analysis, "A4", 440.0, 2.0);
     ASSERT_EQ(analysis.frames.size(), 21u);
     for (std::size_t i = 0; i < analysis.frames.size(); ++i)
@@ -69,7 +82,7 @@ TEST_F(AnalyseFileTest, ToneGivesItsNoteFrameByFrameWithDefaultSettings)
         EXPECT_DOUBLE_EQ(analysis.frames[i].timeSeconds, i * 4096.0 / kRate);
         EXPECT_LE(std::abs(analysis.frames[i].result.deviationCents), 2);
     }
-    EXPECT_EQ(analysis.sampleRate, kRate);
+    EXPECT_EQ(analysis.file.sampleRate, kRate);
     // A sine of amplitude 0.5 peaks at -6 dB; the follower, which lets go a
     // little between the peaks, settles about half a dB below that.
     EXPECT_NEAR(analysis.frames.back().levelDb, -6.5, 0.5);
@@ -104,8 +117,8 @@ TEST_F(AnalyseFileTest, ToneWithHarmonicsUnderEachAlgorithm)
         m_settings.framePoints = preset.framePoints;
         m_settings.estimator.window = preset.window;
         m_settings.estimator.thresholdFactor = preset.thresholdFactor;
-        const FileAnalysis analysis = Analyse(path);
-        ASSERT_TRUE(analysis.Ok()) << analysis.error;
+        const auto analysis = Analyse(path);
+        ASSERT_TRUE(analysis.Ok()) << analysis.file.error;
 
         const FileSummary summary = Summarise(analysis.frames);
         EXPECT_EQ(summary.note, "G3");
@@ -129,8 +142,8 @@ TEST_F(AnalyseFileTest, SilenceAndQuietInputGiveOnlyDashes)
                           Case{"quiet.wav", SineTone(440, kRate, 1.0, 0.00025)}})
     {
         SCOPED_TRACE(c.name);
-        const FileAnalysis analysis = Analyse(m_dir.Write(c.name, c.samples, kRate));
-        ASSERT_TRUE(analysis.Ok()) << analysis.error;
+        const auto analysis = Analyse(m_dir.Write(c.name, c.samples, kRate));
+        ASSERT_TRUE(analysis.Ok()) << analysis.file.error;
         ASSERT_EQ(analysis.frames.size(), 10u);
         for (const AnalysedFrame& frame : analysis.frames)
         {
@@ -155,10 +168,10 @@ TEST_F(AnalyseFileTest, StereoIsMixedToMonoAtTheFilesOwnRate)
         interleaved.push_back(sample);
         interleaved.push_back(0.0);
     }
-    const FileAnalysis stereo = Analyse(m_dir.Write("stereo.wav", interleaved, kStereoRate, 2));
-    const FileAnalysis mono = Analyse(m_dir.Write("mono.wav", left, kStereoRate));
+    const auto stereo = Analyse(m_dir.Write("stereo.wav", interleaved, kStereoRate, 2));
+    const auto mono = Analyse(m_dir.Write("mono.wav", left, kStereoRate));
     ExpectNote(stereo, "A4", 440.0, 2.0);
-    EXPECT_EQ(stereo.channels, 2);
+    EXPECT_EQ(stereo.file.channels, 2);
     ASSERT_EQ(stereo.frames.size(), 11u);
     ASSERT_EQ(mono.frames.size(), 11u);
     EXPECT_DOUBLE_EQ(stereo.frames[1].timeSeconds, 4096.0 / kStereoRate);
@@ -179,7 +192,7 @@ TEST_F(AnalyseFileTest, CompressedAndOtherContainerFormats)
                           Case{"a4.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}})
     {
         SCOPED_TRACE(c.name);
-        const FileAnalysis analysis = Analyse(m_dir.Write(c.name, tone, kRate, 1, c.format));
+        const auto analysis = Analyse(m_dir.Write(c.name, tone, kRate, 1, c.format));
         ExpectNote(analysis, "A4", 440.0, 2.0);
         EXPECT_EQ(analysis.frames.size(), 10u);
     }
@@ -214,13 +227,18 @@ TEST_F(AnalyseFileTest, BadFilesFailWithTheirReasonAndNoFrames)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
-        const FileAnalysis analysis = Analyse(c.path);
+        const auto analysis = Analyse(c.path);
         EXPECT_FALSE(analysis.Ok());
-        EXPECT_NE(analysis.error.find(c.reason), std::string::npos) << analysis.error;
-        EXPECT_TRUE(analysis.frames.empty());
+        EXPECT_NE(analysis.file.error.find(c.reason), std::string::npos) << analysis.file.error;
     }
     // The untouched originals still read.
     EXPECT_TRUE(Analyse(wav).Ok());
     EXPECT_TRUE(Analyse(flac).Ok());
+
+    // The cut FLAC is found out only while decoding: the frames before the
+    // damage were handed on, and the error says where reading stopped.
+    const Collected cut = Analyse(m_dir.Path("cut.flac"));
+    EXPECT_FALSE(cut.frames.empty());
+    EXPECT_NE(cut.file.error.find("truncated after"), std::string::npos) << cut.file.error;
 }
 } // namespace

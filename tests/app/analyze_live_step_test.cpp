@@ -35,14 +35,16 @@ TEST(AnalyzeLiveStep, FileAnalyserAndProcessingThreadAgreeOnAFrame)
         std::vector<double> frame = SineTone(frequency, kRate, 1.0);
         frame.resize(static_cast<std::size_t>(settings.framePoints));
         // Samples stored as doubles come back unchanged.
+        std::vector<AnalysedFrame> frames;
         const FileAnalysis file =
-            AnalyseFile(dir.Write("frame.wav", frame, kRate), settings, *tuner);
+            AnalyseFile(dir.Write("frame.wav", frame, kRate), settings, *tuner,
+                        [&frames](const AnalysedFrame& f) { frames.push_back(f); });
         ASSERT_TRUE(file.Ok()) << file.error;
-        ASSERT_EQ(file.frames.size(), 1u);
-        const FrameResult& fromFile = file.frames[0].result;
+        ASSERT_EQ(frames.size(), 1u);
+        const FrameResult& fromFile = frames[0].result;
 
         SharedMeasurement shared;
-        shared.levelDb = file.frames[0].levelDb;
+        shared.levelDb = frames[0].levelDb;
         DataAcquThread* const thread = new DataAcquThread(nullptr, &shared);
         thread->ProcessFrame(frame, *tuner);
         delete thread; // never run, so ours to delete

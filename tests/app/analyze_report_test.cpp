@@ -20,6 +20,12 @@ AnalysedFrame Frame(double time, double level, double frequency, const char* not
     return frame;
 }
 
+struct FileAnalysis
+{
+    std::string path;
+    std::vector<AnalysedFrame> frames;
+};
+
 // A voiced frame, one with a level but no fundamental, and digital silence,
 // in a file whose name needs quoting in both formats.
 FileAnalysis ThreeFrames()
@@ -37,7 +43,17 @@ std::string Written(const FileAnalysis& analysis, OutputFormat format, bool summ
     std::ostringstream out;
     const ReportWriter writer(out, format, summary);
     writer.WriteHeader();
-    writer.Write(analysis);
+    if (summary)
+    {
+        writer.WriteSummary(analysis.path, Summarise(analysis.frames));
+    }
+    else
+    {
+        for (const AnalysedFrame& frame : analysis.frames)
+        {
+            writer.WriteFrame(analysis.path, frame);
+        }
+    }
     return out.str();
 }
 
