@@ -37,12 +37,10 @@ void SilenceDeviceProbing()
 }
 } // namespace
 
-AudioInputStream::AudioInputStream(wxEvtHandler* eventSink, SharedMeasurement* shared,
-                                   int frameLength, int channels, int sampleRate,
-                                   int framesPerBuffer, Device device)
-    : m_eventSink(eventSink), m_shared(shared), m_channels(channels),
-      m_frameSamples(frameLength * channels), m_frameLength(frameLength), m_sampleRate(sampleRate),
-      m_framesPerBuffer(framesPerBuffer)
+AudioInputStream::AudioInputStream(SharedMeasurement* shared, int frameLength, int channels,
+                                   int sampleRate, int framesPerBuffer, Device device)
+    : m_shared(shared), m_channels(channels), m_frameSamples(frameLength * channels),
+      m_sampleRate(sampleRate), m_framesPerBuffer(framesPerBuffer)
 {
     m_frameBuffer = std::make_unique<float[]>(std::max(m_frameSamples, 1));
     m_ring.set_capacity(2 * static_cast<std::size_t>(std::max(m_frameSamples, 0)));

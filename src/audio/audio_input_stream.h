@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-class wxEvtHandler;
 struct SharedMeasurement;
 
 // Records mono float audio from the default input device, cuts it into
@@ -29,9 +28,8 @@ public:
         None
     };
 
-    AudioInputStream(wxEvtHandler* eventSink, SharedMeasurement* shared, int frameLength,
-                     int channels, int sampleRate, int framesPerBuffer,
-                     Device device = Device::DefaultInput);
+    AudioInputStream(SharedMeasurement* shared, int frameLength, int channels, int sampleRate,
+                     int framesPerBuffer, Device device = Device::DefaultInput);
     ~AudioInputStream();
 
     AudioInputStream(const AudioInputStream&) = delete;
@@ -56,8 +54,6 @@ public:
     // call: a new level is waiting to be shown.
     bool TakeLevelUpdate();
 
-    int GetFrameLength() const { return m_frameLength; }
-
     static int PaCallback(const void* input, void* output, unsigned long frameCount,
                           const PaStreamCallbackTimeInfo* timeInfo,
                           PaStreamCallbackFlags statusFlags, void* userData);
@@ -68,7 +64,6 @@ private:
     void SetError(int error, const std::string& text);
     void PushFrame();
 
-    wxEvtHandler* m_eventSink;
     SharedMeasurement* m_shared;
     PaStreamParameters m_inputParameters{};
     PaStream* m_stream = nullptr;
@@ -79,7 +74,6 @@ private:
     std::atomic<bool> m_levelPending{false};
     int m_channels;
     int m_frameSamples;
-    int m_frameLength;
     int m_sampleRate;
     int m_framesPerBuffer;
     double m_level = 0.0;

@@ -96,7 +96,7 @@ void DataAcquThread::ProcessFrame(const std::vector<double>& frame, const Tuner&
 wxThread::ExitCode DataAcquThread::Entry()
 {
     m_stream =
-        std::make_unique<AudioInputStream>(m_eventSink, m_shared, m_numPointsPerFrame, kChannels,
+        std::make_unique<AudioInputStream>(m_shared, m_numPointsPerFrame, kChannels,
                                            static_cast<int>(m_samplingFrequency), kFramesPerBuffer);
 
     const TunerFactory factory;

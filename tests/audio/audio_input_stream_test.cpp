@@ -19,7 +19,7 @@ class StreamTest : public ::testing::Test
 protected:
     std::unique_ptr<AudioInputStream> Make(int frameLength)
     {
-        return std::make_unique<AudioInputStream>(nullptr, &m_shared, frameLength, 1, 44100, kBlock,
+        return std::make_unique<AudioInputStream>(&m_shared, frameLength, 1, 44100, kBlock,
                                                   AudioInputStream::Device::None);
     }
 
