@@ -3,7 +3,7 @@
 #include "analysis_names.h"
 #include "fundamental_autocorrelation.h"
 #include "fundamental_cepstrum.h"
-#include "fundamental_power_density_spectrum.h"
+#include "fundamental_power_density.h"
 
 std::unique_ptr<FundamentalStrategy>
 FundamentalFactory::CreateStrategy(const std::string& name) const

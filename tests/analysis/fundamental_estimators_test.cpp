@@ -1,7 +1,7 @@
 #include "analysis_names.h"
 #include "fundamental_autocorrelation.h"
 #include "fundamental_cepstrum.h"
-#include "fundamental_power_density_spectrum.h"
+#include "fundamental_power_density.h"
 #include "test_signals.h"
 
 #include <gtest/gtest.h>

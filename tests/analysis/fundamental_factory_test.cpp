@@ -3,7 +3,7 @@
 #include "fundamental_cepstrum.h"
 #include "fundamental_context.h"
 #include "fundamental_factory.h"
-#include "fundamental_power_density_spectrum.h"
+#include "fundamental_power_density.h"
 #include "test_signals.h"
 
 #include <gtest/gtest.h>

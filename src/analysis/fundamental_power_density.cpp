@@ -1,4 +1,4 @@
-#include "fundamental_power_density_spectrum.h"
+#include "fundamental_power_density.h"
 
 #include "fft.h"
 #include "spectral.h"
