@@ -78,34 +78,9 @@ const std::vector<std::string>& FrameLengthItems()
 constexpr int kCreatedSamplingSelection = 0;    // 8000
 constexpr int kCreatedFrameLengthSelection = 3; // 8192
 
-// The values that Apply (per estimator) and Default Settings write, the
-// estimator's name included.
-struct Preset
-{
-    const char* TuningAlgo;
-    double SamplingFrequency;
-    int NumPointsPerFrame;
-    double LevelThreshold;
-    const char* Window;
-    double ThresholdFactor;
-    double MinFrequency;
-    double MaxFrequency;
-    double LPCutoffFrequency;
-};
-
-constexpr Preset kPresets[] = {
-    {AnalysisNames::kPowerDensitySpectrum, 44100, 16384, -60, AnalysisNames::kBlackmanHarris, 0.02,
-     60, 1000, 600},
-    {AnalysisNames::kCepstrum, 44100, 4096, -60, AnalysisNames::kHanning, 0.01, 60, 1000, 600},
-    {AnalysisNames::kAutocorrelation, 44100, 4096, -60, AnalysisNames::kHanning, 0.01, 60, 1000,
-     600},
-};
-
-// Default Settings loads the autocorrelation estimator's row.
-constexpr const Preset& kDefaultPreset = kPresets[2];
-
 // Everything the dialog stores, gathered before the record is locked so the
-// lock is held only for the copy.
+// lock is held only for the copy. The presets that Apply (per estimator) and
+// Default Settings write have the same shape, the estimator's name included.
 struct Values
 {
     std::string TuningAlgo;
@@ -119,18 +94,16 @@ struct Values
     double LPCutoffFrequency = 0;
 };
 
-Values FromPreset(const Preset& preset)
-{
-    return {preset.TuningAlgo,
-            preset.SamplingFrequency,
-            preset.NumPointsPerFrame,
-            preset.LevelThreshold,
-            preset.Window,
-            preset.ThresholdFactor,
-            preset.MinFrequency,
-            preset.MaxFrequency,
-            preset.LPCutoffFrequency};
-}
+const Values kPresets[] = {
+    {AnalysisNames::kPowerDensitySpectrum, 44100, 16384, -60, AnalysisNames::kBlackmanHarris, 0.02,
+     60, 1000, 600},
+    {AnalysisNames::kCepstrum, 44100, 4096, -60, AnalysisNames::kHanning, 0.01, 60, 1000, 600},
+    {AnalysisNames::kAutocorrelation, 44100, 4096, -60, AnalysisNames::kHanning, 0.01, 60, 1000,
+     600},
+};
+
+// Default Settings loads the autocorrelation estimator's row.
+const Values& kDefaultPreset = kPresets[2];
 
 void Store(const Values& values)
 {
@@ -292,11 +265,11 @@ void AlgorithmSettings::UpdateControls()
 void AlgorithmSettings::OnButtonApplyClick(wxCommandEvent& WXUNUSED(event))
 {
     const std::string algorithm = DialogChoices::SelectedItem(*m_comboAlgorithm, AlgorithmItems());
-    for (const Preset& preset : kPresets)
+    for (const Values& preset : kPresets)
     {
         if (algorithm == preset.TuningAlgo)
         {
-            Store(FromPreset(preset));
+            Store(preset);
             break;
         }
     }
@@ -323,6 +296,6 @@ void AlgorithmSettings::OnButtonOkClick(wxCommandEvent& WXUNUSED(event))
 
 void AlgorithmSettings::OnButtonDefaultSettingsClick(wxCommandEvent& WXUNUSED(event))
 {
-    Store(FromPreset(kDefaultPreset));
+    Store(kDefaultPreset);
     UpdateControls();
 }
