@@ -46,26 +46,29 @@ std::string ReadString(const wxFileConfig& config, const char* key, const char* 
     return std::string(value.utf8_str());
 }
 
-double ReadDouble(const wxFileConfig& config, const char* key, double fallback)
+// A number in full, or the key's own default when the key is missing or its
+// text is not a number of that kind.
+template <typename T>
+T ReadNumber(const wxFileConfig& config, const char* key, T fallback,
+             bool (*parse)(const std::string&, T&))
 {
     wxString text;
-    double value = fallback;
-    if (config.Read(key, &text) && ParseWholeDouble(std::string(text.utf8_str()), value))
+    T value = fallback;
+    if (config.Read(key, &text) && parse(std::string(text.utf8_str()), value))
     {
         return value;
     }
     return fallback;
 }
 
+double ReadDouble(const wxFileConfig& config, const char* key, double fallback)
+{
+    return ReadNumber(config, key, fallback, &ParseWholeDouble);
+}
+
 int ReadInt(const wxFileConfig& config, const char* key, int fallback)
 {
-    wxString text;
-    int value = fallback;
-    if (config.Read(key, &text) && ParseWholeInt32(std::string(text.utf8_str()), value))
-    {
-        return value;
-    }
-    return fallback;
+    return ReadNumber(config, key, fallback, &ParseWholeInt32);
 }
 
 void WriteNumber(wxFileConfig& config, const char* key, double value)
