@@ -7,9 +7,9 @@
 // Typical run (Release build):
 //   bench_analysis --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "analysis_names.h"
-#include "fft.h"
-#include "fundamental_context.h"
+#include "analysis/analysis_names.h"
+#include "analysis/fft.h"
+#include "analysis/fundamental_context.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

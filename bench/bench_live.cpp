@@ -1,12 +1,10 @@
 // What a running measurement costs and how quickly it answers, measured on
 // the real main window recording from the test sound server. Needs a display
 // and the server: run it through bench/run_live.sh.
-#include <quintavo_frame.h>
-
-#include "../tests/app/temp_config_dir.h"
-#include "../tests/audio/tone_player.h"
-
-#include <led_panel.h>
+#include "app/quintavo_frame.h"
+#include "support/temp_config_dir.h"
+#include "support/tone_player.h"
+#include "widgets/led_panel.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>

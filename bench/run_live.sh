@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/display.sh"
-source "$root/tests/audio/sound_server.sh"
+source "$root/tests/support/sound_server.sh"
 trap 'stop_sound_server; stop_display' EXIT
 start_display
 start_sound_server

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quintavo with its tests and benchmarks, and
 # runs the whole test suite under a private Xvfb display and a private sound
-# server: the main build, the numeric cores again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the audio and threading tests under
-# ThreadSanitizer.
+# server: the main build; everything that runs without a display (the
+# numeric and tuning cores, the measuring pipeline, the settings core with the
+# INI file and number parsing, the file analyser) again under
+# AddressSanitizer and UndefinedBehaviorSanitizer; and the audio and
+# threading tests under ThreadSanitizer. The layer check fails the run when a
+# source file includes from a layer above its own.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 
 bash "$root/scripts/deps.sh"
+bash "$root/scripts/check_layers.sh"
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build" -j "$jobs"
@@ -24,8 +28,8 @@ cmake --build "$root/build-tsan" -j "$jobs" --target test_audio test_live_measur
 
 # shellcheck source=scripts/display.sh
 source "$root/scripts/display.sh"
-# shellcheck source=tests/audio/sound_server.sh
-source "$root/tests/audio/sound_server.sh"
+# shellcheck source=tests/support/sound_server.sh
+source "$root/tests/support/sound_server.sh"
 trap 'stop_sound_server; stop_display' EXIT
 start_display
 start_sound_server

@@ -1,6 +1,6 @@
-#include "fundamental_autocorrelation.h"
+#include "analysis/fundamental_autocorrelation.h"
 
-#include "spectral.h"
+#include "analysis/spectral.h"
 
 #include <algorithm>
 #include <cmath>

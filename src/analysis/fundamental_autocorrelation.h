@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fundamental_strategy.h"
+#include "analysis/fundamental_strategy.h"
 
 // Takes the strongest peak of the frame's autocorrelation within the lags
 // that correspond to the search range (trunc(samplingFrequency /

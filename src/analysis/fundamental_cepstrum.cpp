@@ -1,7 +1,7 @@
-#include "fundamental_cepstrum.h"
+#include "analysis/fundamental_cepstrum.h"
 
-#include "fft.h"
-#include "spectral.h"
+#include "analysis/fft.h"
+#include "analysis/spectral.h"
 
 #include <algorithm>
 #include <cmath>

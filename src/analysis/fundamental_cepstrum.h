@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fundamental_strategy.h"
+#include "analysis/fundamental_strategy.h"
 
 // Real cepstrum (inverse transform of the log magnitude spectrum): takes the
 // strongest cepstral peak, among those reaching thresholdFactor times the

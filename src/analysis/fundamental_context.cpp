@@ -1,6 +1,6 @@
-#include "fundamental_context.h"
+#include "analysis/fundamental_context.h"
 
-#include "fundamental_factory.h"
+#include "analysis/fundamental_factory.h"
 
 FundamentalContext::FundamentalContext(const std::vector<double>& frame, double samplingFrequency)
     : m_samples(frame), m_samplingFrequency(samplingFrequency)

@@ -1,9 +1,9 @@
-#include "fundamental_factory.h"
+#include "analysis/fundamental_factory.h"
 
-#include "analysis_names.h"
-#include "fundamental_autocorrelation.h"
-#include "fundamental_cepstrum.h"
-#include "fundamental_power_density.h"
+#include "analysis/analysis_names.h"
+#include "analysis/fundamental_autocorrelation.h"
+#include "analysis/fundamental_cepstrum.h"
+#include "analysis/fundamental_power_density.h"
 
 std::unique_ptr<FundamentalStrategy>
 FundamentalFactory::CreateStrategy(const std::string& name) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fundamental_strategy.h"
+#include "analysis/fundamental_strategy.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
-#include "fundamental_power_density.h"
+#include "analysis/fundamental_power_density.h"
 
-#include "fft.h"
-#include "spectral.h"
+#include "analysis/fft.h"
+#include "analysis/spectral.h"
 
 #include <cmath>
 

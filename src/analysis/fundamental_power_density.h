@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fundamental_strategy.h"
+#include "analysis/fundamental_strategy.h"
 
 // Takes the lowest-frequency peak of the frame's power density spectrum that
 // reaches thresholdFactor times the spectrum's largest value (bins below

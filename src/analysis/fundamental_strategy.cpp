@@ -1,6 +1,6 @@
-#include "fundamental_strategy.h"
+#include "analysis/fundamental_strategy.h"
 
-#include "fft.h"
+#include "analysis/fft.h"
 
 #include <cmath>
 

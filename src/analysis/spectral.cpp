@@ -1,7 +1,7 @@
-#include "spectral.h"
+#include "analysis/spectral.h"
 
-#include "analysis_names.h"
-#include "fft.h"
+#include "analysis/analysis_names.h"
+#include "analysis/fft.h"
 
 #include <cmath>
 #include <complex>

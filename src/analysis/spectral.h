@@ -1,6 +1,6 @@
 #pragma once
 
-#include "peak.h"
+#include "analysis/peak.h"
 
 #include <string>
 #include <vector>

@@ -1,3 +1,3 @@
-#include "quintavo_app.h"
+#include "app/quintavo_app.h"
 
 wxIMPLEMENT_APP(QuintavoApp);

@@ -1,6 +1,6 @@
-#include "quintavo_app.h"
+#include "app/quintavo_app.h"
 
-#include "quintavo_frame.h"
+#include "app/quintavo_frame.h"
 
 #include <wx/image.h>
 

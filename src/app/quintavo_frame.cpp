@@ -1,18 +1,16 @@
-#include "quintavo_frame.h"
+#include "app/quintavo_frame.h"
 
-#include "app_settings.h"
-#include "number_text.h"
-#include "settings_file.h"
-#include "version.h"
-
-#include <tuner_settings.h>
-#include <tuning_names.h>
-
-#include <about_dialog.h>
-#include <algorithm_settings.h>
-#include <data_acqu_thread.h>
-#include <led_bar_graph.h>
-#include <led_panel.h>
+#include "audio/data_acqu_thread.h"
+#include "core/app_settings.h"
+#include "core/number_text.h"
+#include "core/settings_file.h"
+#include "core/version.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/algorithm_settings.h"
+#include "dialogs/tuner_settings.h"
+#include "tuning/tuning_names.h"
+#include "widgets/led_bar_graph.h"
+#include "widgets/led_panel.h"
 
 #include <wx/button.h>
 #include <wx/icon.h>
@@ -64,9 +62,28 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
     : wxFrame(parent, id, _("Quintavo 0.91"), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, "wxID_ANY")
 {
-    const FrameIds& ids = Ids();
     SetBackgroundColour(wxColour(208, 208, 208));
+    wxSizer* top = CreateControls();
+    CreateMenus();
+    CreateStatusBarFields();
 
+    top->Fit(this);
+    top->SetSizeHints(this);
+    WidenForStatusTexts();
+    BindEvents();
+
+    m_configDir = GetConfigDirectory();
+    LoadSettings();
+
+    m_thread = nullptr;
+    SetTitle(wxString("Quintavo ") + kQuintavoVersion);
+    SetUpDisplays();
+    SetIcon(wxIcon(quintavo_icon_xpm));
+}
+
+wxSizer* QuintavoFrame::CreateControls()
+{
+    const FrameIds& ids = Ids();
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* tunerBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Tuner"));
@@ -126,7 +143,12 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
     controlBox->Add(m_stopButton, 1, wxALL | kCentred, kBorder);
     top->Add(controlBox, 0, wxALL | kCentred, kBorder);
     SetSizer(top);
+    return top;
+}
 
+void QuintavoFrame::CreateMenus()
+{
+    const FrameIds& ids = Ids();
     auto* menuBar = new wxMenuBar();
     auto* fileMenu = new wxMenu();
     fileMenu->Append(ids.menuQuit, _("Quit\tAlt-F4"), wxEmptyString, wxITEM_NORMAL);
@@ -139,18 +161,21 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
     infoMenu->Append(ids.menuAbout, _("About"), wxEmptyString, wxITEM_NORMAL);
     menuBar->Append(infoMenu, _("Info"));
     SetMenuBar(menuBar);
+}
 
-    m_statusBar = new wxStatusBar(this, ids.statusBar, 0, "ID_STATUSBAR1");
+void QuintavoFrame::CreateStatusBarFields()
+{
+    m_statusBar = new wxStatusBar(this, Ids().statusBar, 0, "ID_STATUSBAR1");
     const int widths[3] = {-1, -2, -2};
     const int styles[3] = {wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
     m_statusBar->SetFieldsCount(3, widths);
     m_statusBar->SetStatusStyles(3, styles);
     SetStatusBar(m_statusBar);
+}
 
-    top->Fit(this);
-    top->SetSizeHints(this);
-    WidenForStatusTexts();
-
+void QuintavoFrame::BindEvents()
+{
+    const FrameIds& ids = Ids();
     Connect(ids.startButton, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(QuintavoFrame::OnButtonStartClick));
     Connect(ids.stopButton, wxEVT_COMMAND_BUTTON_CLICKED,
@@ -169,13 +194,10 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
             wxCommandEventHandler(QuintavoFrame::OnLevelUpdate));
     Connect(ID_MEASUREMENT_ERROR, wxEVT_COMMAND_MENU_SELECTED,
             wxCommandEventHandler(QuintavoFrame::OnMeasurementError));
+}
 
-    m_configDir = GetConfigDirectory();
-    LoadSettings();
-
-    m_thread = nullptr;
-    SetTitle(wxString("Quintavo ") + kQuintavoVersion);
-
+void QuintavoFrame::SetUpDisplays()
+{
     for (wxLEDPanel* panel : {m_notePanel, m_deviationPanel})
     {
         panel->SetLedColourIndex(wxLEDPanel::Yellow);
@@ -193,8 +215,6 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
     m_levelBar->SetValue(-100);
 
     m_levelText->SetLabel("  ---  ");
-
-    SetIcon(wxIcon(quintavo_icon_xpm));
 }
 
 QuintavoFrame::~QuintavoFrame()
@@ -235,14 +255,14 @@ std::string QuintavoFrame::GetConfigDirectory() const
 void QuintavoFrame::LoadSettings()
 {
     AppSettings& settings = AppSettings::Instance();
-    LoadSettingsFile(m_configDir + "Quintavo.ini", settings);
+    settings.Assign(LoadSettingsFile(m_configDir + kSettingsFileName));
     m_statusBar->SetStatusText(wxString::FromUTF8(settings.TuningMode), 2);
     m_statusBar->SetStatusText(_("Idle state."), 1);
 }
 
 void QuintavoFrame::SaveSettings() const
 {
-    SaveSettingsFile(m_configDir + "Quintavo.ini", AppSettings::Instance());
+    SaveSettingsFile(m_configDir + kSettingsFileName, AppSettings::Instance());
 }
 
 void QuintavoFrame::OnButtonStartClick(wxCommandEvent&)
@@ -266,7 +286,7 @@ void QuintavoFrame::OnButtonStartClick(wxCommandEvent&)
         m_shared.errorText.clear();
     }
     auto* thread = new DataAcquThread(this, &m_shared);
-    if (thread->Run() != wxTHREAD_NO_ERROR)
+    if (RunMeasurementThread(*thread) != wxTHREAD_NO_ERROR)
     {
         // A thread that never ran does not delete itself.
         delete thread;
@@ -275,6 +295,11 @@ void QuintavoFrame::OnButtonStartClick(wxCommandEvent&)
     }
     m_thread = thread;
     m_statusBar->SetStatusText(_("Processing state..."), 1);
+}
+
+wxThreadError QuintavoFrame::RunMeasurementThread(DataAcquThread& thread)
+{
+    return thread.Run();
 }
 
 void QuintavoFrame::OnButtonStopClick(wxCommandEvent&)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "shared_measurement.h"
+#include "audio/shared_measurement.h"
 
 #include <wx/frame.h>
+#include <wx/thread.h>
 
 #include <string>
 
@@ -10,6 +11,7 @@ class wxButton;
 class wxLEDPanel;
 class wxLedBarGraph;
 class wxStaticText;
+class wxSizer;
 class wxStatusBar;
 class DataAcquThread;
 
@@ -24,7 +26,18 @@ public:
     // Where the settings file lives, with a trailing separator.
     const std::string& GetConfigDir() const { return m_configDir; }
 
+protected:
+    // Starts the measurement thread; a separate step so tests can make it
+    // fail the way a system out of threads would.
+    virtual wxThreadError RunMeasurementThread(DataAcquThread& thread);
+
 private:
+    wxSizer* CreateControls();
+    void CreateMenus();
+    void CreateStatusBarFields();
+    void BindEvents();
+    void SetUpDisplays();
+
     void OnButtonStartClick(wxCommandEvent& event);
     void OnButtonStopClick(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);

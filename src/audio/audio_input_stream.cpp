@@ -1,8 +1,6 @@
-#include "audio_input_stream.h"
+#include "audio/audio_input_stream.h"
 
-#include "level_follower.h"
-
-#include <shared_measurement.h>
+#include "audio/shared_measurement.h"
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
@@ -15,9 +13,6 @@
 
 namespace
 {
-constexpr double kAttackMs = 30.0;
-constexpr double kReleaseMs = 1000.0;
-
 // PortAudio probes every ALSA device and a JACK server at each
 // initialisation, and both libraries report each failed probe on stderr.
 // Those are not errors of ours; what matters reaches the status bar.
@@ -40,12 +35,10 @@ void SilenceDeviceProbing()
 AudioInputStream::AudioInputStream(SharedMeasurement* shared, int frameLength, int channels,
                                    int sampleRate, int framesPerBuffer, Device device)
     : m_shared(shared), m_channels(channels), m_frameSamples(frameLength * channels),
-      m_sampleRate(sampleRate), m_framesPerBuffer(framesPerBuffer)
+      m_sampleRate(sampleRate), m_framesPerBuffer(framesPerBuffer), m_levelCoefficients(sampleRate),
+      m_frames(m_frameSamples)
 {
-    m_frameBuffer = std::make_unique<float[]>(std::max(m_frameSamples, 1));
     m_ring.set_capacity(2 * static_cast<std::size_t>(std::max(m_frameSamples, 0)));
-    LevelFollowerCoefficients(kAttackMs, kReleaseMs, m_sampleRate, m_attackCoef, m_releaseCoef);
-    std::fill_n(m_frameBuffer.get(), std::max(m_frameSamples, 1), 0.0f);
 
     if (device == Device::DefaultInput)
     {
@@ -200,16 +193,15 @@ int AudioInputStream::PaCallback(const void* input, void* output, unsigned long 
 
 void AudioInputStream::PushFrame()
 {
-    m_fillPos = 0;
     if (m_shared->bufferMutex.TryLock() != wxMUTEX_NO_ERROR)
     {
         return; // the consumer is busy: this frame is dropped
     }
     // The ring was sized at open; pushing into a full ring overwrites its
     // oldest samples in place, so this allocates nothing.
-    for (int i = 0; i < m_frameSamples; ++i)
+    for (const float x : m_frames.Frame())
     {
-        m_ring.push_back(m_frameBuffer[i]);
+        m_ring.push_back(x);
     }
     m_shared->bufferMutex.Unlock();
 }
@@ -217,24 +209,22 @@ void AudioInputStream::PushFrame()
 int AudioInputStream::OnAudioBuffer(const void* input, void*, unsigned long frameCount)
 {
     const auto* samples = static_cast<const float*>(input);
-    if (m_frameSamples > 0)
+    for (unsigned long i = 0; i < frameCount; ++i)
     {
-        for (unsigned long i = 0; i < frameCount; ++i)
+        // Without an input buffer the frame gets silence and the level
+        // stays where it was.
+        const float x = samples ? samples[i] : 0.0f;
+        if (samples)
         {
-            const float x = samples ? samples[i] : 0.0f;
-            m_frameBuffer[m_fillPos] = x;
-            if (samples)
-            {
-                FollowLevel(x, m_attackCoef, m_releaseCoef);
-            }
-            if (++m_fillPos >= m_frameSamples)
-            {
-                PushFrame();
-            }
+            FollowLevel(x, m_levelCoefficients.attack, m_levelCoefficients.release);
+        }
+        if (m_frames.Add(x))
+        {
+            PushFrame();
         }
     }
 
-    m_level = 20.0 * std::log10(CurrentLevelEnvelope());
+    m_level = LevelDb(CurrentLevelEnvelope());
     if (m_shared->resultMutex.TryLock() == wxMUTEX_NO_ERROR)
     {
         m_shared->levelDb = m_level;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "measure/frame_assembler.h"
+#include "measure/level_follower.h"
+
 #include <boost/circular_buffer.hpp>
 #include <portaudio.h>
 
 #include <atomic>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,9 +79,7 @@ private:
     int m_sampleRate;
     int m_framesPerBuffer;
     double m_level = 0.0;
-    double m_attackCoef = 0.0;
-    double m_releaseCoef = 0.0;
-    std::unique_ptr<float[]> m_frameBuffer;
-    int m_fillPos = 0;
+    LevelMeterCoefficients m_levelCoefficients;
+    FrameAssembler<float> m_frames;
     boost::circular_buffer<float> m_ring;
 };

@@ -1,14 +1,16 @@
-#include "data_acqu_thread.h"
+#include "audio/data_acqu_thread.h"
 
-#include "frame_analysis.h"
-
-#include <app_settings.h>
-#include <shared_measurement.h>
-#include <tuner_factory.h>
+#include "audio/shared_measurement.h"
+#include "core/app_settings.h"
+#include "core/settings_check.h"
+#include "measure/frame_analysis.h"
+#include "tuning/tuner_factory.h"
 
 #include <wx/event.h>
 
+#include <atomic>
 #include <chrono>
+#include <exception>
 
 namespace
 {
@@ -16,20 +18,40 @@ constexpr int kChannels = 1;
 constexpr int kFramesPerBuffer = 256;
 constexpr unsigned long kPollMs = 5;
 constexpr std::chrono::milliseconds kLevelInterval(33);
+
+std::atomic<int> g_activeRuns{0};
+
+// Marks a run as active for as long as Entry lives and, as its very last
+// act, tells the window that the run has ended: on a normal end, after a
+// failure and while an exception leaves Entry alike.
+class RunGuard
+{
+public:
+    explicit RunGuard(SharedMeasurement& shared) : m_shared(shared) { ++g_activeRuns; }
+    ~RunGuard()
+    {
+        --g_activeRuns;
+        m_shared.threadEnded.Post();
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+private:
+    SharedMeasurement& m_shared;
+};
 } // namespace
 
 std::string CheckMeasurementSettings(int numPointsPerFrame, double samplingFrequency)
 {
-    if (numPointsPerFrame < 1 || (numPointsPerFrame & (numPointsPerFrame - 1)) != 0)
+    const std::string frame = FrameLengthProblem(numPointsPerFrame);
+    if (!frame.empty())
     {
-        return "Cannot start: the frame length " + std::to_string(numPointsPerFrame) +
-               " is not a power of two.";
+        return "Cannot start: the frame length " + frame + ".";
     }
-    // Compared before the conversion, which would be undefined for NaN or
-    // values beyond the int range.
-    if (!(samplingFrequency >= 1.0) || samplingFrequency > 2147483647.0)
+    const std::string rate = SamplingFrequencyProblem(samplingFrequency);
+    if (!rate.empty())
     {
-        return "Cannot start: the sampling frequency must be at least 1 Hz.";
+        return "Cannot start: the sampling frequency " + rate + ".";
     }
     return std::string();
 }
@@ -46,9 +68,14 @@ DataAcquThread::DataAcquThread(wxEvtHandler* eventSink, SharedMeasurement* share
     m_tuningMode = settings.TuningMode;
 }
 
-DataAcquThread::~DataAcquThread()
+// Nothing is posted from here: a thread object deleted without having run
+// (Run failed) must not count as an ended run, or the window's next wait
+// would return while a real run is still going.
+DataAcquThread::~DataAcquThread() = default;
+
+int DataAcquThread::ActiveRuns()
 {
-    m_shared->threadEnded.Post();
+    return g_activeRuns.load();
 }
 
 void DataAcquThread::Post(int id)
@@ -67,21 +94,9 @@ void DataAcquThread::ProcessFrame(const std::vector<double>& frame, const Tuner&
         m_shared->resultMutex.Unlock();
     }
 
-    EstimatorSettings estimator;
-    if (m_levelThreshold <= level)
-    {
-        // All six under one lock, so a frame never mixes old and new values
-        // while the algorithm dialog is writing them.
-        AppSettings& settings = AppSettings::Instance();
-        wxMutexLocker lock(settings.m_mutex);
-        estimator.algorithm = settings.TuningAlgo;
-        estimator.window = settings.Window;
-        estimator.thresholdFactor = settings.ThresholdFactor;
-        estimator.minFrequency = settings.MinFrequency;
-        estimator.maxFrequency = settings.MaxFrequency;
-        estimator.lpCutoffFrequency = settings.LPCutoffFrequency;
-    }
-
+    // All six under one lock, so a frame never mixes old and new values
+    // while the algorithm dialog is writing them.
+    const EstimatorSettings estimator = AppSettings::Instance().CurrentEstimator();
     const FrameResult result =
         AnalyseFrame(frame, m_samplingFrequency, level, m_levelThreshold, estimator, tuner);
 
@@ -95,6 +110,43 @@ void DataAcquThread::ProcessFrame(const std::vector<double>& frame, const Tuner&
 
 wxThread::ExitCode DataAcquThread::Entry()
 {
+    const RunGuard guard(*m_shared);
+    try
+    {
+        Measure();
+    }
+    catch (const std::exception& e)
+    {
+        // Most likely no memory for the frames. The window is told why and
+        // the thread stays until it is deleted, so the window's pointer to
+        // it stays valid and Stop works as always.
+        m_stream.reset();
+        ReportError(e.what());
+        WaitUntilDeleted();
+    }
+    return 0;
+}
+
+void DataAcquThread::ReportError(const std::string& text)
+{
+    if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
+    {
+        m_shared->errorText = text;
+        m_shared->resultMutex.Unlock();
+    }
+    Post(ID_MEASUREMENT_ERROR);
+}
+
+void DataAcquThread::WaitUntilDeleted()
+{
+    while (!TestDestroy())
+    {
+        Sleep(kPollMs);
+    }
+}
+
+void DataAcquThread::Measure()
+{
     m_stream =
         std::make_unique<AudioInputStream>(m_shared, m_numPointsPerFrame, kChannels,
                                            static_cast<int>(m_samplingFrequency), kFramesPerBuffer);
@@ -107,12 +159,7 @@ wxThread::ExitCode DataAcquThread::Entry()
     m_stream->Start();
     if (!m_stream->GetErrorText().empty())
     {
-        if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
-        {
-            m_shared->errorText = m_stream->GetErrorText();
-            m_shared->resultMutex.Unlock();
-        }
-        Post(ID_MEASUREMENT_ERROR);
+        ReportError(m_stream->GetErrorText());
     }
 
     std::vector<double> frame;
@@ -147,5 +194,4 @@ wxThread::ExitCode DataAcquThread::Entry()
     m_stream->Stop();
     m_stream->Close();
     m_stream.reset();
-    return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio_input_stream.h"
+#include "audio/audio_input_stream.h"
 
 #include <wx/thread.h>
 
@@ -12,16 +12,18 @@ class Tuner;
 class wxEvtHandler;
 struct SharedMeasurement;
 
-// Why a measurement cannot run with these settings, or an empty text when it
-// can: the frame length must be a power of two and the sample rate, taken as
-// a whole number, at least 1 Hz.
+// Why a measurement cannot run with these settings, as a status-bar text, or
+// an empty text when it can: the frame length must be a power of two up to
+// the largest accepted one and the sample rate, taken as a whole number, at
+// least 1 Hz.
 std::string CheckMeasurementSettings(int numPointsPerFrame, double samplingFrequency);
 
 // The worker of one measurement run: opens the audio input, builds the tuner,
 // then turns each frame of samples into a note text and a deviation in
 // `SharedMeasurement` and tells the window (command event 100). Runs
 // detached; the window asks it to end with Delete and waits for
-// SharedMeasurement::threadEnded.
+// SharedMeasurement::threadEnded, which Entry posts as its very last act,
+// also when the run failed. A thread that was never run posts nothing.
 class DataAcquThread : public wxThread
 {
 public:
@@ -33,10 +35,18 @@ public:
     // settings as they are now, estimation and note lookup, result published.
     void ProcessFrame(const std::vector<double>& frame, const Tuner& tuner);
 
+    // Runs whose Entry has started and not yet finished, in the whole
+    // process. The window keeps it at one at most; tests read it to see that
+    // a stopped measurement has really ended.
+    static int ActiveRuns();
+
 protected:
     ExitCode Entry() override;
 
 private:
+    void Measure();
+    void ReportError(const std::string& text);
+    void WaitUntilDeleted();
     void Post(int id);
 
     wxEvtHandler* m_eventSink;

@@ -1,6 +1,6 @@
-#include "about_dialog.h"
+#include "dialogs/about_dialog.h"
 
-#include "product_info.h"
+#include "dialogs/product_info.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>

@@ -1,9 +1,10 @@
-#include "algorithm_settings.h"
+#include "dialogs/algorithm_settings.h"
 
-#include "analysis_names.h"
-#include "app_settings.h"
-#include "dialog_choices.h"
-#include "number_text.h"
+#include "analysis/analysis_names.h"
+#include "core/app_settings.h"
+#include "core/number_text.h"
+#include "core/settings_defaults.h"
+#include "dialogs/dialog_choices.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -78,46 +79,11 @@ const std::vector<std::string>& FrameLengthItems()
 constexpr int kCreatedSamplingSelection = 0;    // 8000
 constexpr int kCreatedFrameLengthSelection = 3; // 8192
 
-// Everything the dialog stores, gathered before the record is locked so the
-// lock is held only for the copy. The presets that Apply (per estimator) and
-// Default Settings write have the same shape, the estimator's name included.
-struct Values
+// The record is locked only for the copy: everything the dialog stores is
+// gathered first.
+void Store(const AlgorithmValues& values)
 {
-    std::string TuningAlgo;
-    double SamplingFrequency = 0;
-    int NumPointsPerFrame = 0;
-    double LevelThreshold = 0;
-    std::string Window;
-    double ThresholdFactor = 0;
-    double MinFrequency = 0;
-    double MaxFrequency = 0;
-    double LPCutoffFrequency = 0;
-};
-
-const Values kPresets[] = {
-    {AnalysisNames::kPowerDensitySpectrum, 44100, 16384, -60, AnalysisNames::kBlackmanHarris, 0.02,
-     60, 1000, 600},
-    {AnalysisNames::kCepstrum, 44100, 4096, -60, AnalysisNames::kHanning, 0.01, 60, 1000, 600},
-    {AnalysisNames::kAutocorrelation, 44100, 4096, -60, AnalysisNames::kHanning, 0.01, 60, 1000,
-     600},
-};
-
-// Default Settings loads the autocorrelation estimator's row.
-const Values& kDefaultPreset = kPresets[2];
-
-void Store(const Values& values)
-{
-    AppSettings& settings = AppSettings::Instance();
-    wxMutexLocker lock(settings.m_mutex);
-    settings.TuningAlgo = values.TuningAlgo;
-    settings.SamplingFrequency = values.SamplingFrequency;
-    settings.NumPointsPerFrame = values.NumPointsPerFrame;
-    settings.LevelThreshold = values.LevelThreshold;
-    settings.Window = values.Window;
-    settings.ThresholdFactor = values.ThresholdFactor;
-    settings.MinFrequency = values.MinFrequency;
-    settings.MaxFrequency = values.MaxFrequency;
-    settings.LPCutoffFrequency = values.LPCutoffFrequency;
+    AppSettings::Instance().AssignAlgorithm(values);
 }
 
 double TextToDouble(const wxTextCtrl& text)
@@ -265,20 +231,16 @@ void AlgorithmSettings::UpdateControls()
 void AlgorithmSettings::OnButtonApplyClick(wxCommandEvent& WXUNUSED(event))
 {
     const std::string algorithm = DialogChoices::SelectedItem(*m_comboAlgorithm, AlgorithmItems());
-    for (const Values& preset : kPresets)
+    if (const AlgorithmValues* preset = FindAlgorithmPreset(algorithm))
     {
-        if (algorithm == preset.TuningAlgo)
-        {
-            Store(preset);
-            break;
-        }
+        Store(*preset);
     }
     UpdateControls();
 }
 
 void AlgorithmSettings::OnButtonOkClick(wxCommandEvent& WXUNUSED(event))
 {
-    Values values;
+    AlgorithmValues values;
     values.TuningAlgo = DialogChoices::SelectedItem(*m_comboAlgorithm, AlgorithmItems());
     values.SamplingFrequency =
         ParseLeadingNumber(DialogChoices::SelectedItem(*m_comboSampling, SamplingItems()));
@@ -296,6 +258,7 @@ void AlgorithmSettings::OnButtonOkClick(wxCommandEvent& WXUNUSED(event))
 
 void AlgorithmSettings::OnButtonDefaultSettingsClick(wxCommandEvent& WXUNUSED(event))
 {
-    Store(kDefaultPreset);
+    // The first-start values of the algorithm settings.
+    Store(NoFileDefaults());
     UpdateControls();
 }

@@ -1,4 +1,4 @@
-#include "dialog_choices.h"
+#include "dialogs/dialog_choices.h"
 
 #include <wx/combobox.h>
 #include <wx/intl.h>

@@ -1,9 +1,10 @@
-#include "tuner_settings.h"
+#include "dialogs/tuner_settings.h"
 
-#include "app_settings.h"
-#include "dialog_choices.h"
-#include "number_text.h"
-#include "tuning_names.h"
+#include "core/app_settings.h"
+#include "core/number_text.h"
+#include "core/settings_defaults.h"
+#include "dialogs/dialog_choices.h"
+#include "tuning/tuning_names.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -70,8 +71,6 @@ wxString KeyNoteToShow(const std::string& stored)
     return DialogChoices::ToWx(stored);
 }
 
-constexpr double kDefaultBasisFrequency = 440.0;
-constexpr const char* kDefaultKeyNote = "A";
 } // namespace
 
 TunerSettings::TunerSettings(wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -165,9 +164,8 @@ void TunerSettings::OnButtonOkClick(wxCommandEvent& WXUNUSED(event))
 
 void TunerSettings::OnButtonDefaultSettingsClick(wxCommandEvent& WXUNUSED(event))
 {
-    AppSettings& settings = AppSettings::Instance();
-    settings.TuningBasisFrequency = kDefaultBasisFrequency;
-    settings.TuningMode = TuningNames::kEqualTemperament;
-    settings.KeyNote = kDefaultKeyNote;
+    // The first-start values of the tuner settings; the processing thread
+    // does not read these three, so no lock.
+    static_cast<TunerValues&>(AppSettings::Instance()) = NoFileDefaults();
     UpdateControls();
 }

@@ -1,4 +1,4 @@
-#include "cents.h"
+#include "tuning/cents.h"
 
 #include <cmath>
 

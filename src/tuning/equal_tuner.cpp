@@ -1,4 +1,4 @@
-#include "equal_tuner.h"
+#include "tuning/equal_tuner.h"
 
 EqualTuner::EqualTuner(double referenceFrequency, const std::string& keyNote)
     : Tuner(referenceFrequency, keyNote)

@@ -1,4 +1,4 @@
-#include "just_tuner.h"
+#include "tuning/just_tuner.h"
 
 // The offsets are stored as rounded decimals rather than computed from the
 // ratios, so every build and platform produces the same targets.

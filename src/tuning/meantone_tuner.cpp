@@ -1,4 +1,4 @@
-#include "meantone_tuner.h"
+#include "tuning/meantone_tuner.h"
 
 // Rounded to hundredths of a cent and stored rather than computed, so every
 // build and platform produces the same targets. Each comment gives the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tuner.h"
+#include "tuning/tuner.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "tuner.h"
+#include "tuning/tuner.h"
 
-#include "cents.h"
-#include "tuning_names.h"
+#include "tuning/cents.h"
+#include "tuning/tuning_names.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tuner_note.h"
+#include "tuning/tuner_note.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "tuner_note.h"
+#include "tuning/tuner_note.h"
 
-#include "cents.h"
-#include "tuning_names.h"
+#include "tuning/cents.h"
+#include "tuning/tuning_names.h"
 
 #include <cstddef>
 

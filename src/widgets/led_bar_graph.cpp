@@ -1,4 +1,4 @@
-#include "led_bar_graph.h"
+#include "widgets/led_bar_graph.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>

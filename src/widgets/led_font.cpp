@@ -1,4 +1,4 @@
-#include "led_font.h"
+#include "widgets/led_font.h"
 
 namespace LedFont
 {

@@ -1,6 +1,6 @@
-#include "led_panel.h"
+#include "widgets/led_panel.h"
 
-#include "led_font.h"
+#include "widgets/led_font.h"
 
 #include <wx/dcbuffer.h>
 

@@ -1,7 +1,8 @@
-#include "analysis_names.h"
-#include "fundamental_autocorrelation.h"
-#include "fundamental_cepstrum.h"
-#include "fundamental_power_density.h"
+#include "analysis/analysis_names.h"
+#include "analysis/fundamental_autocorrelation.h"
+#include "analysis/fundamental_cepstrum.h"
+#include "analysis/fundamental_power_density.h"
+
 #include "test_signals.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +62,8 @@ void PrintTo(Estimator estimator, std::ostream* os)
     *os << NameOf(estimator);
 }
 
-// The analysis parameters of one call; the defaults are those of the worked
-// examples (threshold factor per estimator).
+// The analysis parameters of one call; the defaults are the tuner's usual
+// ones (the threshold factor is given per estimator).
 struct Parameters
 {
     std::string window = AnalysisNames::kHanning;
@@ -103,7 +104,7 @@ std::vector<double> FrameOf(Signal signal)
     return {};
 }
 
-struct WorkedExample
+struct SignalCase
 {
     const char* name;
     Estimator estimator;
@@ -113,7 +114,7 @@ struct WorkedExample
     double tolerance;
 };
 
-void PrintTo(const WorkedExample& example, std::ostream* os)
+void PrintTo(const SignalCase& example, std::ostream* os)
 {
     *os << NameOf(example.estimator) << "/" << example.name;
 }
@@ -127,13 +128,13 @@ Parameters With(double thresholdFactor, double minFrequency = 60.0, double maxFr
     return p;
 }
 
-class EstimatorExamples : public ::testing::TestWithParam<WorkedExample>
+class EstimatorOnKnownSignals : public ::testing::TestWithParam<SignalCase>
 {
 };
 
-TEST_P(EstimatorExamples, Yields)
+TEST_P(EstimatorOnKnownSignals, Yields)
 {
-    const WorkedExample& example = GetParam();
+    const SignalCase& example = GetParam();
     const double result = Estimate(example.estimator, FrameOf(example.signal), example.parameters);
     if (example.expected == kNone)
     {
@@ -148,63 +149,62 @@ TEST_P(EstimatorExamples, Yields)
 // fs 44100, N 4096, Hanning window, search range 60 ... 1000 Hz, cut-off
 // 600 Hz; threshold factor 0.02 for the spectrum, 0.01 for the others.
 INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, EstimatorExamples,
+    KnownSignals, EstimatorOnKnownSignals,
     ::testing::Values(
         // Bins are 10.77 Hz wide; the interpolation leaves the offset.
-        WorkedExample{"PureTone", Estimator::PowerDensitySpectrum, Signal::PureTone, With(0.02),
-                      219.14, 0.01},
-        WorkedExample{"RichTone", Estimator::PowerDensitySpectrum, Signal::RichTone, With(0.02),
-                      219.14, 0.01},
+        SignalCase{"PureTone", Estimator::PowerDensitySpectrum, Signal::PureTone, With(0.02),
+                   219.14, 0.01},
+        SignalCase{"RichTone", Estimator::PowerDensitySpectrum, Signal::RichTone, With(0.02),
+                   219.14, 0.01},
         // The bin below the weak 220 Hz line is under the threshold, so the
         // line is no peak and 440 Hz is the lowest one.
-        WorkedExample{"WeakFundamental", Estimator::PowerDensitySpectrum, Signal::WeakFundamental,
-                      With(0.02), 440.69, 0.01},
-        WorkedExample{"HalfThreshold", Estimator::PowerDensitySpectrum, Signal::PureTone, With(0.5),
-                      kNone, 0},
-        WorkedExample{"Silence", Estimator::PowerDensitySpectrum, Signal::Silence, With(0.02),
-                      kNone, 0},
+        SignalCase{"WeakFundamental", Estimator::PowerDensitySpectrum, Signal::WeakFundamental,
+                   With(0.02), 440.69, 0.01},
+        SignalCase{"HalfThreshold", Estimator::PowerDensitySpectrum, Signal::PureTone, With(0.5),
+                   kNone, 0},
+        SignalCase{"Silence", Estimator::PowerDensitySpectrum, Signal::Silence, With(0.02), kNone,
+                   0},
         // The search range also holds for the spectrum: below it the lowest
         // peak is skipped for the second harmonic, above it nothing is left.
-        WorkedExample{"RichToneAbove300", Estimator::PowerDensitySpectrum, Signal::RichTone,
-                      With(0.02, 300.0, 1000.0), 440.0, 10.77 / 2},
-        WorkedExample{"RichToneBelow150", Estimator::PowerDensitySpectrum, Signal::RichTone,
-                      With(0.02, 60.0, 150.0), kNone, 0},
+        SignalCase{"RichToneAbove300", Estimator::PowerDensitySpectrum, Signal::RichTone,
+                   With(0.02, 300.0, 1000.0), 440.0, 10.77 / 2},
+        SignalCase{"RichToneBelow150", Estimator::PowerDensitySpectrum, Signal::RichTone,
+                   With(0.02, 60.0, 150.0), kNone, 0},
 
-        WorkedExample{"RichTone", Estimator::Cepstrum, Signal::RichTone, With(0.01), 220.53, 0.01},
+        SignalCase{"RichTone", Estimator::Cepstrum, Signal::RichTone, With(0.01), 220.53, 0.01},
         // The peaks near the period (about 200 samples) lie below the lag
         // window's lower bound of 294 samples; the one near twice the period
         // is taken.
-        WorkedExample{"RichToneBelow150", Estimator::Cepstrum, Signal::RichTone,
-                      With(0.01, 60.0, 150.0), 109.70, 0.01},
-        WorkedExample{"RichToneAbove300", Estimator::Cepstrum, Signal::RichTone,
-                      With(0.01, 300.0, 1000.0), kNone, 0},
-        WorkedExample{"PureTone", Estimator::Cepstrum, Signal::PureTone, With(0.01), kNone, 0},
-        WorkedExample{"WeakFundamental", Estimator::Cepstrum, Signal::WeakFundamental, With(0.01),
-                      222.74, 0.01},
-        WorkedExample{"MaxFrequencyZero", Estimator::Cepstrum, Signal::RichTone,
-                      With(0.01, 60.0, 0.0), kNone, 0},
-        WorkedExample{"Silence", Estimator::Cepstrum, Signal::Silence, With(0.01), kNone, 0},
+        SignalCase{"RichToneBelow150", Estimator::Cepstrum, Signal::RichTone,
+                   With(0.01, 60.0, 150.0), 109.70, 0.01},
+        SignalCase{"RichToneAbove300", Estimator::Cepstrum, Signal::RichTone,
+                   With(0.01, 300.0, 1000.0), kNone, 0},
+        SignalCase{"PureTone", Estimator::Cepstrum, Signal::PureTone, With(0.01), kNone, 0},
+        SignalCase{"WeakFundamental", Estimator::Cepstrum, Signal::WeakFundamental, With(0.01),
+                   222.74, 0.01},
+        SignalCase{"MaxFrequencyZero", Estimator::Cepstrum, Signal::RichTone, With(0.01, 60.0, 0.0),
+                   kNone, 0},
+        SignalCase{"Silence", Estimator::Cepstrum, Signal::Silence, With(0.01), kNone, 0},
 
-        WorkedExample{"PureTone", Estimator::Autocorrelation, Signal::PureTone, With(0.01), 220.18,
-                      0.01},
-        WorkedExample{"RichTone", Estimator::Autocorrelation, Signal::RichTone, With(0.01), 220.06,
-                      0.01},
+        SignalCase{"PureTone", Estimator::Autocorrelation, Signal::PureTone, With(0.01), 220.18,
+                   0.01},
+        SignalCase{"RichTone", Estimator::Autocorrelation, Signal::RichTone, With(0.01), 220.06,
+                   0.01},
         // The lag range starts at 294, beyond the period of about 200
         // samples; the strongest peak in range is near twice the period.
-        WorkedExample{"RichToneBelow150", Estimator::Autocorrelation, Signal::RichTone,
-                      With(0.01, 60.0, 150.0), 110.03, 0.01},
+        SignalCase{"RichToneBelow150", Estimator::Autocorrelation, Signal::RichTone,
+                   With(0.01, 60.0, 150.0), 110.03, 0.01},
         // The range ends at lag 147, before the first period.
-        WorkedExample{"RichToneAbove300", Estimator::Autocorrelation, Signal::RichTone,
-                      With(0.01, 300.0, 1000.0), kNone, 0},
-        WorkedExample{"WeakFundamental", Estimator::Autocorrelation, Signal::WeakFundamental,
-                      With(0.01), 220.05, 0.01},
+        SignalCase{"RichToneAbove300", Estimator::Autocorrelation, Signal::RichTone,
+                   With(0.01, 300.0, 1000.0), kNone, 0},
+        SignalCase{"WeakFundamental", Estimator::Autocorrelation, Signal::WeakFundamental,
+                   With(0.01), 220.05, 0.01},
         // Within the lag range the windowed tone reaches only about 0.984 of
         // its lag-0 value.
-        WorkedExample{"NearlyFullThreshold", Estimator::Autocorrelation, Signal::PureTone,
-                      With(0.99), kNone, 0},
-        WorkedExample{"Silence", Estimator::Autocorrelation, Signal::Silence, With(0.01), kNone,
-                      0}),
-    [](const ::testing::TestParamInfo<WorkedExample>& info)
+        SignalCase{"NearlyFullThreshold", Estimator::Autocorrelation, Signal::PureTone, With(0.99),
+                   kNone, 0},
+        SignalCase{"Silence", Estimator::Autocorrelation, Signal::Silence, With(0.01), kNone, 0}),
+    [](const ::testing::TestParamInfo<SignalCase>& info)
     { return std::string(NameOf(info.param.estimator)) + "_" + info.param.name; });
 
 TEST(FundamentalCepstrum, ZeroAndNegativeLimits)

@@ -1,9 +1,10 @@
-#include "analysis_names.h"
-#include "fundamental_autocorrelation.h"
-#include "fundamental_cepstrum.h"
-#include "fundamental_context.h"
-#include "fundamental_factory.h"
-#include "fundamental_power_density.h"
+#include "analysis/analysis_names.h"
+#include "analysis/fundamental_autocorrelation.h"
+#include "analysis/fundamental_cepstrum.h"
+#include "analysis/fundamental_context.h"
+#include "analysis/fundamental_factory.h"
+#include "analysis/fundamental_power_density.h"
+
 #include "test_signals.h"
 
 #include <gtest/gtest.h>

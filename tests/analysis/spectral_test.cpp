@@ -1,5 +1,5 @@
-#include "analysis_names.h"
-#include "spectral.h"
+#include "analysis/analysis_names.h"
+#include "analysis/spectral.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,9 @@
-#include "quintavo_frame.h"
+#include "app/quintavo_frame.h"
+#include "core/app_settings.h"
+#include "support/temp_config_dir.h"
+#include "widgets/led_bar_graph.h"
+#include "widgets/led_panel.h"
 
-#include "temp_config_dir.h"
-
-#include <led_bar_graph.h>
-#include <led_panel.h>
-
-#include <app_settings.h>
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/filefn.h>

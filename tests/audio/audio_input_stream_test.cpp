@@ -1,8 +1,6 @@
-#include "audio_input_stream.h"
-
-#include "level_follower.h"
-
-#include <shared_measurement.h>
+#include "audio/audio_input_stream.h"
+#include "audio/shared_measurement.h"
+#include "measure/level_follower.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
-#include "data_acqu_thread.h"
-
-#include "tone.h"
-
-#include <app_settings.h>
-#include <equal_tuner.h>
-#include <settings_file.h>
-#include <shared_measurement.h>
+#include "audio/data_acqu_thread.h"
+#include "audio/shared_measurement.h"
+#include "core/app_settings.h"
+#include "core/settings_defaults.h"
+#include "core/settings_file.h"
+#include "support/tone.h"
+#include "tuning/equal_tuner.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,7 @@ TEST(CheckMeasurementSettings, RejectsWhatNoStreamCanBeOpenedWith)
     EXPECT_EQ(CheckMeasurementSettings(4096, 44100), "");
     EXPECT_EQ(CheckMeasurementSettings(1, 1.9), "");
 
-    for (int length : {0, -4096, 1000, 3, std::numeric_limits<int>::min()})
+    for (int length : {0, -4096, 1000, 3, 1 << 30, std::numeric_limits<int>::min()})
     {
         const std::string why = CheckMeasurementSettings(length, 44100);
         EXPECT_NE(why.find("frame length"), std::string::npos) << length;
@@ -39,7 +38,7 @@ class ProcessFrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ApplyNoFileDefaults(m_settings);
+        m_settings.Assign(NoFileDefaults());
         m_tuner.CreateNoteTable();
         m_thread = new DataAcquThread(nullptr, &m_shared);
     }

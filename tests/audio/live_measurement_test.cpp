@@ -1,15 +1,14 @@
 // End to end: the real main window, the real processing thread and PortAudio
 // recording from the sound server that the test script started (the monitor
 // of a null sink into which these tests play a tone).
-#include "quintavo_frame.h"
-
-#include "../app/temp_config_dir.h"
-#include "tone_player.h"
-
-#include <app_settings.h>
-#include <led_bar_graph.h>
-#include <led_panel.h>
-#include <shared_measurement.h>
+#include "app/quintavo_frame.h"
+#include "audio/data_acqu_thread.h"
+#include "audio/shared_measurement.h"
+#include "core/app_settings.h"
+#include "support/temp_config_dir.h"
+#include "support/tone_player.h"
+#include "widgets/led_bar_graph.h"
+#include "widgets/led_panel.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -20,6 +19,7 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -81,13 +81,35 @@ template <typename T> void Collect(wxWindow* window, std::vector<T*>& found)
     }
 }
 
+// A main window whose first measurement thread cannot be run, as on a system
+// that has no thread left to give.
+class FrameWhoseFirstRunFails : public QuintavoFrame
+{
+public:
+    using QuintavoFrame::QuintavoFrame;
+
+protected:
+    wxThreadError RunMeasurementThread(DataAcquThread& thread) override
+    {
+        if (!m_failedOnce)
+        {
+            m_failedOnce = true;
+            return wxTHREAD_NO_RESOURCE;
+        }
+        return QuintavoFrame::RunMeasurementThread(thread);
+    }
+
+private:
+    bool m_failedOnce = false;
+};
+
 class LiveMeasurementTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr)
-            << "run through scripts/test.sh, or start tests/audio/sound_server.sh first";
+            << "run through scripts/test.sh, or start tests/support/sound_server.sh first";
         m_frame = new QuintavoFrame(nullptr);
         m_frame->Show();
         Collect(m_frame, m_panels);
@@ -249,5 +271,43 @@ TEST_F(LiveMeasurementTest, SettingsThatCannotBeMeasuredWithAreNamedAndNothingSt
     EXPECT_NE(Status(1).Find("sampling frequency"), wxNOT_FOUND) << Status(1);
     Click("ID_BUTTON_Stop"); // still idle: nothing to stop
     EXPECT_NE(Status(1).Find("sampling frequency"), wxNOT_FOUND);
+}
+TEST_F(LiveMeasurementTest, AThreadThatNeverRanDoesNotCutTheNextStopShort)
+{
+    delete m_frame;
+    m_frame = new FrameWhoseFirstRunFails(nullptr);
+    m_frame->Show();
+
+    Click("ID_BUTTON_Start");
+    EXPECT_EQ(Status(1), "Cannot start: no thread for the measurement.");
+    EXPECT_EQ(DataAcquThread::ActiveRuns(), 0);
+
+    Click("ID_BUTTON_Start");
+    ASSERT_TRUE(PumpUntil([] { return RecordingStreams() == 1; }, 30.0));
+    Click("ID_BUTTON_Stop");
+    // Stop returns only once the run has ended and its stream is closed.
+    EXPECT_EQ(DataAcquThread::ActiveRuns(), 0);
+    EXPECT_TRUE(PumpUntil([] { return RecordingStreams() == 0; }, 30.0));
+
+    // Never two measurements at once: the next Start has the device alone.
+    int most = 0;
+    Click("ID_BUTTON_Start");
+    EXPECT_TRUE(PumpUntil(
+        [&most]
+        {
+            const int streams = RecordingStreams();
+            most = std::max(most, streams);
+            return streams == 1;
+        },
+        30.0));
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(DataAcquThread::ActiveRuns(), 1);
+
+    delete m_frame; // closing stops the measurement before the window goes
+    m_frame = nullptr;
+    EXPECT_EQ(DataAcquThread::ActiveRuns(), 0);
+    EXPECT_TRUE(PumpUntil([] { return RecordingStreams() == 0; }, 30.0));
+
+    m_frame = new QuintavoFrame(nullptr); // for TearDown
 }
 } // namespace

@@ -1,6 +1,6 @@
-#include "algorithm_settings.h"
+#include "core/app_settings.h"
+#include "dialogs/algorithm_settings.h"
 
-#include "app_settings.h"
 #include "dialog_test_support.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,8 @@ void Pick(wxWindow& d, const char* name, const char* item)
     box->SetSelection(index);
 }
 
-// The preset rows as the program documents them.
+// The preset rows each estimator has always come with, written out here so
+// that a change to the built-in table shows.
 struct PresetRow
 {
     const char* algorithm;

@@ -2,11 +2,11 @@
 // the documentation. Usage: dialog_screenshots tuner|algorithm|about <file.png>
 // Needs a display (an Xvfb server will do) and no window manager: the
 // pictures show the client area only.
-#include "about_dialog.h"
-#include "algorithm_settings.h"
-#include "app_settings.h"
-#include "settings_file.h"
-#include "tuner_settings.h"
+#include "core/app_settings.h"
+#include "core/settings_defaults.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/algorithm_settings.h"
+#include "dialogs/tuner_settings.h"
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -23,7 +23,7 @@ namespace
 {
 void SetStartupDefaults()
 {
-    ApplyNoFileDefaults(AppSettings::Instance());
+    AppSettings::Instance().Assign(NoFileDefaults());
 }
 
 // Lets the toolkit map and paint the window before it is grabbed.

@@ -1,7 +1,7 @@
-#include "dialog_test_support.h"
+#include "core/app_settings.h"
+#include "core/settings_defaults.h"
 
-#include "app_settings.h"
-#include "settings_file.h"
+#include "dialog_test_support.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -24,7 +24,7 @@ void Click(wxWindow& dialog, const char* buttonName)
 
 void SetStartupDefaults()
 {
-    ApplyNoFileDefaults(AppSettings::Instance());
+    AppSettings::Instance().Assign(NoFileDefaults());
 }
 
 int MessageBoxRecorder::Enter(wxDialog* dialog)

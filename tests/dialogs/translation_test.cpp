@@ -1,9 +1,10 @@
 // The dialogs show their texts and items translated, but the settings record
 // must keep the names the tuning and analysis code understand.
-#include "algorithm_settings.h"
-#include "app_settings.h"
+#include "core/app_settings.h"
+#include "dialogs/algorithm_settings.h"
+#include "dialogs/tuner_settings.h"
+
 #include "dialog_test_support.h"
-#include "tuner_settings.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

@@ -1,6 +1,6 @@
-#include "tuner_settings.h"
+#include "core/app_settings.h"
+#include "dialogs/tuner_settings.h"
 
-#include "app_settings.h"
 #include "dialog_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "equal_tuner.h"
+#include "tuning/equal_tuner.h"
 
 #include "tuning_test_helpers.h"
 

@@ -1,7 +1,7 @@
-#include "meantone_tuner.h"
+#include "tuning/equal_tuner.h"
+#include "tuning/meantone_tuner.h"
+#include "tuning/tuning_names.h"
 
-#include "equal_tuner.h"
-#include "tuning_names.h"
 #include "tuning_test_helpers.h"
 
 #include <gtest/gtest.h>

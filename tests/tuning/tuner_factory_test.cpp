@@ -1,9 +1,8 @@
-#include "tuner_factory.h"
-
-#include "equal_tuner.h"
-#include "just_tuner.h"
-#include "meantone_tuner.h"
-#include "tuning_names.h"
+#include "tuning/equal_tuner.h"
+#include "tuning/just_tuner.h"
+#include "tuning/meantone_tuner.h"
+#include "tuning/tuner_factory.h"
+#include "tuning/tuning_names.h"
 
 #include <gtest/gtest.h>
 

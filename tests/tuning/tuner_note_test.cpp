@@ -1,6 +1,5 @@
-#include "tuner_note.h"
-
-#include "tuning_names.h"
+#include "tuning/tuner_note.h"
+#include "tuning/tuning_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tuner.h"
-#include "tuner_note.h"
+#include "tuning/tuner.h"
+#include "tuning/tuner_note.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "led_bar_graph.h"
+#include "widgets/led_bar_graph.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
@@ -198,7 +198,7 @@ TEST_F(LedBarGraphTest, UnknownBarModeDrawsEveryCellUnlit)
     }
 }
 
-TEST_F(LedBarGraphTest, FreshControlStartsWithItsDocumentedState)
+TEST_F(LedBarGraphTest, FreshControlHas25LedsFromMinusOneToOneAndNoValue)
 {
     wxLedBarGraph fresh;
     EXPECT_EQ(fresh.GetLedCount(), 25);

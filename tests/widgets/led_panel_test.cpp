@@ -1,4 +1,4 @@
-#include "led_panel.h"
+#include "widgets/led_panel.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>

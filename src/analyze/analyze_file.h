@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/settings_values.h"
+#include "measure/frame_analysis.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+class Tuner;
+
+// One frame of a file and what the tuner made of it.
+struct AnalysedFrame
+{
+    // Where the frame starts in the file.
+    double timeSeconds = 0.0;
+    // The input level at the frame's last sample, in dB of full scale
+    // (minus infinity for digital silence).
+    double levelDb = 0.0;
+    FrameResult result;
+};
+
+// Each analysed frame as soon as it is known, in file order.
+using FrameSink = std::function<void(const AnalysedFrame& frame)>;
+
+// Called now and then while a file is read, with the audio time read so far
+// and the file's length, both in seconds.
+using AnalysisProgress = std::function<void(double secondsDone, double secondsTotal)>;
+
+struct FileAnalysis
+{
+    std::string path;
+    // Why the file could not be analysed (completely); empty when it was.
+    std::string error;
+    double sampleRate = 0.0;
+    int channels = 0;
+    // Frames handed to the sink.
+    std::size_t frames = 0;
+
+    bool Ok() const { return error.empty(); }
+};
+
+// Reads an audio file (every format libsndfile reads), mixes its channels to
+// mono by averaging, cuts it into consecutive frames of
+// settings.NumPointsPerFrame samples and runs the tuner's per-frame step on each at
+// the file's own sample rate, handing every result to `onFrame`. The level of
+// a frame comes from a peak follower (30 ms attack, 1000 ms release) that
+// starts at zero with the file and sees every sample. Samples after the last
+// whole frame are not analysed, as in the live measurement. Nothing of the
+// file is kept, so its length does not matter.
+//
+// A file that is missing, unreadable, empty, shorter than one frame,
+// truncated or not audio gives an error. Most are found before the first
+// frame; a file that turns out to be damaged further on has had the frames
+// before the damage handed on, and the error says where reading stopped.
+FileAnalysis AnalyseFile(const std::string& path, const SettingsValues& settings,
+                         const Tuner& tuner, const FrameSink& onFrame,
+                         const AnalysisProgress& progress = nullptr);

@@ -1,0 +1,188 @@
+#include "analyze/analyze_options.h"
+
+#include "analysis/analysis_names.h"
+#include "core/settings_check.h"
+#include "core/settings_defaults.h"
+#include "core/settings_file.h"
+#include "core/version.h"
+#include "tuning/tuning_names.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+
+namespace
+{
+// The options that set one analysis setting each. Every option is parsed
+// into its field of a record of its own (`given`), so that after parsing it
+// is known which settings the command line gave and which come from the
+// settings file.
+class SettingOptions
+{
+public:
+    void Declare(CLI::App& app, SettingsValues& given)
+    {
+        using namespace AnalysisNames;
+        using namespace TuningNames;
+        Add(app, given, "--reference", &SettingsValues::TuningBasisFrequency,
+            "TuningBasisFrequency", "Frequency of A4 in Hz", "HZ");
+        Add(app, given, "--tuning-system", &SettingsValues::TuningMode, "TuningMode",
+            "Tuning system: " + QuotedNameList(kTuningSystemNames), "NAME");
+        Add(app, given, "--key-note", &SettingsValues::KeyNote, "KeyNote",
+            "Key note of just intonation and meantone: " + QuotedNameList(kNoteNames), "NOTE");
+        Add(app, given, "--algorithm", &SettingsValues::TuningAlgo, "TuningAlgo",
+            "Estimator: " + QuotedNameList(kAlgorithmNames), "NAME");
+        Add(app, given, "--window", &SettingsValues::Window, "Window",
+            "Analysis window: " + QuotedNameList(kWindowNames), "NAME");
+        Add(app, given, "--frame-length", &SettingsValues::NumPointsPerFrame, "NumPointsPerFrame",
+            "Samples per frame, a power of two up to " + std::to_string(kMaxFramePoints), "N");
+        Add(app, given, "--level-threshold", &SettingsValues::LevelThreshold, "LevelThreshold",
+            "Frames quieter than this many dB of full scale are not analysed", "DB");
+        Add(app, given, "--threshold-factor", &SettingsValues::ThresholdFactor, "ThresholdFactor",
+            "Peak threshold of the estimator, 0 <= factor < 1", "X");
+        Add(app, given, "--min-frequency", &SettingsValues::MinFrequency, "MinFrequency",
+            "Lowest fundamental searched", "HZ");
+        Add(app, given, "--max-frequency", &SettingsValues::MaxFrequency, "MaxFrequency",
+            "Highest fundamental searched", "HZ");
+        Add(app, given, "--cutoff", &SettingsValues::LPCutoffFrequency, "LPCutoffFrequency",
+            "Cut-off of the low-pass pre-filter in Hz", "HZ");
+    }
+
+    // Replaces in `settings` every value the command line gave.
+    void MergeGiven(SettingsValues& settings) const
+    {
+        for (const Entry& entry : m_entries)
+        {
+            if (entry.option->count() > 0)
+            {
+                entry.copyGiven(settings);
+            }
+        }
+    }
+
+    // The name a bad value is reported under: the option when the command
+    // line gave it (or there is no settings file), else the file's key.
+    std::string SourceOf(const std::string& key, const std::string& settingsFile) const
+    {
+        for (const Entry& entry : m_entries)
+        {
+            if (entry.key == key && (entry.option->count() > 0 || settingsFile.empty()))
+            {
+                return entry.option->get_name();
+            }
+        }
+        return key + " in " + settingsFile;
+    }
+
+private:
+    template <typename T, typename Group>
+    void Add(CLI::App& app, SettingsValues& given, const char* name, T Group::*field,
+             const char* key, const std::string& help, const char* typeName)
+    {
+        CLI::Option* option = app.add_option(name, given.*field, help)
+                                  ->type_name(typeName)
+                                  ->capture_default_str()
+                                  ->group("Analysis settings");
+        m_entries.push_back(
+            {option, key, [&given, field](SettingsValues& to) { to.*field = given.*field; }});
+    }
+
+    struct Entry
+    {
+        CLI::Option* option;
+        std::string key;
+        std::function<void(SettingsValues&)> copyGiven;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// The settings file named by --settings. Reading one that is not there would
+// quietly give the defaults; on the command line that is a mistake to report.
+SettingsValues ReadSettingsFileOption(const std::string& settingsFile)
+{
+    if (!std::filesystem::is_regular_file(settingsFile))
+    {
+        throw CLI::ValidationError("--settings", "no such file: " + settingsFile);
+    }
+    if (!std::ifstream(settingsFile))
+    {
+        throw CLI::ValidationError("--settings", "cannot read " + settingsFile);
+    }
+    return LoadSettingsFile(settingsFile);
+}
+
+// Checked after merging, so that a bad value from the settings file is
+// refused as well: the live tuner would silently show nothing with it.
+void Validate(const SettingsValues& settings, const SettingOptions& options,
+              const std::string& settingsFile)
+{
+    for (const SettingProblem& problem : CheckSettings(settings))
+    {
+        // Every file is analysed at its own rate.
+        if (problem.key == "SamplingFrequency")
+        {
+            continue;
+        }
+        throw CLI::ValidationError(options.SourceOf(problem.key, settingsFile), problem.reason);
+    }
+}
+} // namespace
+
+ParsedCommandLine ParseAnalyzeCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                          std::ostream& err)
+{
+    CLI::App app{"Finds the notes of audio files frame by frame, with the same analysis as the "
+                 "live tuner, and writes one row per frame (or per file with --summary).",
+                 "quintavo-analyze"};
+    app.set_version_flag("--version", std::string("quintavo-analyze ") + kQuintavoVersion);
+
+    AnalyzeOptions options;
+    std::string format = "csv";
+    std::string settingsFile;
+    SettingsValues given = NoFileDefaults();
+
+    app.add_option("FILE", options.files, "Audio files (WAV, FLAC, Ogg, AIFF, ...)")
+        ->required()
+        ->type_name("");
+    app.add_option("--format", format, "Output format")
+        ->check(CLI::IsMember({"csv", "jsonl"}))
+        ->capture_default_str()
+        ->type_name("FORMAT");
+    app.add_flag("--summary", options.summary,
+                 "One row per file: voiced share, median frequency, most frequent note and its "
+                 "median deviation");
+    app.add_option("--settings", settingsFile,
+                   "Start from this INI settings file instead of the built-in defaults")
+        ->type_name("FILE");
+    SettingOptions settingOptions;
+    settingOptions.Declare(app, given);
+
+    ParsedCommandLine parsed;
+    try
+    {
+        app.parse(argc, argv);
+
+        SettingsValues settings = given;
+        if (!settingsFile.empty())
+        {
+            settings = ReadSettingsFileOption(settingsFile);
+            settingOptions.MergeGiven(settings);
+        }
+        Validate(settings, settingOptions, settingsFile);
+
+        options.format = format == "jsonl" ? OutputFormat::Jsonl : OutputFormat::Csv;
+        options.settings = settings;
+        parsed.options = options;
+    }
+    catch (const CLI::ParseError& e)
+    {
+        // Help and version end the program successfully; every other parse
+        // error is a usage error, whatever CLI11's own code for it.
+        const int status = app.exit(e, out, err);
+        parsed.exitStatus = status == 0 ? kExitOk : kExitUsage;
+    }
+    return parsed;
+}

@@ -1,0 +1,173 @@
+#include "analyze/analyze_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace
+{
+// One field of a row: its name and its text, already in the output format's
+// syntax for a number, a string or "no value".
+struct Field
+{
+    const char* name;
+    std::string text;
+};
+
+std::string Fixed(double value, int decimals)
+{
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return std::string(buffer, result.ptr);
+}
+
+std::string CsvText(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+    {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char c : text)
+    {
+        quoted += c;
+        if (c == '"')
+        {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string JsonText(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text)
+    {
+        switch (c)
+        {
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\t':
+            quoted += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+            {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+                quoted += escape;
+            }
+            else
+            {
+                quoted += c;
+            }
+        }
+    }
+    return quoted + "\"";
+}
+
+class RowFormat
+{
+public:
+    explicit RowFormat(OutputFormat format) : m_format(format) {}
+
+    std::string Text(const std::string& text) const
+    {
+        return m_format == OutputFormat::Csv ? CsvText(text) : JsonText(text);
+    }
+    // Empty in CSV, null in JSON: the frequency of a frame without one, the
+    // level of digital silence, the medians of a file without a note.
+    std::string Number(std::optional<double> value, int decimals) const
+    {
+        if (value && std::isfinite(*value))
+        {
+            return Fixed(*value, decimals);
+        }
+        if (value && m_format == OutputFormat::Csv)
+        {
+            return *value < 0 ? "-inf" : "inf";
+        }
+        return m_format == OutputFormat::Csv ? "" : "null";
+    }
+
+    void WriteRow(std::ostream& out, std::initializer_list<Field> fields) const
+    {
+        std::string line;
+        if (m_format == OutputFormat::Csv)
+        {
+            for (const Field& field : fields)
+            {
+                line += (line.empty() ? "" : ",") + field.text;
+            }
+        }
+        else
+        {
+            for (const Field& field : fields)
+            {
+                line +=
+                    (line.empty() ? "{\"" : ",\"") + std::string(field.name) + "\":" + field.text;
+            }
+            line += "}";
+        }
+        out << line << '\n';
+    }
+
+private:
+    OutputFormat m_format;
+};
+} // namespace
+
+ReportWriter::ReportWriter(std::ostream& out, OutputFormat format, bool summary)
+    : m_out(out), m_format(format), m_summary(summary)
+{
+}
+
+void ReportWriter::WriteHeader() const
+{
+    if (m_format != OutputFormat::Csv)
+    {
+        return;
+    }
+    m_out << (m_summary ? "file,frames,voiced_share,median_frequency_hz,note,median_cents\n"
+                        : "file,time_s,level_db,frequency_hz,note,cents\n");
+}
+
+void ReportWriter::WriteFrame(const std::string& path, const AnalysedFrame& frame) const
+{
+    const RowFormat row(m_format);
+    const FrameResult& r = frame.result;
+    std::optional<double> frequency;
+    if (r.frequency > 0.0)
+    {
+        frequency = r.frequency;
+    }
+    row.WriteRow(m_out, {{"file", row.Text(path)},
+                         {"time_s", Fixed(frame.timeSeconds, 3)},
+                         {"level_db", row.Number(frame.levelDb, 2)},
+                         {"frequency_hz", row.Number(frequency, 2)},
+                         {"note", row.Text(r.noteText)},
+                         {"cents", std::to_string(r.deviationCents)}});
+}
+
+void ReportWriter::WriteSummary(const std::string& path, const FileSummary& summary) const
+{
+    const RowFormat row(m_format);
+    row.WriteRow(m_out, {{"file", row.Text(path)},
+                         {"frames", std::to_string(summary.frames)},
+                         {"voiced_share", Fixed(summary.voicedShare, 3)},
+                         {"median_frequency_hz", row.Number(summary.medianFrequency, 2)},
+                         {"note", row.Text(summary.note)},
+                         {"median_cents", row.Number(summary.medianCents, 1)}});
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "analyze/analyze_file.h"
+#include "analyze/analyze_options.h"
+#include "analyze/analyze_summary.h"
+
+#include <iosfwd>
+#include <string>
+
+// Writes the analyser's results: one row per frame, or one per file in
+// summary mode, as CSV with a header line or as JSON Lines with the same
+// field names. Numbers are written with "." as the decimal point and a fixed
+// number of decimals whatever the locale, so the output diffs and parses the
+// same everywhere.
+class ReportWriter
+{
+public:
+    ReportWriter(std::ostream& out, OutputFormat format, bool summary);
+
+    // The CSV header; nothing for JSON Lines.
+    void WriteHeader() const;
+    // One frame's row (per-frame mode).
+    void WriteFrame(const std::string& path, const AnalysedFrame& frame) const;
+    // One file's row (summary mode).
+    void WriteSummary(const std::string& path, const FileSummary& summary) const;
+
+private:
+    std::ostream& m_out;
+    const OutputFormat m_format;
+    const bool m_summary;
+};

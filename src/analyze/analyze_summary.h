@@ -1,0 +1,45 @@
+#pragma once
+
+#include "analyze/analyze_file.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a whole file sounded like to the tuner.
+struct FileSummary
+{
+    std::size_t frames = 0;
+    // Share of the frames that gave a note, 0 to 1.
+    double voicedShare = 0.0;
+    // Median fundamental of the frames that gave a note.
+    std::optional<double> medianFrequency;
+    // The note found most often ("---" when none was found); of notes found
+    // equally often, the one heard first.
+    std::string note;
+    // Median deviation of the frames that gave that note.
+    std::optional<double> medianCents;
+};
+
+// Gathers a file's frames one by one. Only frames with a note are kept, so
+// long stretches of silence cost nothing.
+class SummaryBuilder
+{
+public:
+    void Add(const AnalysedFrame& frame);
+    FileSummary Result() const;
+
+private:
+    struct Voiced
+    {
+        double frequency;
+        std::string note;
+        int cents;
+    };
+
+    std::size_t m_frames = 0;
+    std::vector<Voiced> m_voiced;
+};
+
+FileSummary Summarise(const std::vector<AnalysedFrame>& frames);

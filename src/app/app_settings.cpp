@@ -1,7 +1,0 @@
-#include "app_settings.h"
-
-AppSettings& AppSettings::Instance()
-{
-    static AppSettings instance;
-    return instance;
-}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/settings_values.h"
+
+#include <wx/thread.h>
+
+// The one settings record of the process: the twelve fields of
+// SettingsValues, spelled like their INI keys. Everything is written on the
+// GUI thread only; the processing thread reads the six estimator fields
+// (TuningAlgo, Window, ThresholdFactor, MinFrequency, MaxFrequency,
+// LPCutoffFrequency) once per frame, so every write of those and that read
+// hold m_mutex. The functions below take it themselves.
+class AppSettings : public SettingsValues
+{
+public:
+    static AppSettings& Instance();
+
+    AppSettings(const AppSettings&) = delete;
+    AppSettings& operator=(const AppSettings&) = delete;
+
+    // All twelve fields at once (loading, first-start defaults).
+    void Assign(const SettingsValues& values);
+    // The nine algorithm fields at once (the algorithm dialog).
+    void AssignAlgorithm(const AlgorithmValues& values);
+    // The six estimator fields as they are now, from one moment.
+    EstimatorSettings CurrentEstimator() const;
+    // A copy of all twelve fields.
+    SettingsValues Snapshot() const;
+
+    mutable wxMutex m_mutex;
+
+private:
+    AppSettings() = default;
+};

@@ -1,0 +1,156 @@
+#include "core/number_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+namespace
+{
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+struct Span
+{
+    const char* begin;
+    const char* end;
+};
+
+Span Trimmed(const std::string& text)
+{
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    while (begin < end && IsSpace(*begin))
+    {
+        ++begin;
+    }
+    while (end > begin && IsSpace(*(end - 1)))
+    {
+        --end;
+    }
+    return {begin, end};
+}
+
+// std::from_chars is locale-independent but, unlike strtod, rejects a
+// leading '+'; the sign is therefore taken off first. Returns the end of
+// the converted text, or `begin` when nothing converts.
+const char* ParseDouble(const char* begin, const char* end, double& value)
+{
+    const char* digits = begin;
+    if (digits < end && *digits == '+' && digits + 1 < end && digits[1] != '-')
+    {
+        ++digits;
+    }
+    double parsed = 0.0;
+    const auto [ptr, ec] = std::from_chars(digits, end, parsed);
+    if (ptr == digits)
+    {
+        return begin;
+    }
+    if (ec == std::errc::result_out_of_range)
+    {
+        // Saturate like strtod: overflow to infinity, underflow to zero.
+        const bool negative = *digits == '-';
+        const bool tiny = [&]
+        {
+            for (const char* p = digits; p < ptr; ++p)
+            {
+                if (*p == 'e' || *p == 'E')
+                {
+                    return p + 1 < ptr && p[1] == '-';
+                }
+            }
+            return false;
+        }();
+        parsed = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        if (negative)
+        {
+            parsed = -parsed;
+        }
+    }
+    value = parsed;
+    return ptr;
+}
+} // namespace
+
+std::string FormatNumber(double value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+double ParseLeadingNumber(const std::string& text)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end && IsSpace(*begin))
+    {
+        ++begin;
+    }
+    double value = 0.0;
+    ParseDouble(begin, end, value);
+    return value;
+}
+
+int ParseLeadingInt(const std::string& text)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && IsSpace(*p))
+    {
+        ++p;
+    }
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+    {
+        negative = *p == '-';
+        ++p;
+    }
+    // Accumulated as a magnitude in 64 bits and clamped once it leaves the
+    // int range, so an arbitrarily long digit string cannot overflow.
+    constexpr long long kLimit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    long long magnitude = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+    {
+        magnitude = std::min(magnitude * 10 + (*p - '0'), kLimit);
+    }
+    if (negative)
+    {
+        return static_cast<int>(-magnitude);
+    }
+    return static_cast<int>(std::min(magnitude, kLimit - 1));
+}
+
+bool ParseWholeDouble(const std::string& text, double& value)
+{
+    const Span span = Trimmed(text);
+    double parsed = 0.0;
+    if (span.begin == span.end || ParseDouble(span.begin, span.end, parsed) != span.end)
+    {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool ParseWholeInt32(const std::string& text, int& value)
+{
+    Span span = Trimmed(text);
+    if (span.begin < span.end && *span.begin == '+')
+    {
+        ++span.begin;
+    }
+    int parsed = 0;
+    const auto [ptr, ec] = std::from_chars(span.begin, span.end, parsed);
+    if (span.begin == span.end || ec != std::errc() || ptr != span.end)
+    {
+        return false;
+    }
+    value = parsed;
+    return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/settings_values.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The largest frame length anything accepts: about 24 s at 44.1 kHz, far
+// beyond any useful analysis, so a mistyped length cannot ask for gigabytes.
+inline constexpr std::int32_t kMaxFramePoints = 1 << 20;
+
+bool IsValidFrameLength(std::int32_t points);
+
+// Why no audio can be recorded and cut into frames with these values, or an
+// empty text when it can: "4097 must be a power of two from 1 to 1048576",
+// "0 must be at least 1 Hz".
+std::string FrameLengthProblem(std::int32_t points);
+std::string SamplingFrequencyProblem(double hz);
+
+// "\"A\", \"B\", \"C\"": a vocabulary as messages and help texts list it.
+template <std::size_t N> std::string QuotedNameList(const std::array<const char*, N>& names)
+{
+    std::string list;
+    for (const char* name : names)
+    {
+        list += (list.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+    }
+    return list;
+}
+
+// One setting no analysis can be run with.
+struct SettingProblem
+{
+    // The INI key without its section ("NumPointsPerFrame").
+    std::string key;
+    // What is wrong, starting with the value as written: "4097 must be a
+    // power of two from 1 to 1048576".
+    std::string reason;
+};
+
+// Every setting that is unusable for an analysis, in the order of the
+// command-line options of the file analyser: names that are none of the
+// vocabulary's, frequencies that are not above 0 Hz (the maximum above the
+// minimum), a frame length that is not a power of two up to kMaxFramePoints,
+// a sampling frequency below 1 Hz, a threshold factor outside [0, 1), levels
+// that are not finite. Empty when all is well.
+//
+// The live tuner insists only on what it cannot start without (frame length
+// and sampling frequency); for everything else it falls back as it always
+// has: unknown names to defaults, odd ranges to "no note".
+std::vector<SettingProblem> CheckSettings(const SettingsValues& values);

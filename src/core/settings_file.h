@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/settings_values.h"
+
+#include <string>
+
+// Reading and writing the settings as the INI file "Quintavo.ini".
+
+// The file's name inside the settings directory.
+inline constexpr const char* kSettingsFileName = "Quintavo.ini";
+
+// The settings directory: "Quintavo" below the user's configuration
+// directory ($XDG_CONFIG_HOME, else ~/.config), with a trailing separator.
+// It is created when missing. A "Quintavo.ini" left directly in the
+// configuration directory by older versions is removed.
+std::string GetSettingsDirectory();
+
+// All twelve values from the file at `path`, or the first-start defaults
+// when there is no such file. Keys that are missing or not a number of the
+// right kind in full get their own defaults (MissingKeyDefaults).
+SettingsValues LoadSettingsFile(const std::string& path);
+
+// Writes all twelve fields to `path`. The new text goes to a temporary file
+// in the same directory that then replaces the old file in one rename, so a
+// failed save (full disk, crash, no write permission) leaves the previous
+// file as it was. Returns false when nothing was replaced.
+bool SaveSettingsFile(const std::string& path, const SettingsValues& settings);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "analysis/estimator_settings.h"
+
+#include <cstdint>
+#include <string>
+
+// The settings as plain, copyable values, in the two groups the settings file
+// and the two settings dialogs use. Fields are spelled like their INI keys.
+// AppSettings is one instance of these with a mutex; the defaults, the
+// algorithm presets and the file analyser's settings are others.
+
+// [TunerSettings]: what defines the tuner.
+struct TunerValues
+{
+    double TuningBasisFrequency = 0.0;
+    std::string TuningMode;
+    std::string KeyNote;
+};
+
+// [AlgorithmSettings]: the audio frame, the level gate and the estimator.
+struct AlgorithmValues
+{
+    double SamplingFrequency = 0.0;
+    std::int32_t NumPointsPerFrame = 0;
+    double LevelThreshold = 0.0;
+    std::string Window;
+    double ThresholdFactor = 0.0;
+    double MinFrequency = 0.0;
+    double MaxFrequency = 0.0;
+    std::string TuningAlgo;
+    double LPCutoffFrequency = 0.0;
+};
+
+struct SettingsValues : TunerValues, AlgorithmValues
+{
+};
+
+// The six fields an estimator is run with.
+EstimatorSettings EstimatorOf(const AlgorithmValues& values);

@@ -1,0 +1,160 @@
+// The real quintavo-analyze program, run as a user would: exit statuses,
+// what goes to stdout and what to stderr.
+#include "analyze/analyze_options.h"
+#include "analyze/analyze_run.h"
+#include "core/settings_defaults.h"
+#include "support/audio_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+constexpr int kRate = 44100;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class AnalyzeProgramTest : public ::testing::Test
+{
+protected:
+    struct Run
+    {
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+
+    // Arguments are passed to the shell in single quotes; the tests' own
+    // paths and names contain none.
+    Run Program(const std::vector<std::string>& args) const
+    {
+        std::string command = std::string("'") + QUINTAVO_ANALYZE_EXE + "'";
+        for (const std::string& arg : args)
+        {
+            command += " '" + arg + "'";
+        }
+        const std::string out = m_dir.Path("stdout.txt");
+        const std::string err = m_dir.Path("stderr.txt");
+        command += " >'" + out + "' 2>'" + err + "' </dev/null";
+        const int raw = std::system(command.c_str());
+        Run run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = ReadAll(out);
+        run.err = ReadAll(err);
+        return run;
+    }
+
+    AudioFileDir m_dir;
+};
+
+TEST_F(AnalyzeProgramTest, BadFilesAreReportedAndTheOthersStillAnalysed)
+{
+    const std::string good = m_dir.Write("a4.wav", SineTone(440, kRate, 1.0), kRate);
+    const std::string text = m_dir.WriteText("readme.wav", "not audio\n");
+    const std::string empty = m_dir.WriteText("empty.flac", "");
+    const std::string missing = m_dir.Path("missing.ogg");
+
+    const Run run = Program({text, good, missing, empty});
+    EXPECT_EQ(run.status, kExitFileFailed);
+
+    const std::vector<std::string> rows = Lines(run.out);
+    ASSERT_EQ(rows.size(), 11u) << run.out; // header and ten frames of the good file
+    EXPECT_EQ(rows[0], "file,time_s,level_db,frequency_hz,note,cents");
+    for (std::size_t i = 1; i < rows.size(); ++i)
+    {
+        EXPECT_EQ(rows[i].rfind(good + ",", 0), 0u) << rows[i];
+        EXPECT_NE(rows[i].find(",A4,"), std::string::npos) << rows[i];
+    }
+
+    const std::vector<std::string> errors = Lines(run.err);
+    ASSERT_EQ(errors.size(), 3u) << run.err;
+    EXPECT_EQ(errors[0], "quintavo-analyze: " + text + ": not an audio file in a known format");
+    EXPECT_EQ(errors[1], "quintavo-analyze: " + missing + ": no such file");
+    EXPECT_EQ(errors[2], "quintavo-analyze: " + empty + ": empty file");
+
+    const Run allGood = Program({"--summary", "--format", "jsonl", good, good});
+    EXPECT_EQ(allGood.status, kExitOk);
+    EXPECT_EQ(allGood.err, "");
+    EXPECT_EQ(Lines(allGood.out).size(), 2u) << allGood.out;
+}
+
+TEST_F(AnalyzeProgramTest, BadOptionsAnalyseNothing)
+{
+    const std::string good = m_dir.Write("a4.wav", SineTone(440, kRate, 1.0), kRate);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--frame-length", "-4096", good},
+          std::vector<std::string>{"--frame-length", "3000", good},
+          std::vector<std::string>{"--window", "Gauss", good},
+          std::vector<std::string>{"--reference", "four-forty", good}, std::vector<std::string>{}})
+    {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Run run = Program(args);
+        EXPECT_EQ(run.status, kExitUsage);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("Run with --help"), std::string::npos) << run.err;
+    }
+
+    const Run help = Program({"--help"});
+    EXPECT_EQ(help.status, kExitOk);
+    EXPECT_NE(help.out.find("Usage: quintavo-analyze"), std::string::npos);
+}
+
+// stderr of the runs above is a file, so even a long file shows no progress
+// there; on a terminal a file over 30 s does, and the line is blanked again.
+TEST_F(AnalyzeProgramTest, ProgressOnlyForLongFilesAndOnlyWhenAsked)
+{
+    constexpr int kLowRate = 8000;
+    const std::string longFile = m_dir.Write("long.wav", SineTone(440, kLowRate, 31.0), kLowRate, 1,
+                                             SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string shortFile = m_dir.Write("short.wav", SineTone(440, kLowRate, 29.0), kLowRate,
+                                              1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+
+    const Run run = Program({"--summary", longFile});
+    EXPECT_EQ(run.status, kExitOk);
+    EXPECT_EQ(run.err, "");
+
+    AnalyzeOptions options;
+    options.settings = NoFileDefaults();
+    options.summary = true;
+    for (const std::string& path : {shortFile, longFile})
+    {
+        options.files = {path};
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunAnalysis(options, out, err, true), kExitOk);
+        if (path == shortFile)
+        {
+            EXPECT_EQ(err.str(), "");
+            continue;
+        }
+        const std::string progress = err.str();
+        EXPECT_NE(progress.find("\r" + longFile + ": 100 %"), std::string::npos);
+        const std::string last = progress.substr(progress.rfind('\r', progress.size() - 2));
+        EXPECT_EQ(last.find_first_not_of(" \r"), std::string::npos) << "not blanked";
+        EXPECT_EQ(progress.find('\n'), std::string::npos);
+    }
+}
+} // namespace

@@ -1,0 +1,229 @@
+#include "analysis/analysis_names.h"
+#include "analyze/analyze_file.h"
+#include "analyze/analyze_summary.h"
+#include "core/settings_defaults.h"
+#include "support/audio_files.h"
+#include "tuning/tuner_factory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+constexpr int kRate = 44100;
+
+// The frames a file gave, with the outcome of reading it.
+struct Collected
+{
+    FileAnalysis file;
+    std::vector<AnalysedFrame> frames;
+    bool Ok() const { return file.Ok(); }
+};
+
+class AnalyseFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { UseTuner(); }
+
+    void UseTuner()
+    {
+        m_tuner = TunerFactory().CreateTuner(m_settings.TuningBasisFrequency, m_settings.KeyNote,
+                                             m_settings.TuningMode);
+        m_tuner->CreateNoteTable();
+    }
+
+    Collected Analyse(const std::string& path) const
+    {
+        Collected collected;
+        collected.file =
+            AnalyseFile(path, m_settings, *m_tuner,
+                        [&collected](const AnalysedFrame& f) { collected.frames.push_back(f); });
+        EXPECT_EQ(collected.file.frames, collected.frames.size());
+        return collected;
+    }
+
+    AudioFileDir m_dir;
+    SettingsValues m_settings = NoFileDefaults();
+    std::unique_ptr<Tuner> m_tuner;
+};
+
+// Every frame that found a note found `note`, within `cents` of `frequency`,
+// and at least `minVoicedShare` of the frames found one.
+void ExpectNote(const Collected& analysis, const char* note, double frequency, double cents,
+                double minVoicedShare = 0.9)
+{
+    ASSERT_TRUE(analysis.Ok()) << analysis.file.error;
+    ASSERT_FALSE(analysis.frames.empty());
+    std::size_t voiced = 0;
+    for (const AnalysedFrame& frame : analysis.frames)
+    {
+        if (frame.result.noteText == "---")
+        {
+            continue;
+        }
+        ++voiced;
+        EXPECT_EQ(frame.result.noteText, note) << "at " << frame.timeSeconds << " s";
+        EXPECT_NEAR(CentsBetween(frame.result.frequency, frequency), 0.0, cents)
+            << "at " << frame.timeSeconds << " s";
+    }
+    EXPECT_GE(static_cast<double>(voiced) / analysis.frames.size(), minVoicedShare);
+}
+
+TEST_F(AnalyseFileTest, ToneGivesItsNoteFrameByFrameWithDefaultSettings)
+{
+    // 2 s hold 21 whole frames of 4096; the rest of the file is not analysed.
+    const auto analysis = Analyse(m_dir.Write("a4.wav", SineTone(440, kRate, 2.0), kRate));
+    ExpectNote(analysis, "A4", 440.0, 2.0);
+    ASSERT_EQ(analysis.frames.size(), 21u);
+    for (std::size_t i = 0; i < analysis.frames.size(); ++i)
+    {
+        EXPECT_DOUBLE_EQ(analysis.frames[i].timeSeconds, i * 4096.0 / kRate);
+        EXPECT_LE(std::abs(analysis.frames[i].result.deviationCents), 2);
+    }
+    EXPECT_EQ(analysis.file.sampleRate, kRate);
+    // A sine of amplitude 0.5 peaks at -6 dB; the follower, which lets go a
+    // little between the peaks, settles about half a dB below that.
+    EXPECT_NEAR(analysis.frames.back().levelDb, -6.5, 0.5);
+}
+
+// A 200 Hz tone is G3 + 35 cents: the deviation, not only the note, must come
+// through each estimator at its own preset frame length and window. The
+// cepstrum's one-sample quefrency steps make it the coarsest of the three
+// (about 8 cents per step here), so single frames may stray; the file as a
+// whole must still read G3 with the right deviation.
+TEST_F(AnalyseFileTest, ToneWithHarmonicsUnderEachAlgorithm)
+{
+    const std::string path =
+        m_dir.Write("g3.wav", HarmonicTone(200, kRate, 3.0, {0.3, 0.25, 0.15, 0.1, 0.05}), kRate);
+    const double g3 = 440.0 * std::pow(2.0, -14.0 / 12.0);
+    for (const AlgorithmValues& preset : AlgorithmPresets())
+    {
+        SCOPED_TRACE(preset.TuningAlgo);
+        static_cast<AlgorithmValues&>(m_settings) = preset;
+        const double centsTolerance = preset.TuningAlgo == AnalysisNames::kCepstrum ? 6.0 : 2.0;
+        const auto analysis = Analyse(path);
+        ASSERT_TRUE(analysis.Ok()) << analysis.file.error;
+
+        const FileSummary summary = Summarise(analysis.frames);
+        EXPECT_EQ(summary.note, "G3");
+        EXPECT_GE(summary.voicedShare, 0.9);
+        ASSERT_TRUE(summary.medianFrequency);
+        EXPECT_NEAR(CentsBetween(*summary.medianFrequency, 200.0), 0.0, centsTolerance);
+        ASSERT_TRUE(summary.medianCents);
+        EXPECT_NEAR(*summary.medianCents, CentsBetween(200.0, g3), centsTolerance + 1.0);
+    }
+}
+
+TEST_F(AnalyseFileTest, SilenceAndQuietInputGiveOnlyDashes)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> samples;
+    };
+    // -72 dB: a clean tone, but below the -60 dB level threshold.
+    for (const Case& c : {Case{"silence.wav", std::vector<double>(kRate, 0.0)},
+                          Case{"quiet.wav", SineTone(440, kRate, 1.0, 0.00025)}})
+    {
+        SCOPED_TRACE(c.name);
+        const auto analysis = Analyse(m_dir.Write(c.name, c.samples, kRate));
+        ASSERT_TRUE(analysis.Ok()) << analysis.file.error;
+        ASSERT_EQ(analysis.frames.size(), 10u);
+        for (const AnalysedFrame& frame : analysis.frames)
+        {
+            EXPECT_EQ(frame.result.noteText, "---");
+            EXPECT_EQ(frame.result.deviationCents, 0);
+            EXPECT_EQ(frame.result.frequency, -1.0);
+            EXPECT_LT(frame.levelDb, -60.0);
+        }
+    }
+}
+
+// The tone is on the left channel only: averaging halves it (6 dB less than
+// the same tone in a mono file), where taking one channel or summing would
+// leave it as loud.
+TEST_F(AnalyseFileTest, StereoIsMixedToMonoAtTheFilesOwnRate)
+{
+    constexpr int kStereoRate = 48000;
+    const std::vector<double> left = SineTone(440, kStereoRate, 1.0);
+    std::vector<double> interleaved;
+    for (const double sample : left)
+    {
+        interleaved.push_back(sample);
+        interleaved.push_back(0.0);
+    }
+    const auto stereo = Analyse(m_dir.Write("stereo.wav", interleaved, kStereoRate, 2));
+    const auto mono = Analyse(m_dir.Write("mono.wav", left, kStereoRate));
+    ExpectNote(stereo, "A4", 440.0, 2.0);
+    EXPECT_EQ(stereo.file.channels, 2);
+    ASSERT_EQ(stereo.frames.size(), 11u);
+    ASSERT_EQ(mono.frames.size(), 11u);
+    EXPECT_DOUBLE_EQ(stereo.frames[1].timeSeconds, 4096.0 / kStereoRate);
+    EXPECT_NEAR(mono.frames.back().levelDb - stereo.frames.back().levelDb, 20.0 * std::log10(2.0),
+                1e-6);
+}
+
+TEST_F(AnalyseFileTest, CompressedAndOtherContainerFormats)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+    };
+    const std::vector<double> tone = SineTone(440, kRate, 1.0);
+    for (const Case& c : {Case{"a4.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                          Case{"a4.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                          Case{"a4.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}})
+    {
+        SCOPED_TRACE(c.name);
+        const auto analysis = Analyse(m_dir.Write(c.name, tone, kRate, 1, c.format));
+        ExpectNote(analysis, "A4", 440.0, 2.0);
+        EXPECT_EQ(analysis.frames.size(), 10u);
+    }
+}
+
+TEST_F(AnalyseFileTest, BadFilesFailWithTheirReasonAndNoFrames)
+{
+    const std::vector<double> tone = SineTone(440, kRate, 1.0);
+    const std::string wav =
+        m_dir.Write("good.wav", tone, kRate, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string flac =
+        m_dir.Write("good.flac", tone, kRate, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    std::filesystem::create_directory(m_dir.Path("folder.wav"));
+
+    struct Case
+    {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {m_dir.Path("missing.wav"), "no such file"},
+        {m_dir.Path("folder.wav"), "directory"},
+        {m_dir.WriteText("empty.wav", ""), "empty"},
+        {m_dir.WriteText("notes.wav", "A4 is 440 Hz, not an audio file\n"), "not an audio file"},
+        // Half of the 16-bit samples are gone: the header still announces all.
+        {m_dir.WriteTruncated("cut.wav", wav, 44 + kRate), "truncated"},
+        {m_dir.WriteTruncated("cut.flac", flac, std::filesystem::file_size(flac) / 2), "truncated"},
+        {m_dir.WriteTruncated("header-only.wav", wav, 44), "truncated"},
+        {m_dir.Write("nothing.wav", {}, kRate), "no audio"},
+        {m_dir.Write("short.wav", SineTone(440, kRate, 0.05), kRate), "shorter than one frame"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const auto analysis = Analyse(c.path);
+        EXPECT_FALSE(analysis.Ok());
+        EXPECT_NE(analysis.file.error.find(c.reason), std::string::npos) << analysis.file.error;
+    }
+    // The untouched originals still read.
+    EXPECT_TRUE(Analyse(wav).Ok());
+    EXPECT_TRUE(Analyse(flac).Ok());
+
+    // The cut FLAC is found out only while decoding: the frames before the
+    // damage were handed on, and the error says where reading stopped.
+    const Collected cut = Analyse(m_dir.Path("cut.flac"));
+    EXPECT_FALSE(cut.frames.empty());
+    EXPECT_NE(cut.file.error.find("truncated after"), std::string::npos) << cut.file.error;
+}
+} // namespace

@@ -1,0 +1,53 @@
+// The live measurement and the file analyser run one and the same per-frame
+// step; fed the same frame at the same level they must show the same note.
+#include "analyze/analyze_file.h"
+#include "audio/data_acqu_thread.h"
+#include "audio/shared_measurement.h"
+#include "core/app_settings.h"
+#include "core/settings_defaults.h"
+#include "support/audio_files.h"
+#include "tuning/tuner_factory.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(AnalyzeLiveStep, FileAnalyserAndProcessingThreadAgreeOnAFrame)
+{
+    AppSettings& record = AppSettings::Instance();
+    record.Assign(NoFileDefaults());
+    const SettingsValues settings = NoFileDefaults();
+    const std::unique_ptr<Tuner> tuner = TunerFactory().CreateTuner(
+        settings.TuningBasisFrequency, settings.KeyNote, settings.TuningMode);
+    tuner->CreateNoteTable();
+
+    AudioFileDir dir;
+    constexpr int kRate = 44100;
+    // One frame each; 446 Hz lies 23 cents above A4, 290 Hz 14 cents below D4.
+    for (const double frequency : {446.0, 290.0})
+    {
+        SCOPED_TRACE(frequency);
+        std::vector<double> frame = SineTone(frequency, kRate, 1.0);
+        frame.resize(static_cast<std::size_t>(settings.NumPointsPerFrame));
+        // Samples stored as doubles come back unchanged.
+        std::vector<AnalysedFrame> frames;
+        const FileAnalysis file =
+            AnalyseFile(dir.Write("frame.wav", frame, kRate), settings, *tuner,
+                        [&frames](const AnalysedFrame& f) { frames.push_back(f); });
+        ASSERT_TRUE(file.Ok()) << file.error;
+        ASSERT_EQ(frames.size(), 1u);
+        const FrameResult& fromFile = frames[0].result;
+
+        SharedMeasurement shared;
+        shared.levelDb = frames[0].levelDb;
+        DataAcquThread* const thread = new DataAcquThread(nullptr, &shared);
+        thread->ProcessFrame(frame, *tuner);
+        delete thread; // never run, so ours to delete
+
+        EXPECT_NE(fromFile.noteText, "---");
+        EXPECT_NE(fromFile.deviationCents, 0);
+        EXPECT_EQ(shared.noteText, fromFile.noteText);
+        EXPECT_EQ(shared.deviationCents, fromFile.deviationCents);
+    }
+}
+} // namespace

@@ -1,0 +1,63 @@
+#include "core/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+
+namespace
+{
+TEST(NumberText, FormatsLikeADefaultStream)
+{
+    const std::pair<double, const char*> cases[] = {
+        {440.0, "440"}, {442.5, "442.5"},           {44100.0, "44100"}, {-60.0, "-60"},
+        {0.01, "0.01"}, {440.123456789, "440.123"}, {1e-7, "1e-07"},    {1234567.0, "1.23457e+06"},
+    };
+    for (const auto& [value, text] : cases)
+    {
+        EXPECT_EQ(FormatNumber(value), text);
+    }
+}
+
+TEST(NumberText, LeadingNumberTakesTheLongestPrefixOrZero)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"432Hz", 432.0}, {"1.5e3", 1500.0}, {"  442.5", 442.5}, {"abc", 0.0},        {"", 0.0},
+        {"+7", 7.0},      {"-0.5x", -0.5},   {"1e", 1.0},        {"1e999", HUGE_VAL},
+    };
+    for (const auto& [text, value] : cases)
+    {
+        EXPECT_EQ(ParseLeadingNumber(text), value) << text;
+    }
+}
+
+TEST(NumberText, WholeParsersRejectTrailingTextAndAreLocaleIndependent)
+{
+    // A GUI toolkit may switch LC_NUMERIC to a locale with a decimal comma.
+    const char* previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    double d = -1;
+    EXPECT_TRUE(ParseWholeDouble(" 0.02 ", d));
+    EXPECT_EQ(d, 0.02);
+    EXPECT_EQ(FormatNumber(0.02), "0.02");
+    if (previous)
+    {
+        std::setlocale(LC_NUMERIC, "C");
+    }
+
+    for (const char* bad : {"abc", "60Hz", "", "1,5", "--1"})
+    {
+        double value = 123;
+        EXPECT_FALSE(ParseWholeDouble(bad, value)) << bad;
+        EXPECT_EQ(value, 123);
+    }
+    int i = 0;
+    EXPECT_TRUE(ParseWholeInt32("4096", i));
+    EXPECT_EQ(i, 4096);
+    for (const char* bad : {"12.5", "4096x", "99999999999", ""})
+    {
+        int value = 7;
+        EXPECT_FALSE(ParseWholeInt32(bad, value)) << bad;
+        EXPECT_EQ(value, 7);
+    }
+}
+} // namespace

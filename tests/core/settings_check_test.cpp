@@ -1,0 +1,93 @@
+#include "core/settings_check.h"
+#include "core/settings_defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+namespace
+{
+std::vector<std::string> KeysOf(const std::vector<SettingProblem>& problems)
+{
+    std::vector<std::string> keys;
+    for (const SettingProblem& problem : problems)
+    {
+        keys.push_back(problem.key);
+    }
+    return keys;
+}
+
+TEST(CheckSettings, BuiltInValuesAndEveryPresetPass)
+{
+    EXPECT_TRUE(CheckSettings(NoFileDefaults()).empty());
+    EXPECT_TRUE(CheckSettings(MissingKeyDefaults()).empty());
+    for (const AlgorithmValues& preset : AlgorithmPresets())
+    {
+        SettingsValues values = NoFileDefaults();
+        static_cast<AlgorithmValues&>(values) = preset;
+        EXPECT_TRUE(CheckSettings(values).empty()) << preset.TuningAlgo;
+    }
+}
+
+TEST(CheckSettings, EachUnusableValueIsReportedUnderItsKeyWithTheValue)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* key;
+        std::function<void(SettingsValues&)> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"TuningBasisFrequency", [](SettingsValues& v) { v.TuningBasisFrequency = 0; },
+         "0 is not a frequency above 0 Hz"},
+        {"TuningMode", [](SettingsValues& v) { v.TuningMode = "equal temperament"; },
+         "unknown name \"equal temperament\""},
+        {"KeyNote", [](SettingsValues& v) { v.KeyNote = "H"; }, "unknown name \"H\""},
+        {"TuningAlgo", [](SettingsValues& v) { v.TuningAlgo = "YIN"; }, "unknown name \"YIN\""},
+        {"Window", [](SettingsValues& v) { v.Window = ""; }, "unknown name \"\""},
+        {"SamplingFrequency", [nan](SettingsValues& v) { v.SamplingFrequency = nan; },
+         "must be at least 1 Hz"},
+        {"NumPointsPerFrame", [](SettingsValues& v) { v.NumPointsPerFrame = 1 << 30; },
+         "1073741824 must be a power of two from 1 to 1048576"},
+        {"NumPointsPerFrame", [](SettingsValues& v) { v.NumPointsPerFrame = 4095; },
+         "4095 must be a power of two"},
+        {"LevelThreshold", [nan](SettingsValues& v) { v.LevelThreshold = nan; },
+         "is not a level in dB"},
+        {"ThresholdFactor", [](SettingsValues& v) { v.ThresholdFactor = 1; },
+         "1 is not in 0 <= factor < 1"},
+        {"MinFrequency", [](SettingsValues& v) { v.MinFrequency = -60; },
+         "-60 is not a frequency above 0 Hz"},
+        {"MaxFrequency", [](SettingsValues& v) { v.MaxFrequency = 60; },
+         "60 is not above the minimum frequency 60 Hz"},
+        {"LPCutoffFrequency",
+         [](SettingsValues& v) { v.LPCutoffFrequency = std::numeric_limits<double>::infinity(); },
+         "inf is not a frequency above 0 Hz"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        SettingsValues values = NoFileDefaults();
+        c.spoil(values);
+        const std::vector<SettingProblem> problems = CheckSettings(values);
+        ASSERT_EQ(KeysOf(problems), std::vector<std::string>{c.key});
+        EXPECT_NE(problems[0].reason.find(c.reason), std::string::npos) << problems[0].reason;
+    }
+}
+
+TEST(CheckSettings, FrameLengthsArePowersOfTwoUpToTheLimit)
+{
+    for (const int points : {1, 2, 4096, kMaxFramePoints})
+    {
+        EXPECT_TRUE(IsValidFrameLength(points)) << points;
+    }
+    for (const int points : {0, -4096, 3, 1000, kMaxFramePoints * 2,
+                             std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+    {
+        EXPECT_FALSE(IsValidFrameLength(points)) << points;
+    }
+}
+} // namespace

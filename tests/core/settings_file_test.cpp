@@ -1,0 +1,182 @@
+#include "core/app_settings.h"
+#include "core/settings_defaults.h"
+#include "core/settings_file.h"
+#include "support/temp_config_dir.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/init.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
+
+const char* const kDefaultFile = "[TunerSettings]\n"
+                                 "TuningBasisFrequency=440\n"
+                                 "TuningMode=Equal Temperament\n"
+                                 "KeyNote=A\n"
+                                 "[AlgorithmSettings]\n"
+                                 "SamplingFrequency=44100\n"
+                                 "NumPointsPerFrame=4096\n"
+                                 "LevelThreshold=-60\n"
+                                 "TuningAlgo=Autocorrelation\n"
+                                 "Window=Hanning\n"
+                                 "ThresholdFactor=0.01\n"
+                                 "MinFrequency=60\n"
+                                 "MaxFrequency=1000\n"
+                                 "LPCutoffFrequency=600\n";
+
+class SettingsFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_wx.IsOk());
+        m_dir = GetSettingsDirectory();
+    }
+
+    // Paths and configuration files want wxWidgets' base initialised.
+    wxInitializer m_wx;
+    TempConfigDir m_config;
+    std::string m_dir;
+    AppSettings& m_settings = AppSettings::Instance();
+};
+
+TEST_F(SettingsFileTest, FirstStartCreatesTheDirectoryAndWritesTheNoFileDefaults)
+{
+    EXPECT_EQ(m_dir, m_config.SettingsDir());
+    EXPECT_TRUE(wxDirExists(m_dir));
+
+    m_settings.Assign(LoadSettingsFile(m_config.SettingsFile()));
+    EXPECT_EQ(m_settings.TuningBasisFrequency, 440.0);
+    EXPECT_EQ(m_settings.TuningMode, "Equal Temperament");
+    EXPECT_EQ(m_settings.KeyNote, "A");
+    EXPECT_EQ(m_settings.SamplingFrequency, 44100.0);
+    EXPECT_EQ(m_settings.NumPointsPerFrame, 4096);
+    EXPECT_EQ(m_settings.LevelThreshold, -60.0);
+    EXPECT_EQ(m_settings.Window, "Hanning");
+    EXPECT_EQ(m_settings.ThresholdFactor, 0.01);
+    EXPECT_EQ(m_settings.MinFrequency, 60.0);
+    EXPECT_EQ(m_settings.MaxFrequency, 1000.0);
+    EXPECT_EQ(m_settings.TuningAlgo, "Autocorrelation");
+    EXPECT_EQ(m_settings.LPCutoffFrequency, 600.0);
+
+    ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
+    EXPECT_EQ(ReadAll(m_config.SettingsFile()), kDefaultFile);
+}
+
+TEST_F(SettingsFileTest, MissingKeysGetTheirOwnDefaults)
+{
+    WriteAll(m_config.SettingsFile(), "[TunerSettings]\nTuningBasisFrequency=442\n"
+                                      "TuningMode=Just Intonation\nKeyNote=D\n");
+    m_settings.Assign(LoadSettingsFile(m_config.SettingsFile()));
+    EXPECT_EQ(m_settings.TuningBasisFrequency, 442.0);
+    EXPECT_EQ(m_settings.TuningMode, "Just Intonation");
+    EXPECT_EQ(m_settings.KeyNote, "D");
+    EXPECT_EQ(m_settings.NumPointsPerFrame, 16384);
+    EXPECT_EQ(m_settings.Window, "Blackman-Harris");
+    EXPECT_EQ(m_settings.ThresholdFactor, 0.02);
+    EXPECT_EQ(m_settings.SamplingFrequency, 44100.0);
+    EXPECT_EQ(m_settings.TuningAlgo, "Autocorrelation");
+}
+
+TEST_F(SettingsFileTest, ValuesThatAreNotNumbersInFullGetTheKeyDefault)
+{
+    WriteAll(m_config.SettingsFile(), "[AlgorithmSettings]\nMinFrequency=abc\n"
+                                      "MaxFrequency=900Hz\nNumPointsPerFrame=12.5\n"
+                                      "LevelThreshold=-70\nSamplingFrequency=-5\n");
+    m_settings.Assign(LoadSettingsFile(m_config.SettingsFile()));
+    EXPECT_EQ(m_settings.MinFrequency, 60.0);
+    EXPECT_EQ(m_settings.MaxFrequency, 1000.0);
+    EXPECT_EQ(m_settings.NumPointsPerFrame, 16384);
+    EXPECT_EQ(m_settings.LevelThreshold, -70.0);
+    // No range checks on load: a negative rate is taken as it stands.
+    EXPECT_EQ(m_settings.SamplingFrequency, -5.0);
+}
+
+TEST_F(SettingsFileTest, NumbersAreWrittenBackWithSixSignificantDigits)
+{
+    m_settings.Assign(NoFileDefaults());
+    m_settings.TuningBasisFrequency = 440.123456789;
+    ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
+    EXPECT_NE(ReadAll(m_config.SettingsFile()).find("TuningBasisFrequency=440.123\n"),
+              std::string::npos);
+}
+
+TEST_F(SettingsFileTest, EnvironmentReferencesInStringsAreExpanded)
+{
+    setenv("QUINTAVO_TEST_KEY", "F#", 1);
+    WriteAll(m_config.SettingsFile(), "[TunerSettings]\nKeyNote=$QUINTAVO_TEST_KEY\n");
+    m_settings.Assign(LoadSettingsFile(m_config.SettingsFile()));
+    EXPECT_EQ(m_settings.KeyNote, "F#");
+    unsetenv("QUINTAVO_TEST_KEY");
+}
+
+TEST_F(SettingsFileTest, OldLayoutFileBesideTheDirectoryIsRemovedAndIgnored)
+{
+    const std::string old = m_config.ConfigHome() + "/Quintavo.ini";
+    WriteAll(old, "[TunerSettings]\nTuningBasisFrequency=415\n");
+    EXPECT_EQ(GetSettingsDirectory(), m_dir);
+    EXPECT_FALSE(wxFileExists(old));
+
+    m_settings.Assign(LoadSettingsFile(m_config.SettingsFile()));
+    EXPECT_EQ(m_settings.TuningBasisFrequency, 440.0);
+}
+
+TEST_F(SettingsFileTest, SaveReplacesTheFileInsteadOfRewritingItInPlace)
+{
+    // A second name for the old file still shows the old text afterwards:
+    // the new settings went to a new file that was renamed over the old.
+    WriteAll(m_config.SettingsFile(), "[TunerSettings]\nTuningBasisFrequency=415\n");
+    const std::string alias = m_dir + "alias.ini";
+    ASSERT_EQ(link(m_config.SettingsFile().c_str(), alias.c_str()), 0);
+
+    m_settings.Assign(NoFileDefaults());
+    ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
+    EXPECT_EQ(ReadAll(m_config.SettingsFile()), kDefaultFile);
+    EXPECT_EQ(ReadAll(alias), "[TunerSettings]\nTuningBasisFrequency=415\n");
+}
+
+TEST_F(SettingsFileTest, FailedSaveLeavesThePreviousFileIntact)
+{
+    const std::string previous = "[TunerSettings]\nTuningBasisFrequency=415\n";
+    WriteAll(m_config.SettingsFile(), previous);
+    m_settings.Assign(NoFileDefaults());
+
+    // A file-size limit makes every write past a few bytes fail, as on a
+    // full disk; this also works for root, who ignores file permissions.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool saved_ok = SaveSettingsFile(m_config.SettingsFile(), m_settings);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(ReadAll(m_config.SettingsFile()), previous);
+
+    // A directory that does not exist cannot take the file either.
+    EXPECT_FALSE(SaveSettingsFile(m_dir + "missing/Quintavo.ini", m_settings));
+}
+} // namespace

@@ -1,0 +1,84 @@
+#include "measure/frame_analysis.h"
+#include "support/tone.h"
+#include "tuning/equal_tuner.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double kRate = 44100.0;
+constexpr int kLength = 4096;
+
+EstimatorSettings Defaults()
+{
+    EstimatorSettings s;
+    s.algorithm = "Autocorrelation";
+    s.window = "Hanning";
+    s.thresholdFactor = 0.01;
+    s.minFrequency = 60;
+    s.maxFrequency = 1000;
+    s.lpCutoffFrequency = 600;
+    return s;
+}
+
+class FrameAnalysisTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_tuner.CreateNoteTable(); }
+    EqualTuner m_tuner{440.0, "A"};
+};
+
+TEST_F(FrameAnalysisTest, LevelGate)
+{
+    const std::vector<double> frame = Tone(440, kRate, kLength);
+    struct Case
+    {
+        double level;
+        const char* note;
+    };
+    // At the threshold is loud enough; just below it is not.
+    for (const Case& c :
+         {Case{-60.0, "A4"}, Case{-60.0001, "---"}, Case{-INFINITY, "---"}, Case{-6.0, "A4"}})
+    {
+        const FrameResult r = AnalyseFrame(frame, kRate, c.level, -60.0, Defaults(), m_tuner);
+        EXPECT_EQ(r.noteText, c.note) << "level " << c.level;
+        if (r.noteText == "---")
+        {
+            EXPECT_EQ(r.deviationCents, 0);
+            EXPECT_EQ(r.frequency, -1.0);
+        }
+    }
+}
+
+TEST_F(FrameAnalysisTest, TonesMapToTheirNotesWithSmallDeviations)
+{
+    struct Case
+    {
+        double frequency;
+        const char* note;
+        int minCents, maxCents;
+    };
+    // Low notes span few lags per period at this frame length, so the
+    // autocorrelation estimate is coarser there (about 5 cents at A2).
+    for (const Case& c : {Case{440.0, "A4", -2, 2}, Case{110.0, "A2", -6, 6},
+                          Case{329.63, "E4", -2, 2}, Case{452.0, "A4", 44, 48}})
+    {
+        const FrameResult r =
+            AnalyseFrame(Tone(c.frequency, kRate, kLength), kRate, -10, -60, Defaults(), m_tuner);
+        EXPECT_EQ(r.noteText, c.note) << c.frequency;
+        EXPECT_GE(r.deviationCents, c.minCents) << c.frequency;
+        EXPECT_LE(r.deviationCents, c.maxCents) << c.frequency;
+        EXPECT_NEAR(r.frequency, c.frequency, c.frequency * 0.004);
+    }
+}
+
+TEST_F(FrameAnalysisTest, NoFundamentalGivesNoNote)
+{
+    // A frame loud enough to pass the gate but with nothing to find.
+    const std::vector<double> silence(kLength, 0.0);
+    const FrameResult r = AnalyseFrame(silence, kRate, -10, -60, Defaults(), m_tuner);
+    EXPECT_EQ(r.frequency, -1.0);
+    EXPECT_EQ(r.noteText, "---");
+    EXPECT_EQ(r.deviationCents, 0);
+}
+} // namespace
