@@ -6,4 +6,5 @@ class QuintavoApp : public wxApp
 {
 public:
     bool OnInit() override;
+    int OnExit() override;
 };

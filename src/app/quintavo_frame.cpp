@@ -3,6 +3,8 @@
 #include "audio/data_acqu_thread.h"
 #include "core/app_settings.h"
 #include "core/number_text.h"
+#include "core/settings_check.h"
+#include "core/settings_defaults.h"
 #include "core/settings_file.h"
 #include "core/version.h"
 #include "dialogs/about_dialog.h"
@@ -56,6 +58,11 @@ constexpr int kCentred = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
 constexpr int kBorder = 5;
 
 const char* const kIdleText = "---";
+
+// How long Stop waits for the audio stream to close before it leaves the
+// rest to the background, and how long closing the window waits.
+constexpr unsigned long kStopWaitMs = 1000;
+constexpr unsigned long kCloseWaitMs = 2000;
 } // namespace
 
 QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
@@ -165,9 +172,15 @@ void QuintavoFrame::CreateMenus()
 
 void QuintavoFrame::CreateStatusBarFields()
 {
-    m_statusBar = new wxStatusBar(this, Ids().statusBar, 0, "ID_STATUSBAR1");
-    const int widths[3] = {-1, -2, -2};
-    const int styles[3] = {wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
+    // The status messages (field 1) get half the bar. A message longer than
+    // its field ends in an ellipsis and shows whole as the field's tooltip,
+    // never cut off silently; sunken fields keep the texts apart.
+    m_statusBar = new wxStatusBar(this, Ids().statusBar,
+                                  wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END |
+                                      wxFULL_REPAINT_ON_RESIZE,
+                                  "ID_STATUSBAR1");
+    const int widths[3] = {-1, -3, -2};
+    const int styles[3] = {wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
     m_statusBar->SetFieldsCount(3, widths);
     m_statusBar->SetStatusStyles(3, styles);
     SetStatusBar(m_statusBar);
@@ -194,6 +207,14 @@ void QuintavoFrame::BindEvents()
             wxCommandEventHandler(QuintavoFrame::OnLevelUpdate));
     Connect(ID_MEASUREMENT_ERROR, wxEVT_COMMAND_MENU_SELECTED,
             wxCommandEventHandler(QuintavoFrame::OnMeasurementError));
+    Connect(ID_INPUT_LOST, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnInputLost));
+    Connect(ID_INPUT_RESUMED, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnInputResumed));
+    Connect(ID_INPUT_OVERFLOWS, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnInputOverflows));
+    Connect(ID_MEASUREMENT_ENDED, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnMeasurementEnded));
 }
 
 void QuintavoFrame::SetUpDisplays()
@@ -219,17 +240,28 @@ void QuintavoFrame::SetUpDisplays()
 
 QuintavoFrame::~QuintavoFrame()
 {
+    // The settings are saved before the wait for the audio teardown, so they
+    // are kept even when the sound server never lets the stream go.
     if (m_thread)
     {
-        StopMeasurement();
+        m_thread->Delete();
+        m_thread = nullptr;
+        m_stopping = true;
     }
     SaveSettings();
+    if (m_stopping)
+    {
+        WaitForEnd(kCloseWaitMs);
+    }
+    // A run still ending in the background must not report to a window
+    // that is gone.
+    m_shared->SetEventSink(nullptr);
 }
 
 void QuintavoFrame::WidenForStatusTexts()
 {
     // The fitted layout alone is narrower than the longest tuning-system
-    // name needs in its status field (two fifths of the bar), which would
+    // name needs in its status field (a third of the bar), which would
     // cut the name off; widen the frame's minimum just enough.
     int widest = 0;
     for (const char* name : TuningNames::kTuningSystemNames)
@@ -237,7 +269,7 @@ void QuintavoFrame::WidenForStatusTexts()
         widest = std::max(widest, m_statusBar->GetTextExtent(wxGetTranslation(name)).GetWidth());
     }
     constexpr int kFieldPadding = 24;
-    const int needed = (widest + kFieldPadding) * 5 / 2;
+    const int needed = (widest + kFieldPadding) * 3; // field 2 has a third of the bar
     wxSize minSize = GetMinSize();
     if (minSize.GetWidth() < needed)
     {
@@ -255,9 +287,25 @@ std::string QuintavoFrame::GetConfigDirectory() const
 void QuintavoFrame::LoadSettings()
 {
     AppSettings& settings = AppSettings::Instance();
-    settings.Assign(LoadSettingsFile(m_configDir + kSettingsFileName));
+    SettingsValues values = LoadSettingsFile(m_configDir + kSettingsFileName);
+    // A value nothing can be measured with (damaged or hand-edited file)
+    // takes its default and is named once, so it is neither kept silently
+    // nor written back.
+    const std::vector<std::string> reset = ResetUnusable(values, MissingKeyDefaults());
+    settings.Assign(values);
     m_statusBar->SetStatusText(wxString::FromUTF8(settings.TuningMode), 2);
-    m_statusBar->SetStatusText(_("Idle state."), 1);
+    if (reset.empty())
+    {
+        m_statusBar->SetStatusText(_("Idle state."), 1);
+        return;
+    }
+    wxString keys;
+    for (const std::string& key : reset)
+    {
+        keys << (keys.empty() ? "" : ", ") << wxString::FromUTF8(key);
+    }
+    m_statusBar->SetStatusText(
+        wxString::Format(_("Unusable settings replaced by their defaults: %s"), keys), 1);
 }
 
 void QuintavoFrame::SaveSettings() const
@@ -271,6 +319,13 @@ void QuintavoFrame::OnButtonStartClick(wxCommandEvent&)
     {
         return;
     }
+    // The last run may still be closing its stream in the background; a new
+    // one would fight it for the device.
+    if (m_stopping && !WaitForEnd(0))
+    {
+        m_statusBar->SetStatusText(_("Stopping..."), 1);
+        return;
+    }
 
     const AppSettings& settings = AppSettings::Instance();
     const std::string problem =
@@ -282,10 +337,10 @@ void QuintavoFrame::OnButtonStartClick(wxCommandEvent&)
     }
 
     {
-        wxMutexLocker lock(m_shared.resultMutex);
-        m_shared.errorText.clear();
+        wxMutexLocker lock(m_shared->resultMutex);
+        m_shared->errorText.clear();
     }
-    auto* thread = new DataAcquThread(this, &m_shared);
+    auto* thread = new DataAcquThread(this, m_shared);
     if (RunMeasurementThread(*thread) != wxTHREAD_NO_ERROR)
     {
         // A thread that never ran does not delete itself.
@@ -294,6 +349,7 @@ void QuintavoFrame::OnButtonStartClick(wxCommandEvent&)
         return;
     }
     m_thread = thread;
+    m_inputMissing = false;
     m_statusBar->SetStatusText(_("Processing state..."), 1);
 }
 
@@ -309,23 +365,42 @@ void QuintavoFrame::OnButtonStopClick(wxCommandEvent&)
         return;
     }
     StopMeasurement();
+    ShowIdle();
+    m_statusBar->SetStatusText(m_stopping ? _("Stopping...") : _("Idle state."), 1);
+}
 
+void QuintavoFrame::ShowIdle()
+{
     m_deviationPanel->SetDisplayText(kIdleText, kCentred);
     m_notePanel->SetDisplayText(kIdleText, kCentred);
     m_levelText->SetLabel(kIdleText);
     m_deviationBar->SetValue(0);
     m_levelBar->SetValue(-100);
-    m_statusBar->SetStatusText(_("Idle state."), 1);
 }
 
 void QuintavoFrame::StopMeasurement()
 {
     // Delete asks the thread to leave its loop; the thread posts threadEnded
     // as its last act, after its audio stream is stopped and closed. The
-    // detached thread object deletes itself.
+    // detached thread object deletes itself, so the pointer is given up at
+    // once. A stream that takes longer than a moment to close (a sound
+    // server that hangs) is left to finish in the background: the window
+    // stays responsive and learns of the end from ID_MEASUREMENT_ENDED.
     m_thread->Delete();
-    m_shared.threadEnded.Wait();
     m_thread = nullptr;
+    m_stopping = !WaitForEnd(kStopWaitMs);
+}
+
+bool QuintavoFrame::WaitForEnd(unsigned long milliseconds)
+{
+    const wxSemaError result = milliseconds == 0 ? m_shared->threadEnded.TryWait()
+                                                 : m_shared->threadEnded.WaitTimeout(milliseconds);
+    if (result == wxSEMA_NO_ERROR)
+    {
+        m_stopping = false;
+        return true;
+    }
+    return false;
 }
 
 void QuintavoFrame::OnQuit(wxCommandEvent&)
@@ -362,7 +437,7 @@ void QuintavoFrame::OnAbout(wxCommandEvent&)
 // idle display stays idle.
 void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent&)
 {
-    if (!m_thread)
+    if (!m_thread || m_inputMissing)
     {
         return;
     }
@@ -370,10 +445,10 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent&)
     wxString note;
     double level = 0.0;
     {
-        wxMutexLocker lock(m_shared.resultMutex);
-        cents = m_shared.deviationCents;
-        note = wxString::FromUTF8(m_shared.noteText);
-        level = m_shared.levelDb;
+        wxMutexLocker lock(m_shared->resultMutex);
+        cents = m_shared->deviationCents;
+        note = wxString::FromUTF8(m_shared->noteText);
+        level = m_shared->levelDb;
     }
     wxString deviation;
     deviation << cents;
@@ -386,17 +461,23 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent&)
 
 void QuintavoFrame::OnLevelUpdate(wxCommandEvent&)
 {
-    if (!m_thread)
+    if (!m_thread || m_inputMissing)
     {
         return;
     }
     double level = 0.0;
     {
-        wxMutexLocker lock(m_shared.resultMutex);
-        level = m_shared.levelDb;
+        wxMutexLocker lock(m_shared->resultMutex);
+        level = m_shared->levelDb;
     }
     m_levelText->SetLabel(wxString::FromUTF8(FormatNumber(level)));
     m_levelBar->SetValue(level);
+}
+
+wxString QuintavoFrame::TakeWorkerText()
+{
+    wxMutexLocker lock(m_shared->resultMutex);
+    return wxString::FromUTF8(m_shared->errorText);
 }
 
 void QuintavoFrame::OnMeasurementError(wxCommandEvent&)
@@ -405,10 +486,59 @@ void QuintavoFrame::OnMeasurementError(wxCommandEvent&)
     {
         return;
     }
-    wxString text;
+    m_inputMissing = true;
+    m_statusBar->SetStatusText(
+        wxString::Format(_("Audio input error: %s. Check the audio input; measuring starts as "
+                           "soon as it works."),
+                         TakeWorkerText()),
+        1);
+}
+
+// What was shown was heard before the input went away; nothing of it may
+// stay on screen as if it were current.
+void QuintavoFrame::OnInputLost(wxCommandEvent&)
+{
+    if (!m_thread)
     {
-        wxMutexLocker lock(m_shared.resultMutex);
-        text = wxString::FromUTF8(m_shared.errorText);
+        return;
     }
-    m_statusBar->SetStatusText(_("Audio input error: ") + text, 1);
+    m_inputMissing = true;
+    ShowIdle();
+    const wxString reason = TakeWorkerText();
+    m_statusBar->SetStatusText(reason.empty() ? _("Audio input lost")
+                                              : wxString::Format(_("Audio input lost: %s"), reason),
+                               1);
+}
+
+void QuintavoFrame::OnInputResumed(wxCommandEvent&)
+{
+    if (!m_thread)
+    {
+        return;
+    }
+    m_inputMissing = false;
+    m_statusBar->SetStatusText(_("Processing state..."), 1);
+}
+
+void QuintavoFrame::OnInputOverflows(wxCommandEvent&)
+{
+    if (!m_thread || m_inputMissing)
+    {
+        return;
+    }
+    m_statusBar->SetStatusText(
+        wxString::Format(_("Processing state... (%s input overflows in 10 s: the computer is "
+                           "too busy, notes may be missed)"),
+                         TakeWorkerText()),
+        1);
+}
+
+void QuintavoFrame::OnMeasurementEnded(wxCommandEvent&)
+{
+    // Only a run that Stop stopped waiting for is of interest; its
+    // semaphore count is taken here so the next Stop waits for its own run.
+    if (m_stopping && WaitForEnd(0) && !m_thread)
+    {
+        m_statusBar->SetStatusText(_("Idle state."), 1);
+    }
 }

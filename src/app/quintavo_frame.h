@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/thread.h>
 
+#include <memory>
 #include <string>
 
 class wxButton;
@@ -47,8 +48,17 @@ private:
     void OnMeasurementUpdate(wxCommandEvent& event);
     void OnLevelUpdate(wxCommandEvent& event);
     void OnMeasurementError(wxCommandEvent& event);
+    void OnInputLost(wxCommandEvent& event);
+    void OnInputResumed(wxCommandEvent& event);
+    void OnInputOverflows(wxCommandEvent& event);
+    void OnMeasurementEnded(wxCommandEvent& event);
+    wxString TakeWorkerText();
 
     void StopMeasurement();
+    // Takes the end of the last run if it comes within `milliseconds` (0:
+    // only if it has come); true when it did.
+    bool WaitForEnd(unsigned long milliseconds);
+    void ShowIdle();
     void WidenForStatusTexts();
     std::string GetConfigDirectory() const;
     void LoadSettings();
@@ -64,6 +74,13 @@ private:
     wxLEDPanel* m_notePanel = nullptr;
     // Not owned: a detached thread deletes itself when it ends.
     DataAcquThread* m_thread = nullptr;
-    SharedMeasurement m_shared;
+    // Shared with the running thread, which may outlive a Stop that stopped
+    // waiting for it.
+    std::shared_ptr<SharedMeasurement> m_shared = std::make_shared<SharedMeasurement>();
+    // A Stop left the last run to end in the background.
+    bool m_stopping = false;
+    // The running measurement has no audio (lost or never opened): results
+    // queued before that are not shown.
+    bool m_inputMissing = false;
     std::string m_configDir;
 };

@@ -185,10 +185,20 @@ bool AudioInputStream::TakeLevelUpdate()
 }
 
 int AudioInputStream::PaCallback(const void* input, void* output, unsigned long frameCount,
-                                 const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags,
+                                 const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags statusFlags,
                                  void* userData)
 {
-    return static_cast<AudioInputStream*>(userData)->OnAudioBuffer(input, output, frameCount);
+    auto* stream = static_cast<AudioInputStream*>(userData);
+    if ((statusFlags & paInputOverflow) != 0)
+    {
+        stream->m_overflows.fetch_add(1, std::memory_order_relaxed);
+    }
+    return stream->OnAudioBuffer(input, output, frameCount);
+}
+
+bool AudioInputStream::IsActive() const
+{
+    return m_stream != nullptr && Pa_IsStreamActive(m_stream) == 1;
 }
 
 void AudioInputStream::PushFrame()
@@ -233,6 +243,7 @@ int AudioInputStream::OnAudioBuffer(const void* input, void*, unsigned long fram
     // The processing thread passes the news on to the window; posting a GUI
     // event from here would allocate and lock on the audio thread.
     m_levelPending.store(true, std::memory_order_release);
+    m_blocks.fetch_add(1, std::memory_order_release);
 
     return m_stopRequested.load() ? paComplete : paContinue;
 }

@@ -56,6 +56,13 @@ public:
     // call: a new level is waiting to be shown.
     bool TakeLevelUpdate();
 
+    // For the processing thread's watchdog: blocks the callback has handled
+    // so far, whether PortAudio still runs the stream, and how many blocks
+    // came with an input overflow (samples lost before they reached us).
+    unsigned long BlocksReceived() const { return m_blocks.load(std::memory_order_acquire); }
+    bool IsActive() const;
+    unsigned long InputOverflows() const { return m_overflows.load(std::memory_order_relaxed); }
+
     static int PaCallback(const void* input, void* output, unsigned long frameCount,
                           const PaStreamCallbackTimeInfo* timeInfo,
                           PaStreamCallbackFlags statusFlags, void* userData);
@@ -74,6 +81,8 @@ private:
     std::string m_errorText;
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_levelPending{false};
+    std::atomic<unsigned long> m_blocks{0};
+    std::atomic<unsigned long> m_overflows{0};
     int m_channels;
     int m_frameSamples;
     int m_sampleRate;

@@ -1,13 +1,13 @@
 #include "audio/data_acqu_thread.h"
 
-#include "audio/shared_measurement.h"
+#include "audio/input_watchdog.h"
 #include "core/app_settings.h"
+#include "core/number_text.h"
 #include "core/settings_check.h"
 #include "measure/frame_analysis.h"
 #include "tuning/tuner_factory.h"
 
-#include <wx/event.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -18,12 +18,20 @@ constexpr int kChannels = 1;
 constexpr int kFramesPerBuffer = 256;
 constexpr unsigned long kPollMs = 5;
 constexpr std::chrono::milliseconds kLevelInterval(33);
+// How often a missing input is looked for again.
+constexpr std::chrono::seconds kRetryInterval(1);
+// Five blocks with lost samples in ten seconds are worth telling.
+constexpr unsigned long kFrequentOverflows = 5;
+constexpr std::chrono::seconds kOverflowWindow(10);
+
+using Clock = std::chrono::steady_clock;
 
 std::atomic<int> g_activeRuns{0};
 
 // Marks a run as active for as long as Entry lives and, as its very last
 // act, tells the window that the run has ended: on a normal end, after a
-// failure and while an exception leaves Entry alike.
+// failure and while an exception leaves Entry alike. The semaphore comes
+// before the event, so a window that gets the event can always take it.
 class RunGuard
 {
 public:
@@ -32,6 +40,8 @@ public:
     {
         --g_activeRuns;
         m_shared.threadEnded.Post();
+        // For a window that stopped waiting: the run it left behind is over.
+        m_shared.PostEvent(ID_MEASUREMENT_ENDED);
     }
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
@@ -56,9 +66,10 @@ std::string CheckMeasurementSettings(int numPointsPerFrame, double samplingFrequ
     return std::string();
 }
 
-DataAcquThread::DataAcquThread(wxEvtHandler* eventSink, SharedMeasurement* shared)
-    : wxThread(wxTHREAD_DETACHED), m_eventSink(eventSink), m_shared(shared)
+DataAcquThread::DataAcquThread(wxEvtHandler* eventSink, std::shared_ptr<SharedMeasurement> shared)
+    : wxThread(wxTHREAD_DETACHED), m_shared(std::move(shared))
 {
+    m_shared->SetEventSink(eventSink);
     const AppSettings& settings = AppSettings::Instance();
     m_samplingFrequency = settings.SamplingFrequency;
     m_numPointsPerFrame = settings.NumPointsPerFrame;
@@ -76,12 +87,6 @@ DataAcquThread::~DataAcquThread() = default;
 int DataAcquThread::ActiveRuns()
 {
     return g_activeRuns.load();
-}
-
-void DataAcquThread::Post(int id)
-{
-    wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, id);
-    m_eventSink->AddPendingEvent(event);
 }
 
 void DataAcquThread::ProcessFrame(const std::vector<double>& frame, const Tuner& tuner)
@@ -121,20 +126,10 @@ wxThread::ExitCode DataAcquThread::Entry()
         // the thread stays until it is deleted, so the window's pointer to
         // it stays valid and Stop works as always.
         m_stream.reset();
-        ReportError(e.what());
+        m_shared->PostText(ID_MEASUREMENT_ERROR, e.what());
         WaitUntilDeleted();
     }
     return 0;
-}
-
-void DataAcquThread::ReportError(const std::string& text)
-{
-    if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
-    {
-        m_shared->errorText = text;
-        m_shared->resultMutex.Unlock();
-    }
-    Post(ID_MEASUREMENT_ERROR);
 }
 
 void DataAcquThread::WaitUntilDeleted()
@@ -145,53 +140,128 @@ void DataAcquThread::WaitUntilDeleted()
     }
 }
 
+std::string DataAcquThread::OpenInput()
+{
+    // Every opening initialises the audio library anew, so a device or
+    // sound server that has come back since the last try is found.
+    m_stream =
+        std::make_unique<AudioInputStream>(m_shared.get(), m_numPointsPerFrame, kChannels,
+                                           static_cast<int>(m_samplingFrequency), kFramesPerBuffer);
+    m_stream->Start();
+    return m_stream->GetErrorText();
+}
+
+void DataAcquThread::CloseInput()
+{
+    if (m_stream)
+    {
+        m_stream->Stop();
+        m_stream->Close();
+        m_stream.reset();
+    }
+}
+
 void DataAcquThread::Measure()
 {
-    m_stream =
-        std::make_unique<AudioInputStream>(m_shared, m_numPointsPerFrame, kChannels,
-                                           static_cast<int>(m_samplingFrequency), kFramesPerBuffer);
-
     const TunerFactory factory;
     const std::unique_ptr<Tuner> tuner =
         factory.CreateTuner(m_basisFrequency, m_keyNote, m_tuningMode);
     tuner->CreateNoteTable();
 
-    m_stream->Start();
-    if (!m_stream->GetErrorText().empty())
+    InputWatchdog watchdog(static_cast<double>(kFramesPerBuffer) / m_samplingFrequency);
+    OverflowMeter overflows(kFrequentOverflows, kOverflowWindow);
+    auto now = Clock::now();
+    auto nextTry = now;
+    // Whether a stream is open and delivering, and whether the window has
+    // been told that audio is missing (a failed start or a loss) and must
+    // hear when it is back.
+    bool running = false;
+    bool missing = false;
+
+    const std::string problem = OpenInput();
+    if (problem.empty())
     {
-        ReportError(m_stream->GetErrorText());
+        running = true;
+        watchdog.Restart(now);
+        overflows.Restart(now);
+    }
+    else
+    {
+        CloseInput();
+        m_shared->PostText(ID_MEASUREMENT_ERROR, problem);
+        missing = true;
+        nextTry = now + kRetryInterval;
     }
 
     std::vector<double> frame;
-    frame.reserve(static_cast<std::size_t>(m_numPointsPerFrame));
-    auto lastLevelPost = std::chrono::steady_clock::time_point();
-    bool running = true;
-    while (running)
+    frame.reserve(static_cast<std::size_t>(std::max(m_numPointsPerFrame, 0)));
+    auto lastLevelPost = Clock::time_point();
+    while (!TestDestroy())
     {
-        // Level events are passed on from here rather than posted by the
-        // audio callback, which must neither allocate nor lock; and at most
-        // about 30 times a second, which is as fast as a meter can be read
-        // but keeps the window from repainting at the block rate.
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastLevelPost >= kLevelInterval && m_stream->TakeLevelUpdate())
+        now = Clock::now();
+        if (running)
         {
-            lastLevelPost = now;
-            Post(ID_LEVEL_UPDATE);
+            const unsigned long blocks = m_stream->BlocksReceived();
+            if (watchdog.Lost(blocks, m_stream->IsActive(), now))
+            {
+                const bool stopped = !m_stream->IsActive();
+                CloseInput();
+                running = false;
+                nextTry = now + kRetryInterval;
+                if (!missing)
+                {
+                    missing = true;
+                    m_shared->PostText(ID_INPUT_LOST,
+                                       stopped ? "the audio input stopped"
+                                               : "no audio arrived for " +
+                                                     FormatNumber(watchdog.SilenceLimitSeconds()) +
+                                                     " s");
+                }
+                continue;
+            }
+            if (missing && blocks > 0)
+            {
+                missing = false;
+                m_shared->PostEvent(ID_INPUT_RESUMED);
+            }
+
+            // Level events are passed on from here rather than posted by the
+            // audio callback, which must neither allocate nor lock; and at
+            // most about 30 times a second, which is as fast as a meter can
+            // be read but keeps the window from repainting at the block rate.
+            if (now - lastLevelPost >= kLevelInterval && m_stream->TakeLevelUpdate())
+            {
+                lastLevelPost = now;
+                m_shared->PostEvent(ID_LEVEL_UPDATE);
+            }
+            if (m_stream->TakeFrame(frame))
+            {
+                ProcessFrame(frame, *tuner);
+                m_shared->PostEvent(ID_MEASUREMENT_UPDATE);
+            }
+            unsigned long count = 0;
+            if (overflows.Frequent(m_stream->InputOverflows(), now, count))
+            {
+                m_shared->PostText(ID_INPUT_OVERFLOWS, std::to_string(count));
+            }
         }
-        if (m_stream->TakeFrame(frame))
+        else if (now >= nextTry)
         {
-            ProcessFrame(frame, *tuner);
-            Post(ID_MEASUREMENT_UPDATE);
+            if (OpenInput().empty())
+            {
+                running = true;
+                watchdog.Restart(now);
+                overflows.Restart(now);
+            }
+            else
+            {
+                CloseInput();
+                nextTry = now + kRetryInterval;
+            }
         }
         Sleep(kPollMs);
         frame.clear();
-        if (TestDestroy())
-        {
-            running = false;
-        }
     }
 
-    m_stream->Stop();
-    m_stream->Close();
-    m_stream.reset();
+    CloseInput();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/audio_input_stream.h"
+#include "audio/shared_measurement.h"
 
 #include <wx/thread.h>
 
@@ -10,7 +11,6 @@
 
 class Tuner;
 class wxEvtHandler;
-struct SharedMeasurement;
 
 // Why a measurement cannot run with these settings, as a status-bar text, or
 // an empty text when it can: the frame length must be a power of two up to
@@ -24,11 +24,18 @@ std::string CheckMeasurementSettings(int numPointsPerFrame, double samplingFrequ
 // detached; the window asks it to end with Delete and waits for
 // SharedMeasurement::threadEnded, which Entry posts as its very last act,
 // also when the run failed. A thread that was never run posts nothing.
+//
+// It watches its input: when no audio arrives any more (the device went
+// away, the sound server ended) it tells the window (ID_INPUT_LOST), closes
+// the stream and tries to open the input again every second, so that
+// measuring goes on by itself once audio is back (ID_INPUT_RESUMED). The same
+// retries follow an input that could not be opened at the start.
 class DataAcquThread : public wxThread
 {
 public:
-    // Runs on the GUI thread: copies the settings that stay fixed for the run.
-    DataAcquThread(wxEvtHandler* eventSink, SharedMeasurement* shared);
+    // Runs on the GUI thread: copies the settings that stay fixed for the run
+    // and makes `eventSink` the window the record reports to.
+    DataAcquThread(wxEvtHandler* eventSink, std::shared_ptr<SharedMeasurement> shared);
     ~DataAcquThread() override;
 
     // One pass over a frame taken from the ring: level gate, estimator
@@ -45,12 +52,12 @@ protected:
 
 private:
     void Measure();
-    void ReportError(const std::string& text);
+    // Opens and starts a new stream; the reason when that failed, else empty.
+    std::string OpenInput();
+    void CloseInput();
     void WaitUntilDeleted();
-    void Post(int id);
 
-    wxEvtHandler* m_eventSink;
-    SharedMeasurement* m_shared;
+    std::shared_ptr<SharedMeasurement> m_shared;
     double m_samplingFrequency;
     int m_numPointsPerFrame;
     double m_levelThreshold;

@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "tuning/tuning_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -49,8 +50,9 @@ public:
 
     void RequireFrequency(const char* key, double value)
     {
-        Require(key, std::isfinite(value) && value > 0.0,
-                FormatNumber(value) + " is not a frequency above 0 Hz");
+        Require(key, value > 0.0 && value <= kMaxSettingFrequency,
+                FormatNumber(value) + " is not a frequency above 0 Hz (up to " +
+                    FormatNumber(kMaxSettingFrequency) + " Hz)");
     }
 
     std::vector<SettingProblem> Problems() && { return std::move(m_problems); }
@@ -80,11 +82,11 @@ std::string SamplingFrequencyProblem(double hz)
 {
     // Compared as a double: the stream opens at the whole-number rate, and
     // the conversion would be undefined for NaN or values beyond int.
-    if (hz >= 1.0 && hz <= 2147483647.0)
+    if (hz >= 1.0 && hz <= kMaxSamplingFrequency)
     {
         return std::string();
     }
-    return FormatNumber(hz) + " must be at least 1 Hz";
+    return FormatNumber(hz) + " must be from 1 to " + FormatNumber(kMaxSamplingFrequency) + " Hz";
 }
 
 std::vector<SettingProblem> CheckSettings(const SettingsValues& v)
@@ -97,14 +99,86 @@ std::vector<SettingProblem> CheckSettings(const SettingsValues& v)
     check.RequireName("Window", v.Window, AnalysisNames::kWindowNames);
     check.Report("SamplingFrequency", SamplingFrequencyProblem(v.SamplingFrequency));
     check.Report("NumPointsPerFrame", FrameLengthProblem(v.NumPointsPerFrame));
-    check.Require("LevelThreshold", std::isfinite(v.LevelThreshold),
-                  FormatNumber(v.LevelThreshold) + " is not a level in dB");
+    check.Require("LevelThreshold",
+                  v.LevelThreshold >= kMinLevelThreshold && v.LevelThreshold <= 0.0,
+                  FormatNumber(v.LevelThreshold) + " is not a level in dB from " +
+                      FormatNumber(kMinLevelThreshold) + " to 0");
     check.Require("ThresholdFactor", v.ThresholdFactor >= 0.0 && v.ThresholdFactor < 1.0,
                   FormatNumber(v.ThresholdFactor) + " is not in 0 <= factor < 1");
     check.RequireFrequency("MinFrequency", v.MinFrequency);
-    check.Require("MaxFrequency", std::isfinite(v.MaxFrequency) && v.MaxFrequency > v.MinFrequency,
+    check.Require("MaxFrequency",
+                  v.MaxFrequency > v.MinFrequency && v.MaxFrequency <= kMaxSettingFrequency,
                   FormatNumber(v.MaxFrequency) + " is not above the minimum frequency " +
-                      FormatNumber(v.MinFrequency) + " Hz");
+                      FormatNumber(v.MinFrequency) + " Hz (up to " +
+                      FormatNumber(kMaxSettingFrequency) + " Hz)");
     check.RequireFrequency("LPCutoffFrequency", v.LPCutoffFrequency);
     return std::move(check).Problems();
+}
+
+namespace
+{
+// Puts the default of one setting, named by its key, into `values`.
+void ResetKey(const std::string& key, SettingsValues& values, const SettingsValues& defaults)
+{
+    struct Field
+    {
+        const char* key;
+        void (*reset)(SettingsValues&, const SettingsValues&);
+    };
+#define QUINTAVO_FIELD(name)                                                                       \
+    {                                                                                              \
+#name, [](SettingsValues & v, const SettingsValues& d) { v.name = d.name; }                \
+    }
+    static const Field fields[] = {
+        QUINTAVO_FIELD(TuningBasisFrequency),
+        QUINTAVO_FIELD(TuningMode),
+        QUINTAVO_FIELD(KeyNote),
+        QUINTAVO_FIELD(SamplingFrequency),
+        QUINTAVO_FIELD(NumPointsPerFrame),
+        QUINTAVO_FIELD(LevelThreshold),
+        QUINTAVO_FIELD(Window),
+        QUINTAVO_FIELD(ThresholdFactor),
+        QUINTAVO_FIELD(MinFrequency),
+        QUINTAVO_FIELD(MaxFrequency),
+        QUINTAVO_FIELD(TuningAlgo),
+        QUINTAVO_FIELD(LPCutoffFrequency),
+    };
+#undef QUINTAVO_FIELD
+    for (const Field& field : fields)
+    {
+        if (key == field.key)
+        {
+            field.reset(values, defaults);
+        }
+    }
+}
+} // namespace
+
+std::vector<std::string> ResetUnusable(SettingsValues& values, const SettingsValues& defaults)
+{
+    std::vector<std::string> reset;
+    // A maximum that is fine by itself but not above a bad minimum needs the
+    // minimum reset too, which only a second look shows; the defaults
+    // themselves pass, so the third look finds nothing.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const std::vector<SettingProblem> problems = CheckSettings(values);
+        for (const SettingProblem& problem : problems)
+        {
+            std::vector<std::string> keys{problem.key};
+            if (pass > 0 && problem.key == "MaxFrequency")
+            {
+                keys.push_back("MinFrequency");
+            }
+            for (const std::string& key : keys)
+            {
+                ResetKey(key, values, defaults);
+                if (std::find(reset.begin(), reset.end(), key) == reset.end())
+                {
+                    reset.push_back(key);
+                }
+            }
+        }
+    }
+    return reset;
 }

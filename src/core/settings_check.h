@@ -11,11 +11,17 @@
 // beyond any useful analysis, so a mistyped length cannot ask for gigabytes.
 inline constexpr std::int32_t kMaxFramePoints = 1 << 20;
 
+// The widest ranges the other numbers may take. Beyond them nothing useful
+// can be measured, and a value from a damaged file must not stall the tuner.
+inline constexpr double kMaxSamplingFrequency = 768000.0;
+inline constexpr double kMaxSettingFrequency = 100000.0;
+inline constexpr double kMinLevelThreshold = -400.0;
+
 bool IsValidFrameLength(std::int32_t points);
 
 // Why no audio can be recorded and cut into frames with these values, or an
 // empty text when it can: "4097 must be a power of two from 1 to 1048576",
-// "0 must be at least 1 Hz".
+// "0 must be from 1 to 768000 Hz".
 std::string FrameLengthProblem(std::int32_t points);
 std::string SamplingFrequencyProblem(double hz);
 
@@ -42,12 +48,19 @@ struct SettingProblem
 
 // Every setting that is unusable for an analysis, in the order of the
 // command-line options of the file analyser: names that are none of the
-// vocabulary's, frequencies that are not above 0 Hz (the maximum above the
-// minimum), a frame length that is not a power of two up to kMaxFramePoints,
-// a sampling frequency below 1 Hz, a threshold factor outside [0, 1), levels
-// that are not finite. Empty when all is well.
+// vocabulary's (so every text is bounded too), frequencies that are not above
+// 0 Hz (the maximum above the minimum) or beyond kMaxSettingFrequency, a
+// frame length that is not a power of two up to kMaxFramePoints, a sampling
+// frequency outside 1 Hz to kMaxSamplingFrequency, a threshold factor
+// outside [0, 1), a level threshold outside kMinLevelThreshold to 0 dB; NaN
+// and infinities never pass. Empty when all is well.
 //
 // The live tuner insists only on what it cannot start without (frame length
 // and sampling frequency); for everything else it falls back as it always
 // has: unknown names to defaults, odd ranges to "no note".
 std::vector<SettingProblem> CheckSettings(const SettingsValues& values);
+
+// Replaces every value CheckSettings refuses with the value `defaults` has for
+// that key, so that what is left can always be measured with. Returns the keys
+// replaced, each once, in the order they are checked; empty when nothing was.
+std::vector<std::string> ResetUnusable(SettingsValues& values, const SettingsValues& defaults);

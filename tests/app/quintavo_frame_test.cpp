@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
@@ -94,6 +95,50 @@ TEST(QuintavoFrame, ClosingWritesTheSettingsFile)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("TuningMode=Equal Temperament\n"), std::string::npos);
     EXPECT_NE(text.str().find("NumPointsPerFrame=4096\n"), std::string::npos);
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(QuintavoFrame, UnusableSettingsFromTheFileAreReplacedNamedAndNotWrittenBack)
+{
+    TempConfigDir config;
+    wxFileName::Mkdir(config.SettingsDir(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    // A damaged file: a frame length that would ask for gigabytes, a name
+    // far too long to be one, a threshold that lets nothing through and a
+    // search range upside down. The good values stay.
+    std::ofstream(config.SettingsFile())
+        << "[TunerSettings]\nTuningBasisFrequency=442\nTuningMode=" << std::string(100000, 'x')
+        << "\nKeyNote=D\n[AlgorithmSettings]\nNumPointsPerFrame=1073741824\n"
+           "LevelThreshold=nan\nMinFrequency=3000\nMaxFrequency=2000\nWindow=Hamming\n";
+    auto* frame = new QuintavoFrame(nullptr);
+
+    const AppSettings& settings = AppSettings::Instance();
+    EXPECT_EQ(settings.TuningBasisFrequency, 442.0);
+    EXPECT_EQ(settings.KeyNote, "D");
+    EXPECT_EQ(settings.Window, "Hamming");
+    EXPECT_EQ(settings.TuningMode, "Equal Temperament");
+    EXPECT_EQ(settings.NumPointsPerFrame, 16384);
+    EXPECT_EQ(settings.LevelThreshold, -60.0);
+    EXPECT_EQ(settings.MinFrequency, 60.0);
+    EXPECT_EQ(settings.MaxFrequency, 1000.0);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1),
+              "Unusable settings replaced by their defaults: TuningMode, NumPointsPerFrame, "
+              "LevelThreshold, MaxFrequency, MinFrequency");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Equal Temperament");
+    delete frame;
+
+    const std::string saved = ReadAll(config.SettingsFile());
+    EXPECT_NE(saved.find("TuningBasisFrequency=442\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("TuningMode=Equal Temperament\n"), std::string::npos);
+    EXPECT_NE(saved.find("NumPointsPerFrame=16384\n"), std::string::npos);
+    EXPECT_EQ(saved.find("nan"), std::string::npos);
+    EXPECT_EQ(saved.find("xxxx"), std::string::npos);
 }
 } // namespace
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 TEST(AnalyzeLiveStep, FileAnalyserAndProcessingThreadAgreeOnAFrame)
@@ -38,16 +40,16 @@ TEST(AnalyzeLiveStep, FileAnalyserAndProcessingThreadAgreeOnAFrame)
         ASSERT_EQ(frames.size(), 1u);
         const FrameResult& fromFile = frames[0].result;
 
-        SharedMeasurement shared;
-        shared.levelDb = frames[0].levelDb;
-        DataAcquThread* const thread = new DataAcquThread(nullptr, &shared);
+        const auto shared = std::make_shared<SharedMeasurement>();
+        shared->levelDb = frames[0].levelDb;
+        DataAcquThread* const thread = new DataAcquThread(nullptr, shared);
         thread->ProcessFrame(frame, *tuner);
         delete thread; // never run, so ours to delete
 
         EXPECT_NE(fromFile.noteText, "---");
         EXPECT_NE(fromFile.deviationCents, 0);
-        EXPECT_EQ(shared.noteText, fromFile.noteText);
-        EXPECT_EQ(shared.deviationCents, fromFile.deviationCents);
+        EXPECT_EQ(shared->noteText, fromFile.noteText);
+        EXPECT_EQ(shared->deviationCents, fromFile.deviationCents);
     }
 }
 } // namespace

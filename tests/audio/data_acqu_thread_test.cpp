@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -40,7 +41,7 @@ protected:
     {
         m_settings.Assign(NoFileDefaults());
         m_tuner.CreateNoteTable();
-        m_thread = new DataAcquThread(nullptr, &m_shared);
+        m_thread = new DataAcquThread(nullptr, m_sharedRecord);
     }
     void TearDown() override { delete m_thread; } // never run, so ours to delete
 
@@ -51,7 +52,8 @@ protected:
     }
 
     AppSettings& m_settings = AppSettings::Instance();
-    SharedMeasurement m_shared;
+    std::shared_ptr<SharedMeasurement> m_sharedRecord = std::make_shared<SharedMeasurement>();
+    SharedMeasurement& m_shared = *m_sharedRecord;
     EqualTuner m_tuner{440.0, "A"};
     DataAcquThread* m_thread = nullptr;
     const std::vector<double> m_frame = Tone(440, 44100, 4096);

@@ -50,13 +50,19 @@ TEST(CheckSettings, EachUnusableValueIsReportedUnderItsKeyWithTheValue)
         {"TuningAlgo", [](SettingsValues& v) { v.TuningAlgo = "YIN"; }, "unknown name \"YIN\""},
         {"Window", [](SettingsValues& v) { v.Window = ""; }, "unknown name \"\""},
         {"SamplingFrequency", [nan](SettingsValues& v) { v.SamplingFrequency = nan; },
-         "must be at least 1 Hz"},
+         "nan must be from 1 to 768000 Hz"},
+        {"SamplingFrequency", [](SettingsValues& v) { v.SamplingFrequency = 0.5; },
+         "0.5 must be from 1 to 768000 Hz"},
         {"NumPointsPerFrame", [](SettingsValues& v) { v.NumPointsPerFrame = 1 << 30; },
          "1073741824 must be a power of two from 1 to 1048576"},
         {"NumPointsPerFrame", [](SettingsValues& v) { v.NumPointsPerFrame = 4095; },
          "4095 must be a power of two"},
         {"LevelThreshold", [nan](SettingsValues& v) { v.LevelThreshold = nan; },
          "is not a level in dB"},
+        {"LevelThreshold", [](SettingsValues& v) { v.LevelThreshold = 3; },
+         "3 is not a level in dB from -400 to 0"},
+        {"TuningBasisFrequency", [](SettingsValues& v) { v.TuningBasisFrequency = 1e6; },
+         "1e+06 is not a frequency above 0 Hz (up to 100000 Hz)"},
         {"ThresholdFactor", [](SettingsValues& v) { v.ThresholdFactor = 1; },
          "1 is not in 0 <= factor < 1"},
         {"MinFrequency", [](SettingsValues& v) { v.MinFrequency = -60; },
@@ -89,5 +95,30 @@ TEST(CheckSettings, FrameLengthsArePowersOfTwoUpToTheLimit)
     {
         EXPECT_FALSE(IsValidFrameLength(points)) << points;
     }
+}
+TEST(ResetUnusable, ReplacesOnlyTheBadValuesAndNamesEachOnce)
+{
+    const SettingsValues& defaults = MissingKeyDefaults();
+    SettingsValues values = NoFileDefaults();
+    values.TuningBasisFrequency = 415;
+    values.TuningMode = std::string(1 << 20, 'x');
+    values.NumPointsPerFrame = 1 << 30;
+    // Each fine by itself, but the maximum is not above the minimum: both
+    // go back, or the range would still be empty.
+    values.MinFrequency = 5000;
+    values.MaxFrequency = 4000;
+
+    const std::vector<std::string> reset = ResetUnusable(values, defaults);
+    EXPECT_EQ(reset, (std::vector<std::string>{"TuningMode", "NumPointsPerFrame", "MaxFrequency",
+                                               "MinFrequency"}));
+    EXPECT_TRUE(CheckSettings(values).empty());
+    EXPECT_EQ(values.TuningBasisFrequency, 415.0);
+    EXPECT_EQ(values.TuningMode, defaults.TuningMode);
+    EXPECT_EQ(values.NumPointsPerFrame, defaults.NumPointsPerFrame);
+    EXPECT_EQ(values.MinFrequency, defaults.MinFrequency);
+    EXPECT_EQ(values.MaxFrequency, defaults.MaxFrequency);
+
+    SettingsValues good = NoFileDefaults();
+    EXPECT_TRUE(ResetUnusable(good, defaults).empty());
 }
 } // namespace

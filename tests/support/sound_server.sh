@@ -12,25 +12,34 @@
 # the usual daemonised user mode), so stopping it stops exactly what we
 # started.
 
-start_sound_server() {
-  QUINTAVO_PULSE_DIR="$(mktemp -d /tmp/quintavo-pulse.XXXXXX)"
-  export PULSE_RUNTIME_PATH="$QUINTAVO_PULSE_DIR/runtime"
-  export PULSE_STATE_PATH="$QUINTAVO_PULSE_DIR/state"
+# Runs a sound server in the foreground with all its files in DIR (its
+# socket is DIR/native): a null sink at 44.1 kHz whose monitor is the
+# default input. Tests that end and restart a server of their own run this.
+run_sound_server() {
+  local dir="$1"
+  export PULSE_RUNTIME_PATH="$dir/runtime"
+  export PULSE_STATE_PATH="$dir/state"
   mkdir -p "$PULSE_RUNTIME_PATH" "$PULSE_STATE_PATH"
-  local socket="$QUINTAVO_PULSE_DIR/native"
-  cat >"$QUINTAVO_PULSE_DIR/server.pa" <<PA
-load-module module-native-protocol-unix socket=$socket auth-anonymous=1
+  cat >"$dir/server.pa" <<PA
+load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
 load-module module-null-sink sink_name=quintavo_null rate=44100 channels=1
 set-default-sink quintavo_null
 set-default-source quintavo_null.monitor
 PA
-  pulseaudio -n -F "$QUINTAVO_PULSE_DIR/server.pa" --daemonize=no --exit-idle-time=-1 \
-    --disallow-exit --log-target=file:"$QUINTAVO_PULSE_DIR/pulse.log" >/dev/null 2>&1 &
+  exec pulseaudio -n -F "$dir/server.pa" --daemonize=no --exit-idle-time=-1 \
+    --disallow-exit --log-target=file:"$dir/pulse.log" >/dev/null 2>&1
+}
+
+start_sound_server() {
+  QUINTAVO_PULSE_DIR="$(mktemp -d /tmp/quintavo-pulse.XXXXXX)"
+  (run_sound_server "$QUINTAVO_PULSE_DIR") &
   QUINTAVO_PULSE_PID=$!
-  export PULSE_SERVER="unix:$socket"
+  export PULSE_RUNTIME_PATH="$QUINTAVO_PULSE_DIR/runtime"
+  export PULSE_STATE_PATH="$QUINTAVO_PULSE_DIR/state"
+  export PULSE_SERVER="unix:$QUINTAVO_PULSE_DIR/native"
 
   local i
-  for i in $(seq 1 50); do
+  for i in $(seq 1 300); do
     if pactl info >/dev/null 2>&1; then
       return 0
     fi

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// A sound server of the test's own (see run_sound_server in
+// sound_server.sh), which the test can end, hang and restart while the
+// program measures. While the object lives, PULSE_SERVER points at it, so
+// PortAudio and TonePlayer use it; the previous server is restored after.
+class PrivateSoundServer
+{
+public:
+    PrivateSoundServer()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quintavo-pulse-XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
+        if (const char* previous = std::getenv("PULSE_SERVER"))
+        {
+            m_previous = previous;
+        }
+        setenv("PULSE_SERVER", ("unix:" + m_dir + "/native").c_str(), 1);
+    }
+    ~PrivateSoundServer()
+    {
+        Kill();
+        if (m_previous.empty())
+        {
+            unsetenv("PULSE_SERVER");
+        }
+        else
+        {
+            setenv("PULSE_SERVER", m_previous.c_str(), 1);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+    // Starts the server and waits until it answers (true) or a generous
+    // deadline has passed (false).
+    bool Start()
+    {
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            const std::string command = std::string("source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
+                                        "'; run_sound_server '" + m_dir + "'";
+            execlp("bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 600; ++i)
+        {
+            if (std::system("pactl info >/dev/null 2>&1") == 0)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Ends the server at once, as a crash would.
+    void Kill()
+    {
+        if (m_pid > 0)
+        {
+            Continue();
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+    // Stops the server's process without ending it: it hangs.
+    void Hang()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGSTOP);
+        }
+    }
+    void Continue()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGCONT);
+        }
+    }
+
+private:
+    std::string m_dir;
+    std::string m_previous;
+    pid_t m_pid = -1;
+};
