@@ -4,18 +4,12 @@
 #include "app/quintavo_frame.h"
 #include "support/temp_config_dir.h"
 #include "support/tone_player.h"
-#include "widgets/led_panel.h"
+#include "support/window_driver.h"
 
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
-#include <wx/button.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
-#include <wx/timer.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <sys/resource.h>
 #include <vector>
 
@@ -31,56 +25,9 @@ double CpuSeconds()
            usage.ru_stime.tv_usec * 1e-6;
 }
 
-void Click(wxWindow* frame, const char* name)
-{
-    wxWindow* button = wxWindow::FindWindowByName(name, frame);
-    wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
-
-wxLEDPanel* NotePanel(wxWindow* window)
-{
-    for (wxWindow* child : window->GetChildren())
-    {
-        if (auto* panel = dynamic_cast<wxLEDPanel*>(child))
-        {
-            return panel; // the note panel comes first
-        }
-        if (wxLEDPanel* found = NotePanel(child))
-        {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-// Runs the real event loop (painting included) until `done` holds, checked
-// every millisecond, or until the time is up. Without `done` nothing but the
-// program itself runs in the loop, so its CPU use can be measured.
-void RunLoop(double seconds, const std::function<bool()>& done = nullptr)
-{
-    wxEventLoop loop;
-    wxTimer check;
-    const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
-    check.Bind(wxEVT_TIMER,
-               [&](wxTimerEvent&)
-               {
-                   if (!done || Clock::now() >= limit || done())
-                   {
-                       loop.Exit();
-                   }
-               });
-    if (done)
-    {
-        check.Start(1);
-    }
-    else
-    {
-        check.StartOnce(static_cast<int>(seconds * 1000));
-    }
-    loop.Run();
-}
+using WindowDriver::Click;
+using WindowDriver::NotePanel;
+using WindowDriver::RunLoop;
 
 void CpuWhileMeasuring(benchmark::State& state)
 {
@@ -145,24 +92,4 @@ void LatencyToFirstNote(benchmark::State& state)
 BENCHMARK(CpuWhileMeasuring)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(LatencyToFirstNote)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
 } // namespace
-
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
-    {
-        return 2;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
-}

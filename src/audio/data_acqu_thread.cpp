@@ -211,11 +211,12 @@ void DataAcquThread::Measure()
                 if (!missing)
                 {
                     missing = true;
+                    const double waited = blocks == 0 ? watchdog.FirstBlockLimitSeconds()
+                                                      : watchdog.SilenceLimitSeconds();
                     m_shared->PostText(ID_INPUT_LOST,
-                                       stopped ? "the audio input stopped"
-                                               : "no audio arrived for " +
-                                                     FormatNumber(watchdog.SilenceLimitSeconds()) +
-                                                     " s");
+                                       stopped
+                                           ? std::string("the audio input stopped")
+                                           : "no audio arrived for " + FormatNumber(waited) + " s");
                 }
                 continue;
             }

@@ -6,10 +6,12 @@ namespace
 {
 constexpr int kSilentBlocks = 10;
 constexpr double kMinSilenceSeconds = 0.5;
+constexpr double kFirstBlockSeconds = 3.0;
 } // namespace
 
 InputWatchdog::InputWatchdog(double blockSeconds)
-    : m_limit(std::max(kMinSilenceSeconds, kSilentBlocks * blockSeconds))
+    : m_limit(std::max(kMinSilenceSeconds, kSilentBlocks * blockSeconds)),
+      m_firstLimit(std::max(kFirstBlockSeconds, m_limit.count()))
 {
 }
 
@@ -31,7 +33,7 @@ bool InputWatchdog::Lost(unsigned long blocks, bool active, Clock::time_point no
         m_lastBlock = now;
         return false;
     }
-    return now - m_lastBlock > m_limit;
+    return now - m_lastBlock > (m_blocks == 0 ? m_firstLimit : m_limit);
 }
 
 OverflowMeter::OverflowMeter(unsigned long frequent, std::chrono::seconds window)

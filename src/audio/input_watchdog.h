@@ -5,8 +5,10 @@
 // Decides when a running audio input counts as lost: when no block has
 // arrived for ten block periods (and never less than half a second, so a
 // busy machine's scheduling hiccups do not count), or when the audio library
-// no longer runs the stream. Plain logic over counts and times, so it can be
-// tried without a device.
+// no longer runs the stream. A new stream gets longer for its first block:
+// sound servers take a while to deliver the first samples of a device that
+// was idle. Plain logic over counts and times, so it can be tried without a
+// device.
 class InputWatchdog
 {
 public:
@@ -21,9 +23,11 @@ public:
     bool Lost(unsigned long blocks, bool active, Clock::time_point now);
 
     double SilenceLimitSeconds() const { return m_limit.count(); }
+    double FirstBlockLimitSeconds() const { return m_firstLimit.count(); }
 
 private:
     std::chrono::duration<double> m_limit;
+    std::chrono::duration<double> m_firstLimit;
     unsigned long m_blocks = 0;
     Clock::time_point m_lastBlock{};
 };

@@ -1,0 +1,214 @@
+// Soak and fault runs of the live tuner, on the real main window: many
+// Start/Stop cycles, a sound server that dies and comes back again and
+// again, and closing the window in the middle of measuring. Each prints its
+// figures as counters; none asserts anything, the numbers are read. Needs a
+// display and the test sound server: run it through bench/run_soak.sh.
+//
+//   bench/run_soak.sh                                  all three, full length
+//   bench/run_soak.sh --benchmark_filter=StartStop     one of them
+#include "app/quintavo_frame.h"
+#include "audio/data_acqu_thread.h"
+#include "support/private_sound_server.h"
+#include "support/temp_config_dir.h"
+#include "support/tone_player.h"
+#include "support/window_driver.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/filefn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+using WindowDriver::Click;
+using WindowDriver::Note;
+using WindowDriver::RunLoop;
+using WindowDriver::Status;
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One line of /proc/self/status ("VmRSS", "Threads") as a number.
+long ProcStatus(const std::string& field)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind(field + ":", 0) == 0)
+        {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+struct Spread
+{
+    std::vector<double> values;
+
+    void Add(double value) { values.push_back(value); }
+    double Median()
+    {
+        if (values.empty())
+        {
+            return 0;
+        }
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+    double Max() const
+    {
+        return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    }
+};
+
+void StartStopCycles(benchmark::State& state)
+{
+    const int cycles = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        TempConfigDir config;
+        PrivateSoundServer server;
+        server.Start();
+        TonePlayer tone(440);
+        auto* frame = new QuintavoFrame(nullptr);
+        frame->Show();
+        RunLoop(2.0);
+
+        Spread stops;
+        long rssFirst = 0;
+        long threadsFirst = 0;
+        int notes = 0;
+        for (int cycle = 0; cycle < cycles; ++cycle)
+        {
+            Click(frame, "ID_BUTTON_Start");
+            // Every tenth cycle runs until the note shows; the others stop
+            // at once, in the middle of opening the stream.
+            if (cycle % 10 == 0)
+            {
+                notes += RunLoop(10.0, [&] { return Note(frame) == "A4"; }) ? 1 : 0;
+            }
+            else
+            {
+                RunLoop(0.05);
+            }
+            const auto stop = Clock::now();
+            Click(frame, "ID_BUTTON_Stop");
+            stops.Add(MillisecondsSince(stop));
+            RunLoop(10.0, [&] { return Status(frame) == "Idle state."; });
+            if (cycle == 0)
+            {
+                rssFirst = ProcStatus("VmRSS");
+                threadsFirst = ProcStatus("Threads");
+            }
+        }
+        state.counters["cycles"] = cycles;
+        state.counters["notes_shown"] = notes;
+        state.counters["stop_median_ms"] = stops.Median();
+        state.counters["stop_max_ms"] = stops.Max();
+        state.counters["rss_first_kB"] = static_cast<double>(rssFirst);
+        state.counters["rss_last_kB"] = static_cast<double>(ProcStatus("VmRSS"));
+        state.counters["threads_first"] = static_cast<double>(threadsFirst);
+        state.counters["threads_last"] = static_cast<double>(ProcStatus("Threads"));
+        delete frame;
+    }
+}
+
+void ServerDiesAndReturns(benchmark::State& state)
+{
+    const int rounds = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        TempConfigDir config;
+        PrivateSoundServer server;
+        server.Start();
+        auto tone = std::make_unique<TonePlayer>(440);
+        auto* frame = new QuintavoFrame(nullptr);
+        frame->Show();
+        Click(frame, "ID_BUTTON_Start");
+        RunLoop(30.0, [&] { return Note(frame) == "A4"; });
+
+        Spread lost;
+        Spread resumed;
+        int missedLosses = 0;
+        int missedReturns = 0;
+        for (int round = 0; round < rounds; ++round)
+        {
+            server.Kill();
+            tone.reset();
+            const auto killed = Clock::now();
+            if (RunLoop(30.0, [&] { return Status(frame).StartsWith("Audio input lost"); }))
+            {
+                lost.Add(MillisecondsSince(killed));
+            }
+            else
+            {
+                ++missedLosses;
+            }
+            server.Start();
+            const auto back = Clock::now();
+            tone = std::make_unique<TonePlayer>(440);
+            if (RunLoop(30.0, [&] { return Note(frame) == "A4"; }))
+            {
+                resumed.Add(MillisecondsSince(back));
+            }
+            else
+            {
+                ++missedReturns;
+            }
+        }
+        Click(frame, "ID_BUTTON_Stop");
+        delete frame;
+        state.counters["rounds"] = rounds;
+        state.counters["loss_shown_median_ms"] = lost.Median();
+        state.counters["loss_shown_max_ms"] = lost.Max();
+        state.counters["note_again_median_ms"] = resumed.Median();
+        state.counters["note_again_max_ms"] = resumed.Max();
+        state.counters["losses_not_shown"] = missedLosses;
+        state.counters["notes_not_back"] = missedReturns;
+    }
+}
+
+void CloseWhileMeasuring(benchmark::State& state)
+{
+    const int rounds = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        PrivateSoundServer server;
+        server.Start();
+        TonePlayer tone(440);
+        Spread closes;
+        int unsaved = 0;
+        for (int round = 0; round < rounds; ++round)
+        {
+            TempConfigDir config;
+            auto* frame = new QuintavoFrame(nullptr);
+            frame->Show();
+            Click(frame, "ID_BUTTON_Start");
+            RunLoop(10.0, [&] { return Note(frame) == "A4"; });
+            const auto close = Clock::now();
+            delete frame;
+            closes.Add(MillisecondsSince(close));
+            unsaved += wxFileExists(config.SettingsFile()) ? 0 : 1;
+        }
+        RunLoop(10.0, [] { return DataAcquThread::ActiveRuns() == 0; });
+        state.counters["rounds"] = rounds;
+        state.counters["close_median_ms"] = closes.Median();
+        state.counters["close_max_ms"] = closes.Max();
+        state.counters["settings_not_written"] = unsaved;
+        state.counters["runs_left"] = DataAcquThread::ActiveRuns();
+    }
+}
+
+BENCHMARK(StartStopCycles)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ServerDiesAndReturns)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(CloseWhileMeasuring)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+} // namespace

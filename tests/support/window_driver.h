@@ -1,0 +1,83 @@
+#pragma once
+
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+
+#include "widgets/led_panel.h"
+
+#include <chrono>
+#include <functional>
+
+// Drives the real main window for benchmarks: presses its buttons the way a
+// click does, reads what it shows, and runs the toolkit's real event loop
+// (painting included).
+namespace WindowDriver
+{
+inline void Click(wxWindow* frame, const char* name)
+{
+    wxWindow* button = wxWindow::FindWindowByName(name, frame);
+    wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+// The note panel: the first LED panel in creation order.
+inline wxLEDPanel* NotePanel(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* panel = dynamic_cast<wxLEDPanel*>(child))
+        {
+            return panel;
+        }
+        if (wxLEDPanel* found = NotePanel(child))
+        {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+inline wxString Note(wxWindow* frame)
+{
+    return NotePanel(frame)->GetDisplayText();
+}
+
+inline wxString Status(wxFrame* frame)
+{
+    return frame->GetStatusBar()->GetStatusText(1);
+}
+
+// Runs the real event loop until `done` holds, checked every millisecond,
+// or until the time is up; true when `done` held. Without `done` nothing but
+// the program itself runs in the loop, so its CPU use can be measured.
+inline bool RunLoop(double seconds, const std::function<bool()>& done = nullptr)
+{
+    using Clock = std::chrono::steady_clock;
+    wxEventLoop loop;
+    wxTimer check;
+    bool met = false;
+    const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
+    check.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   met = done && done();
+                   if (!done || met || Clock::now() >= limit)
+                   {
+                       loop.Exit();
+                   }
+               });
+    if (done)
+    {
+        check.Start(1);
+    }
+    else
+    {
+        check.StartOnce(static_cast<int>(seconds * 1000));
+    }
+    loop.Run();
+    return met;
+}
+} // namespace WindowDriver
