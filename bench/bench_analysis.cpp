@@ -168,6 +168,17 @@ public:
                 }
             }
         }
+        for (const int n : {4096, 16384})
+        {
+            const std::string size = "/" + std::to_string(n);
+            const double fit = Seconds(AnalysisNames::kHarmonicFit + size);
+            const double autocorrelation = Seconds(AnalysisNames::kAutocorrelation + size);
+            if (fit > 0.0 && autocorrelation > 0.0)
+            {
+                std::printf("%s / %s at N=%d: %.2f\n", AnalysisNames::kHarmonicFit,
+                            AnalysisNames::kAutocorrelation, n, fit / autocorrelation);
+            }
+        }
     }
 
 private:
@@ -203,6 +214,7 @@ int main(int argc, char** argv)
         {AnalysisNames::kPowerDensitySpectrum, AnalysisNames::kBlackmanHarris, 0.02},
         {AnalysisNames::kCepstrum, AnalysisNames::kHanning, 0.01},
         {AnalysisNames::kAutocorrelation, AnalysisNames::kHanning, 0.01},
+        {AnalysisNames::kHarmonicFit, AnalysisNames::kHanning, 0.2},
     };
     for (const auto& e : estimators)
     {

@@ -10,10 +10,11 @@ namespace AnalysisNames
 inline constexpr const char* kPowerDensitySpectrum = "Power Density Spectrum";
 inline constexpr const char* kCepstrum = "Cepstrum";
 inline constexpr const char* kAutocorrelation = "Autocorrelation";
+inline constexpr const char* kHarmonicFit = "Harmonic Fit";
 
 // In the order the algorithm settings dialog offers them.
-inline constexpr std::array<const char*, 3> kAlgorithmNames = {kPowerDensitySpectrum, kCepstrum,
-                                                               kAutocorrelation};
+inline constexpr std::array<const char*, 4> kAlgorithmNames = {kPowerDensitySpectrum, kCepstrum,
+                                                               kAutocorrelation, kHarmonicFit};
 
 inline constexpr const char* kRectangular = "Rectangular";
 inline constexpr const char* kHanning = "Hanning";

@@ -20,7 +20,8 @@ namespace
 const TunerValues kTunerDefaults{440.0, TuningNames::kEqualTemperament, "A"};
 
 AlgorithmValues Preset(const char* algorithm, std::int32_t framePoints, const char* window,
-                       double thresholdFactor)
+                       double thresholdFactor, double minFrequency = 60.0,
+                       double maxFrequency = 1000.0, double cutoff = 600.0)
 {
     AlgorithmValues values;
     values.SamplingFrequency = 44100.0;
@@ -28,10 +29,10 @@ AlgorithmValues Preset(const char* algorithm, std::int32_t framePoints, const ch
     values.LevelThreshold = -60.0;
     values.Window = window;
     values.ThresholdFactor = thresholdFactor;
-    values.MinFrequency = 60.0;
-    values.MaxFrequency = 1000.0;
+    values.MinFrequency = minFrequency;
+    values.MaxFrequency = maxFrequency;
     values.TuningAlgo = algorithm;
-    values.LPCutoffFrequency = 600.0;
+    values.LPCutoffFrequency = cutoff;
     return values;
 }
 
@@ -50,6 +51,11 @@ const std::vector<AlgorithmValues>& AlgorithmPresets()
         Preset(AnalysisNames::kPowerDensitySpectrum, 16384, AnalysisNames::kBlackmanHarris, 0.02),
         Preset(AnalysisNames::kCepstrum, 4096, AnalysisNames::kHanning, 0.01),
         Preset(AnalysisNames::kAutocorrelation, 4096, AnalysisNames::kHanning, 0.01),
+        // From the low E of a bass (41 Hz) to above C7; a peak must reach a
+        // fifth of a perfect repetition to count; the pre-filter only tames
+        // partials far above the fundamentals of that range.
+        Preset(AnalysisNames::kHarmonicFit, 4096, AnalysisNames::kHanning, 0.2, 40.0, 2100.0,
+               2500.0),
     };
     return presets;
 }

@@ -1,6 +1,7 @@
 #include "analysis/analysis_names.h"
 #include "analysis/fundamental_autocorrelation.h"
 #include "analysis/fundamental_cepstrum.h"
+#include "analysis/fundamental_harmonic_fit.h"
 #include "analysis/fundamental_power_density.h"
 
 #include "test_signals.h"
@@ -27,6 +28,7 @@ enum class Estimator
     PowerDensitySpectrum,
     Cepstrum,
     Autocorrelation,
+    HarmonicFit,
 };
 
 std::unique_ptr<FundamentalStrategy> Make(Estimator estimator)
@@ -39,6 +41,8 @@ std::unique_ptr<FundamentalStrategy> Make(Estimator estimator)
         return std::make_unique<FundamentalCepstrum>();
     case Estimator::Autocorrelation:
         return std::make_unique<FundamentalAutocorrelation>();
+    case Estimator::HarmonicFit:
+        return std::make_unique<FundamentalHarmonicFit>();
     }
     return nullptr;
 }
@@ -53,6 +57,8 @@ const char* NameOf(Estimator estimator)
         return "Cepstrum";
     case Estimator::Autocorrelation:
         return "Autocorrelation";
+    case Estimator::HarmonicFit:
+        return "HarmonicFit";
     }
     return "?";
 }
@@ -245,8 +251,8 @@ TEST(Estimators, LeaveTheFrameAndKeepNothingBetweenCalls)
 {
     const auto frame = test_signals::RichTone();
     const auto copy = frame;
-    for (const Estimator estimator :
-         {Estimator::PowerDensitySpectrum, Estimator::Cepstrum, Estimator::Autocorrelation})
+    for (const Estimator estimator : {Estimator::PowerDensitySpectrum, Estimator::Cepstrum,
+                                      Estimator::Autocorrelation, Estimator::HarmonicFit})
     {
         SCOPED_TRACE(NameOf(estimator));
         const auto strategy = Make(estimator);
@@ -284,6 +290,7 @@ TEST(Estimators, EveryOfferedFrameLength)
         {Estimator::PowerDensitySpectrum, AnalysisNames::kBlackmanHarris, 0.02, 65536},
         {Estimator::Cepstrum, AnalysisNames::kHanning, 0.01, 65536},
         {Estimator::Autocorrelation, AnalysisNames::kHanning, 0.01, 32768},
+        {Estimator::HarmonicFit, AnalysisNames::kHanning, 0.2, 65536},
     };
     for (const auto& pairing : pairings)
     {
@@ -439,7 +446,7 @@ TEST_P(EstimatorBadInput, GivesNoFundamentalOrAFiniteFrequency)
 INSTANTIATE_TEST_SUITE_P(
     AllEstimators, EstimatorBadInput,
     ::testing::Combine(::testing::Values(Estimator::PowerDensitySpectrum, Estimator::Cepstrum,
-                                         Estimator::Autocorrelation),
+                                         Estimator::Autocorrelation, Estimator::HarmonicFit),
                        ::testing::Range<std::size_t>(0, BadInputs().size())),
     [](const ::testing::TestParamInfo<std::tuple<Estimator, std::size_t>>& info)
     {

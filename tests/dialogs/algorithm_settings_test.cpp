@@ -92,6 +92,16 @@ const PresetRow kPresetRows[] = {
      1000,
      600,
      {"Autocorrelation", "44100", "4096", "Hanning", "0.01", "60", "1000", "600", "-60"}},
+    {"Harmonic Fit",
+     44100,
+     4096,
+     -60,
+     "Hanning",
+     0.2,
+     40,
+     2100,
+     2500,
+     {"Harmonic Fit", "44100", "4096", "Hanning", "0.2", "40", "2100", "2500", "-60"}},
 };
 
 void ExpectRecordHolds(const PresetRow& row)

@@ -1,0 +1,465 @@
+#include "analysis/fundamental_harmonic_fit.h"
+
+#include "analysis/fft.h"
+#include "analysis/spectral.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// Harmonics are fitted up to this share of the sampling frequency, below the
+// region where anti-alias filters of real inputs bend the spectrum.
+constexpr double kHighestHarmonicShare = 0.45;
+
+// The coefficients a_m of a cosine-sum window written around its centre,
+// w(j') = sum_m a_m cos(2 pi m j' / (N - 1)), for the windows of
+// MakeWindow (in that form every sign is +).
+std::vector<double> CentredWindowCoefficients(int windowType)
+{
+    switch (windowType)
+    {
+    case WINDOW_HANNING:
+        return {0.5, 0.5};
+    case WINDOW_HAMMING:
+        return {0.538, 0.462};
+    case WINDOW_BLACKMAN:
+        return {0.42, 0.5, 0.08};
+    case WINDOW_BLACKMAN_HARRIS:
+        return {0.35875, 0.48829, 0.14128, 0.01168};
+    default:
+        return {1.0};
+    }
+}
+
+// Sum over the centred indices j' = j - (N - 1) / 2, j = 0 ... N - 1, of
+// cos(theta j'): sin(N theta / 2) / sin(theta / 2), or N at theta = 0.
+// (Sines of the centred indices sum to zero.)
+double CentredCosineSum(double theta, int n)
+{
+    const double half = std::sin(theta / 2.0);
+    if (std::fabs(half) < 1e-12)
+    {
+        return static_cast<double>(n);
+    }
+    return std::sin(n * theta / 2.0) / half;
+}
+
+// Solves the symmetric positive definite system g a = b in place of b by
+// Cholesky factorisation; false when g is not positive definite (the model's
+// columns are dependent).
+template <std::size_t M>
+bool SolveSymmetric(std::array<std::array<double, M>, M> g, std::array<double, M>& b, int size)
+{
+    for (int i = 0; i < size; ++i)
+    {
+        for (int k = 0; k < i; ++k)
+        {
+            g[i][i] -= g[i][k] * g[i][k];
+        }
+        if (!(g[i][i] > 1e-9 * g[0][0] * g[0][0]))
+        {
+            return false;
+        }
+        g[i][i] = std::sqrt(g[i][i]);
+        for (int r = i + 1; r < size; ++r)
+        {
+            for (int k = 0; k < i; ++k)
+            {
+                g[r][i] -= g[r][k] * g[i][k];
+            }
+            g[r][i] /= g[i][i];
+        }
+    }
+    for (int i = 0; i < size; ++i)
+    {
+        for (int k = 0; k < i; ++k)
+        {
+            b[i] -= g[i][k] * b[k];
+        }
+        b[i] /= g[i][i];
+    }
+    for (int i = size - 1; i >= 0; --i)
+    {
+        for (int k = i + 1; k < size; ++k)
+        {
+            b[i] -= g[k][i] * b[k];
+        }
+        b[i] /= g[i][i];
+    }
+    return true;
+}
+
+constexpr int kMaxHarmonics = FundamentalHarmonicFit::kMaxHarmonics;
+constexpr std::size_t kColumns = kMaxHarmonics + 1;
+constexpr int kProbes = 3;
+// Chains of the Goertzel recursions: a multiple of eight for the vector unit.
+constexpr std::size_t kChains = (kProbes * kMaxHarmonics + 7) / 8 * 8;
+
+// The weighted least-squares fit of a constant and the first harmonics of
+// one frequency to a frame: how much of the frame's (weighted) energy they
+// explain. Weighting with a smooth window keeps partials above the fitted
+// ones from leaking into the fit; the fitted ones are modelled exactly,
+// overlaps included, so the window costs no accuracy.
+class HarmonicModel
+{
+public:
+    HarmonicModel(const std::vector<double>& frame, double samplingFrequency, int windowType)
+        : m_weighted(ApplyWindow(frame, windowType)),
+          m_window(CentredWindowCoefficients(windowType)), m_samplingFrequency(samplingFrequency)
+    {
+        for (const double x : m_weighted)
+        {
+            m_sum += x;
+        }
+    }
+
+    // The explained energy at three frequencies at once (one pass over the
+    // frame serves all of them).
+    std::array<double, kProbes> ExplainedEnergy(const std::array<double, kProbes>& frequencies,
+                                                int harmonics) const
+    {
+        const int n = static_cast<int>(m_weighted.size());
+        // Goertzel recursions for every probe and harmonic side by side:
+        // independent chains, always all kChains of them (unused ones run
+        // on a zero coefficient), so the loop vectorises.
+        alignas(32) std::array<double, kChains> coefficient{};
+        alignas(32) std::array<double, kChains> s1{};
+        alignas(32) std::array<double, kChains> s2{};
+        for (int p = 0; p < kProbes; ++p)
+        {
+            const double w =
+                2.0 * kPi * frequencies[static_cast<std::size_t>(p)] / m_samplingFrequency;
+            for (int k = 1; k <= harmonics; ++k)
+            {
+                coefficient[static_cast<std::size_t>(p * harmonics + k - 1)] =
+                    2.0 * std::cos(k * w);
+            }
+        }
+        const int used = kProbes * harmonics;
+        if (used <= 8)
+        {
+            RunChains<8>(coefficient, s1, s2);
+        }
+        else if (used <= 16)
+        {
+            RunChains<16>(coefficient, s1, s2);
+        }
+        else if (used <= 24)
+        {
+            RunChains<24>(coefficient, s1, s2);
+        }
+        else
+        {
+            RunChains<kChains>(coefficient, s1, s2);
+        }
+
+        std::array<double, kProbes> explained{};
+        const double centre = (n - 1) / 2.0;
+        for (int p = 0; p < kProbes; ++p)
+        {
+            const double w =
+                2.0 * kPi * frequencies[static_cast<std::size_t>(p)] / m_samplingFrequency;
+            std::array<double, kColumns> cosProjection{};
+            std::array<double, kColumns> sinProjection{};
+            cosProjection[0] = m_sum;
+            for (int k = 1; k <= harmonics; ++k)
+            {
+                const std::size_t i = static_cast<std::size_t>(p * harmonics + k - 1);
+                const double theta = k * w;
+                // sum_j y[j] e^(-i theta (j - centre)) from the recursion's
+                // last two states.
+                const std::complex<double> centred =
+                    std::polar(1.0, theta * centre - theta * (n - 1)) *
+                    (s1[i] - std::polar(1.0, -theta) * s2[i]);
+                cosProjection[static_cast<std::size_t>(k)] = centred.real();
+                sinProjection[static_cast<std::size_t>(k)] = -centred.imag();
+            }
+            explained[static_cast<std::size_t>(p)] =
+                Project(cosProjection, sinProjection, w, harmonics, n);
+        }
+        return explained;
+    }
+
+private:
+    // The first `Chains` recursions over the weighted frame; a fixed count,
+    // so the loop vectorises.
+    template <std::size_t Chains>
+    void RunChains(const std::array<double, kChains>& coefficient, std::array<double, kChains>& s1,
+                   std::array<double, kChains>& s2) const
+    {
+        static_assert(Chains <= kChains, "more chains than room");
+        for (const double x : m_weighted)
+        {
+            for (std::size_t c = 0; c < Chains; ++c)
+            {
+                const double s0 = x + coefficient[c] * s1[c] - s2[c];
+                s2[c] = s1[c];
+                s1[c] = s0;
+            }
+        }
+    }
+
+    // sum_j w[j] cos(theta j') in closed form for the cosine-sum window.
+    double WindowedCosineSum(double theta, int n) const
+    {
+        const double step = 2.0 * kPi / (n - 1);
+        double sum = m_window[0] * CentredCosineSum(theta, n);
+        for (std::size_t m = 1; m < m_window.size(); ++m)
+        {
+            sum += m_window[m] / 2.0 *
+                   (CentredCosineSum(theta + m * step, n) + CentredCosineSum(theta - m * step, n));
+        }
+        return sum;
+    }
+
+    double Project(const std::array<double, kColumns>& cosProjection,
+                   const std::array<double, kColumns>& sinProjection, double w, int harmonics,
+                   int n) const
+    {
+        // With the centred time origin cosines and sines are orthogonal;
+        // each group has a Gram matrix of windowed cosine sums.
+        std::array<double, 2 * kColumns> sums{};
+        for (int m = 0; m <= 2 * harmonics; ++m)
+        {
+            sums[static_cast<std::size_t>(m)] = WindowedCosineSum(m * w, n);
+        }
+        std::array<std::array<double, kColumns>, kColumns> cosGram{};
+        std::array<std::array<double, kColumns>, kColumns> sinGram{};
+        for (int a = 0; a <= harmonics; ++a)
+        {
+            for (int b = 0; b <= harmonics; ++b)
+            {
+                const double difference = sums[static_cast<std::size_t>(std::abs(a - b))];
+                const double total = sums[static_cast<std::size_t>(a + b)];
+                cosGram[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
+                    (difference + total) / 2.0;
+                if (a > 0 && b > 0)
+                {
+                    sinGram[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(b - 1)] =
+                        (difference - total) / 2.0;
+                }
+            }
+        }
+        double explained = 0.0;
+        std::array<double, kColumns> cosCoefficients = cosProjection;
+        if (SolveSymmetric(cosGram, cosCoefficients, harmonics + 1))
+        {
+            for (int k = 0; k <= harmonics; ++k)
+            {
+                explained += cosCoefficients[static_cast<std::size_t>(k)] *
+                             cosProjection[static_cast<std::size_t>(k)];
+            }
+        }
+        std::array<double, kColumns> sinCoefficients{};
+        for (int k = 0; k < harmonics; ++k)
+        {
+            sinCoefficients[static_cast<std::size_t>(k)] =
+                sinProjection[static_cast<std::size_t>(k + 1)];
+        }
+        if (SolveSymmetric(sinGram, sinCoefficients, harmonics))
+        {
+            for (int k = 0; k < harmonics; ++k)
+            {
+                explained += sinCoefficients[static_cast<std::size_t>(k)] *
+                             sinProjection[static_cast<std::size_t>(k + 1)];
+            }
+        }
+        return explained;
+    }
+
+    std::vector<double> m_weighted;
+    std::vector<double> m_window;
+    double m_samplingFrequency;
+    double m_sum = 0.0;
+};
+
+// Walks to the maximum of the explained energy near `frequency`: steps of a
+// quarter of the fit's main lobe while the energy rises, then parabolic
+// vertices with the step shrinking sixteenfold, until the step is below
+// `precision` times the lobe.
+double Climb(const HarmonicModel& model, double frequency, int harmonics, double lobe,
+             double precision)
+{
+    double step = lobe / 4.0;
+    for (int i = 0; i < 12 && step > lobe * precision; ++i)
+    {
+        const std::array<double, kProbes> energy =
+            model.ExplainedEnergy({frequency - step, frequency, frequency + step}, harmonics);
+        const double below = energy[0];
+        const double centre = energy[1];
+        const double above = energy[2];
+        if (centre >= below && centre >= above)
+        {
+            const double curvature = below - 2.0 * centre + above;
+            const double offset = curvature < 0.0 ? 0.5 * (below - above) / curvature : 0.0;
+            frequency += std::clamp(offset, -1.0, 1.0) * step;
+            step /= 16.0;
+        }
+        else
+        {
+            frequency += above > below ? step : -step;
+        }
+    }
+    return frequency;
+}
+
+// The frame scaled to a largest magnitude of 1, so that neither huge nor
+// tiny samples overflow or vanish in the sums of squares; empty for silence.
+std::vector<double> Normalised(const std::vector<double>& frame)
+{
+    double largest = 0.0;
+    for (const double x : frame)
+    {
+        largest = std::max(largest, std::fabs(x));
+    }
+    if (!(largest > 0.0))
+    {
+        return {};
+    }
+    std::vector<double> scaled(frame.size());
+    for (std::size_t i = 0; i < frame.size(); ++i)
+    {
+        scaled[i] = frame[i] / largest;
+    }
+    return scaled;
+}
+} // namespace
+
+std::vector<double> NormalisedSquareDifference(const std::vector<double>& x)
+{
+    const std::size_t n = x.size();
+    if (n < 2 || !IsPowerOfTwo(n))
+    {
+        return {};
+    }
+    const std::size_t half = n / 2;
+
+    // r(t) = sum_{j < half} x[j] x[j + t] is the correlation of the first
+    // half (zero beyond) with the whole frame; for t <= n / 2 the circular
+    // correlation never wraps. Both transforms come out of one complex one.
+    std::vector<std::complex<double>> packed(n);
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        packed[j] = {j < half ? x[j] : 0.0, x[j]};
+    }
+    const std::vector<std::complex<double>> z = FFT(packed, FFT::kForward).GetComplexOutput();
+    std::vector<std::complex<double>> cross(n);
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        const std::complex<double> mirror = std::conj(z[(n - k) % n]);
+        const std::complex<double> firstHalf = (z[k] + mirror) / 2.0;
+        const std::complex<double> whole = (z[k] - mirror) / std::complex<double>(0.0, 2.0);
+        cross[k] = std::conj(firstHalf) * whole;
+    }
+    const std::vector<double> r = FFT(cross, FFT::kInverse).GetOutput(FFT::kRealPart);
+
+    std::vector<double> energy(n + 1, 0.0);
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        energy[j + 1] = energy[j] + x[j] * x[j];
+    }
+    std::vector<double> nsdf(half + 1, 0.0);
+    for (std::size_t t = 0; t <= half; ++t)
+    {
+        const double m = energy[half] + (energy[t + half] - energy[t]);
+        nsdf[t] = m > 0.0 ? 2.0 * r[t] / m : 0.0;
+    }
+    return nsdf;
+}
+
+double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
+                                              const std::string& window, double samplingFrequency,
+                                              double thresholdFactor, double minFrequency,
+                                              double maxFrequency, double lpCutoffFrequency) const
+{
+    if (!CanAnalyse(frame, samplingFrequency, thresholdFactor, minFrequency, maxFrequency) ||
+        minFrequency <= 0.0 || frame.size() < 4)
+    {
+        return kNoFundamental;
+    }
+    const std::vector<double> scaled = Normalised(frame);
+    if (scaled.empty())
+    {
+        return kNoFundamental;
+    }
+
+    // Step 1: the period.
+    const std::vector<double> nsdf = NormalisedSquareDifference(
+        LowPassFilter(scaled, lpCutoffFrequency, samplingFrequency, 1.0));
+    // Peaks are looked for up to twice the longest period of the range (as
+    // far as the frame allows), so that a tone below the range shows as such
+    // rather than as its octave.
+    const double longest = 2.0 * samplingFrequency / minFrequency;
+    const int last = static_cast<int>(std::min<double>(nsdf.size() - 1, longest));
+    std::vector<Peak> peaks;
+    int t = 1;
+    while (t < last && nsdf[static_cast<std::size_t>(t)] > 0.0)
+    {
+        ++t; // the lobe around lag 0
+    }
+    while (t < last)
+    {
+        while (t < last && nsdf[static_cast<std::size_t>(t)] <= 0.0)
+        {
+            ++t;
+        }
+        Peak best{-1.0, 0.0};
+        for (; t < last && nsdf[static_cast<std::size_t>(t)] > 0.0; ++t)
+        {
+            if (nsdf[static_cast<std::size_t>(t)] > best.value)
+            {
+                best = {static_cast<double>(t), nsdf[static_cast<std::size_t>(t)]};
+            }
+        }
+        if (best.position > 0.0 && t < last)
+        {
+            const std::size_t i = static_cast<std::size_t>(best.position);
+            peaks.push_back(InterpolatePeak(
+                {{best.position - 1.0, nsdf[i - 1]}, best, {best.position + 1.0, nsdf[i + 1]}}));
+        }
+    }
+    double highest = 0.0;
+    for (const Peak& peak : peaks)
+    {
+        highest = std::max(highest, peak.value);
+    }
+    const auto period =
+        std::find_if(peaks.begin(), peaks.end(),
+                     [&](const Peak& peak) {
+                         return peak.value >= kPeakShare * highest && peak.value >= thresholdFactor;
+                     });
+    if (period == peaks.end() || !(period->position > 0.0))
+    {
+        return kNoFundamental;
+    }
+    const auto inRange = [&](double frequency)
+    { return frequency >= minFrequency && (maxFrequency <= 0.0 || frequency <= maxFrequency); };
+    const double coarse = samplingFrequency / period->position;
+    if (!inRange(coarse))
+    {
+        return kNoFundamental;
+    }
+
+    // Step 2: the pitch. First with the lowest two harmonics, whose wide
+    // main lobe the period's estimate surely lies in, then with all.
+    const int harmonics = std::clamp(
+        static_cast<int>(kHighestHarmonicShare * samplingFrequency / coarse), 1, kMaxHarmonics);
+    const HarmonicModel model(scaled, samplingFrequency, GetWindowType(window));
+    const double lobe = samplingFrequency / static_cast<double>(scaled.size());
+    // The first walk only has to land within the second's main lobe.
+    double fine = Climb(model, coarse, std::min(harmonics, 2), lobe / std::min(harmonics, 2),
+                        1.0 / (16.0 * harmonics));
+    fine = Climb(model, fine, harmonics, lobe / harmonics, 1e-3);
+    // The fit may only polish the period's estimate, never move to another
+    // note: beyond a quarter tone from it something else won.
+    if (!(std::fabs(std::log2(fine / coarse)) < 1.0 / 24.0))
+    {
+        fine = coarse;
+    }
+    return inRange(fine) ? CheckedResult(fine) : kNoFundamental;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "analysis/fundamental_strategy.h"
+
+#include <vector>
+
+// The period first, then the pitch to a fraction of a cent.
+//
+// 1. Period: the normalised square difference of the frame with itself
+//    delayed by each lag (an autocorrelation over a fixed half-frame window,
+//    divided by the energy of the two stretches compared, so 1 means "repeats
+//    exactly" at every lag and no taper favours short lags). Of its peaks
+//    (the highest point between each rise above zero and the next fall below
+//    it, interpolated), the shortest lag whose peak reaches kPeakShare of the
+//    highest is the period: the doubled period of a steady tone is nearly as
+//    high and must not win, while a weak or missing fundamental still gives
+//    the true period. Peaks below thresholdFactor (a share of the lag-0
+//    value 1) do not count.
+// 2. Pitch: the frequency whose first harmonics (up to kMaxHarmonics below
+//    0.45 samplingFrequency) best explain the whole frame, weighted with the
+//    analysis window, in the least-squares sense, found by a few parabolic
+//    steps around the period's frequency. The model holds each harmonic as
+//    cosine and sine exactly, so few periods in the frame, a strong mirror
+//    image at low frequencies or a missing fundamental do not bias it; the
+//    window keeps the partials above the fitted ones out.
+//
+// A period outside minFrequency ... maxFrequency gives kNoFundamental: a tone
+// above the range is no note rather than an octave of itself. A minFrequency
+// of 0 or below gives kNoFundamental; a maxFrequency of 0 or below sets no
+// upper limit. The low-pass pre-filter (lpCutoffFrequency) applies to the
+// period search only, where it weakens upper partials that could pose as the
+// period; the fit uses the frame as it is, weighted with the window (an
+// unknown window name weights all samples alike).
+class FundamentalHarmonicFit : public FundamentalStrategy
+{
+public:
+    // How close to the highest peak a shorter period's peak must come.
+    static constexpr double kPeakShare = 0.9;
+    static constexpr int kMaxHarmonics = 10;
+
+    double GetFundamental(const std::vector<double>& frame, const std::string& window,
+                          double samplingFrequency, double thresholdFactor, double minFrequency,
+                          double maxFrequency, double lpCutoffFrequency) const override;
+};
+
+// The normalised square difference function of x for lags 0 ... N / 2 over a
+// window of N / 2 samples: 2 r(t) / m(t), with r the sum of x[j] x[j + t] and
+// m the sum of x[j]^2 + x[j + t]^2 over j < N / 2; 0 where m is 0. N must be
+// a power of two of at least 2; for any other length the result is empty.
+std::vector<double> NormalisedSquareDifference(const std::vector<double>& x);

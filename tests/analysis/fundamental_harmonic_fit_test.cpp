@@ -1,0 +1,126 @@
+#include "analysis/fundamental_harmonic_fit.h"
+
+#include "test_signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+using test_signals::kSamplingFrequency;
+
+constexpr double kNone = FundamentalStrategy::kNoFundamental;
+
+// As the estimator's preset runs it: bass E1 to above C7.
+double Estimate(const std::vector<double>& frame, double minFrequency = 40.0,
+                double maxFrequency = 2100.0)
+{
+    return FundamentalHarmonicFit().GetFundamental(frame, "Hanning", kSamplingFrequency, 0.2,
+                                                   minFrequency, maxFrequency, 2500.0);
+}
+
+double Cents(double estimate, double reference)
+{
+    return 1200.0 * std::log2(estimate / reference);
+}
+
+// Eight harmonics of `f` falling as 1/h, each with its own phase, as far as
+// they lie below 0.45 fs; `first` is the fundamental's own amplitude.
+std::vector<double> HarmonicTone(double f, double first)
+{
+    const double pi = std::acos(-1.0);
+    std::vector<double> x(test_signals::kFrameLength, 0.0);
+    for (int h = 1; h <= 8 && h * f < 0.45 * kSamplingFrequency; ++h)
+    {
+        const double amplitude = h == 1 ? first : 1.0 / h;
+        for (std::size_t n = 0; n < x.size(); ++n)
+        {
+            x[n] += amplitude * std::sin(2.0 * pi * h * f * n / kSamplingFrequency + 0.7 * h);
+        }
+    }
+    return x;
+}
+
+TEST(FundamentalHarmonicFit, TonesAcrossTheRangeToATenthOfACent)
+{
+    // Bass E1 with under four periods in the frame, off-grid pitches up to
+    // above C7; pure, rich, with the fundamental 20 dB down or missing.
+    const double frequencies[] = {41.2,
+                                  55.0 * std::pow(2.0, -45.0 / 1200),
+                                  110.0,
+                                  196.0 * std::pow(2.0, 30.0 / 1200),
+                                  440.0,
+                                  987.77,
+                                  1975.5 * std::pow(2.0, -20.0 / 1200)};
+    const struct
+    {
+        const char* name;
+        double fundamental;
+        bool pure;
+    } kinds[] = {{"pure", 1.0, true},
+                 {"harmonic", 1.0, false},
+                 {"fundamental 20 dB down", 0.1, false},
+                 {"fundamental missing", 0.0, false}};
+    for (const auto& kind : kinds)
+    {
+        for (const double f : frequencies)
+        {
+            SCOPED_TRACE(::testing::Message() << kind.name << " " << f << " Hz");
+            const auto frame =
+                kind.pure ? test_signals::PureTone(f) : HarmonicTone(f, kind.fundamental);
+            const double estimate = Estimate(frame);
+            ASSERT_GT(estimate, 0.0);
+            EXPECT_NEAR(Cents(estimate, f), 0.0, 0.1);
+        }
+    }
+}
+
+TEST(FundamentalHarmonicFit, NoisyTonesKeepTheirNote)
+{
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (const double f : {49.0, 146.8, 587.3, 1760.0})
+    {
+        SCOPED_TRACE(f);
+        auto frame = HarmonicTone(f, 1.0);
+        double power = 0.0;
+        for (const double x : frame)
+        {
+            power += x * x / frame.size();
+        }
+        for (double& x : frame)
+        {
+            x += std::sqrt(power / 10.0) * noise(random); // 10 dB below the tone
+        }
+        EXPECT_NEAR(Cents(Estimate(frame), f), 0.0, 3.0);
+    }
+}
+
+TEST(FundamentalHarmonicFit, APeriodOutsideTheRangeIsNoNoteNotAnOctave)
+{
+    // Above the range the doubled period, below it the halved one, would be
+    // inside; neither may be reported.
+    EXPECT_EQ(Estimate(HarmonicTone(2500.0, 1.0)), kNone);
+    EXPECT_EQ(Estimate(HarmonicTone(660.0, 1.0), 60.0, 500.0), kNone);
+    EXPECT_EQ(Estimate(HarmonicTone(50.0, 1.0), 60.0, 1000.0), kNone);
+    EXPECT_EQ(Estimate(HarmonicTone(35.0, 1.0)), kNone);
+    // Just inside the limits the tone is found.
+    EXPECT_NEAR(Estimate(HarmonicTone(495.0, 1.0), 60.0, 500.0), 495.0, 0.01);
+    EXPECT_NEAR(Estimate(HarmonicTone(61.0, 1.0), 60.0, 1000.0), 61.0, 0.01);
+}
+
+TEST(NormalisedSquareDifference, OneAtLagZeroAndAtTheExactPeriod)
+{
+    const auto frame = test_signals::Harmonics(441.0, {1.0, 0.5, 0.25}); // period 100 samples
+    const std::vector<double> nsdf = NormalisedSquareDifference(frame);
+    ASSERT_EQ(nsdf.size(), frame.size() / 2 + 1);
+    EXPECT_NEAR(nsdf[0], 1.0, 1e-9);
+    EXPECT_NEAR(nsdf[100], 1.0, 1e-9);
+    EXPECT_LT(nsdf[50], 0.5);
+    EXPECT_TRUE(NormalisedSquareDifference(std::vector<double>(1000, 1.0)).empty());
+    EXPECT_EQ(NormalisedSquareDifference(std::vector<double>(8, 0.0)), std::vector<double>(5, 0.0));
+}
+} // namespace
