@@ -1,7 +1,11 @@
 // What a running measurement costs and how quickly it answers, measured on
-// the real main window recording from the test sound server. Needs a display
-// and the server: run it through bench/run_live.sh.
+// the real main window recording from the test sound server: CPU per thread
+// while measuring (normal and low-power), with the window idle, and a peer
+// tuner's on the same server. Needs a display and the server: run it
+// through bench/run_live.sh (median of three runs:
+// bench/run_live.sh --benchmark_repetitions=3).
 #include "app/quintavo_frame.h"
+#include "core/app_settings.h"
 #include "support/temp_config_dir.h"
 #include "support/tone_player.h"
 #include "support/window_driver.h"
@@ -10,25 +14,90 @@
 
 #include <algorithm>
 #include <chrono>
-#include <sys/resource.h>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
 
-double CpuSeconds()
+// CPU seconds used so far by each thread of process `pid` (0: this one),
+// summed by thread name.
+std::map<std::string, double> ThreadCpu(pid_t pid = 0)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec * 1e-6;
+    const std::string base =
+        pid == 0 ? std::string("/proc/self/task") : "/proc/" + std::to_string(pid) + "/task";
+    std::map<std::string, double> seconds;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(base, error))
+    {
+        std::ifstream in(task.path() / "stat");
+        std::string line;
+        std::getline(in, line);
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+        {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        unsigned long utime = 0;
+        unsigned long stime = 0;
+        // After the name: state is field 3; utime and stime are 14 and 15.
+        for (int f = 3; f <= 15 && rest >> field; ++f)
+        {
+            if (f == 14)
+            {
+                utime = std::stoul(field);
+            }
+            if (f == 15)
+            {
+                stime = std::stoul(field);
+            }
+        }
+        seconds[line.substr(open + 1, close - open - 1)] += (utime + stime) / tick;
+    }
+    return seconds;
 }
 
 using WindowDriver::Click;
 using WindowDriver::NotePanel;
 using WindowDriver::RunLoop;
 
+constexpr double kMeasureSeconds = 30.0;
+
+// Percent of one core per thread over `seconds` of the event loop.
+void ReportThreads(benchmark::State& state, const std::map<std::string, double>& before,
+                   double wall)
+{
+    const std::map<std::string, double> after = ThreadCpu();
+    double total = 0.0;
+    for (const auto& [name, used] : after)
+    {
+        const auto earlier = before.find(name);
+        const double delta = used - (earlier == before.end() ? 0.0 : earlier->second);
+        total += delta;
+        if (delta > 0.0)
+        {
+            // The main thread carries the program's name; call it the GUI.
+            const std::string label = name == "bench_live" ? "gui" : name;
+            state.counters[label + "_percent"] = 100.0 * delta / wall;
+        }
+    }
+    state.counters["total_percent"] = 100.0 * total / wall;
+}
+
+// Whole-program CPU while a steady tone is measured (arg 1: in the low-power
+// setting), per thread.
 void CpuWhileMeasuring(benchmark::State& state)
 {
     for (auto _ : state)
@@ -36,21 +105,79 @@ void CpuWhileMeasuring(benchmark::State& state)
         TempConfigDir config;
         auto* frame = new QuintavoFrame(nullptr);
         frame->Show();
+        AppSettings::Instance().LowPower = state.range(0) != 0;
         TonePlayer tone(440);
         RunLoop(2.0);
         Click(frame, "ID_BUTTON_Start");
         RunLoop(10.0, [&] { return NotePanel(frame)->GetDisplayText() == "A4"; });
 
-        const double cpu0 = CpuSeconds();
+        const auto before = ThreadCpu();
         const auto wall0 = Clock::now();
-        RunLoop(20.0);
+        RunLoop(kMeasureSeconds);
         const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-        const double cpu = CpuSeconds() - cpu0;
+        ReportThreads(state, before, wall);
 
         Click(frame, "ID_BUTTON_Stop");
         delete frame;
+        AppSettings::Instance().LowPower = false;
         state.SetIterationTime(wall);
-        state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+    }
+}
+
+// The window open, nothing measured.
+void CpuIdle(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        TempConfigDir config;
+        auto* frame = new QuintavoFrame(nullptr);
+        frame->Show();
+        RunLoop(2.0);
+        const auto before = ThreadCpu();
+        const auto wall0 = Clock::now();
+        RunLoop(kMeasureSeconds);
+        const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+        ReportThreads(state, before, wall);
+        delete frame;
+        state.SetIterationTime(wall);
+    }
+}
+
+// A peer tuner (lingot, from Debian) measuring the same tone on the same
+// sound server and display, for a side-by-side figure.
+void PeerLingot(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        TonePlayer tone(440);
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            execlp("lingot", "lingot", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        RunLoop(5.0);
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0)
+        {
+            state.SkipWithError("lingot is not installed or did not start");
+            return;
+        }
+        const auto before = ThreadCpu(pid);
+        const auto wall0 = Clock::now();
+        RunLoop(kMeasureSeconds);
+        const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+        const auto after = ThreadCpu(pid);
+        double total = 0.0;
+        for (const auto& [name, used] : after)
+        {
+            const auto earlier = before.find(name);
+            total += used - (earlier == before.end() ? 0.0 : earlier->second);
+        }
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+        state.counters["total_percent"] = 100.0 * total / wall;
+        state.SetIterationTime(wall);
     }
 }
 
@@ -89,7 +216,15 @@ void LatencyToFirstNote(benchmark::State& state)
     }
 }
 
-BENCHMARK(CpuWhileMeasuring)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(CpuIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(CpuWhileMeasuring)
+    ->ArgName("low_power")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(PeerLingot)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(LatencyToFirstNote)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tuning/tuning_names.h"
 #include "widgets/led_bar_graph.h"
 #include "widgets/led_panel.h"
+#include "widgets/readout.h"
 
 #include <wx/button.h>
 #include <wx/icon.h>
@@ -62,6 +63,14 @@ const char* const kIdleText = "---";
 // How long Stop waits for the audio stream to close before it leaves the
 // rest to the background, and how long closing the window waits.
 constexpr unsigned long kStopWaitMs = 1000;
+
+// The level to a tenth of a decibel: as fine as a meter can be read, and a
+// level that falls slowly through silence does not repaint the number with
+// every update.
+wxString LevelText(double level)
+{
+    return wxString::FromUTF8(FormatFixed(level, 1));
+}
 constexpr unsigned long kCloseWaitMs = 2000;
 } // namespace
 
@@ -70,6 +79,11 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
               wxDEFAULT_FRAME_STYLE, "wxID_ANY")
 {
     SetBackgroundColour(wxColour(208, 208, 208));
+    // No window here handles idle or update-UI events, and sending them to
+    // every control after each of the ~20 events a second of a measurement
+    // was a large share of the window's CPU time.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     wxSizer* top = CreateControls();
     CreateMenus();
     CreateStatusBarFields();
@@ -124,12 +138,10 @@ wxSizer* QuintavoFrame::CreateControls()
     levelBarRow->Add(m_levelBar, 1, wxALL | wxEXPAND, kBorder);
     levelBox->Add(levelBarRow, 1, wxALL | kCentred, kBorder);
     auto* levelTextRow = new wxBoxSizer(wxHORIZONTAL);
-    // Wide enough for any level the stream reports ("-123.456"), and fixed:
-    // a label that resized itself with every update would run into "[dB]".
-    m_levelText = new wxStaticText(
-        levelBox->GetStaticBox(), ids.levelText, _("level"), wxDefaultPosition, wxDefaultSize,
-        wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL, "ID_STATICTEXT5");
-    m_levelText->SetMinSize(wxSize(m_levelText->GetTextExtent("-888.888").GetWidth(), -1));
+    // Wide enough for any level the stream reports ("-123.456"), and fixed,
+    // so a new level never moves anything else.
+    m_levelText = new wxReadout(levelBox->GetStaticBox(), ids.levelText, _("level"), "-888.888",
+                                "ID_STATICTEXT5");
     levelTextRow->Add(m_levelText, 1, wxALL | kCentred, kBorder);
     levelBox->Add(levelTextRow, 0, wxALL | kCentred, kBorder);
     auto* unitRow = new wxBoxSizer(wxHORIZONTAL);
@@ -456,6 +468,9 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent&)
     m_notePanel->SetDisplayText(note, kCentred);
     m_deviationPanel->SetDisplayText(deviation, kCentred);
     m_deviationBar->SetValue(cents);
+    // A result comes with the level of its moment; the thread sends no
+    // separate level event along with it.
+    m_levelText->SetLabel(LevelText(level));
     m_levelBar->SetValue(level);
 }
 
@@ -470,7 +485,7 @@ void QuintavoFrame::OnLevelUpdate(wxCommandEvent&)
         wxMutexLocker lock(m_shared->resultMutex);
         level = m_shared->levelDb;
     }
-    m_levelText->SetLabel(wxString::FromUTF8(FormatNumber(level)));
+    m_levelText->SetLabel(LevelText(level));
     m_levelBar->SetValue(level);
 }
 

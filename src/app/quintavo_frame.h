@@ -11,7 +11,7 @@
 class wxButton;
 class wxLEDPanel;
 class wxLedBarGraph;
-class wxStaticText;
+class wxReadout;
 class wxSizer;
 class wxStatusBar;
 class DataAcquThread;
@@ -65,7 +65,7 @@ private:
     void SaveSettings() const;
 
     wxLedBarGraph* m_levelBar = nullptr;
-    wxStaticText* m_levelText = nullptr;
+    wxReadout* m_levelText = nullptr;
     wxLEDPanel* m_deviationPanel = nullptr;
     wxButton* m_stopButton = nullptr;
     wxButton* m_startButton = nullptr;

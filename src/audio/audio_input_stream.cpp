@@ -4,6 +4,7 @@
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
+#include <pthread.h>
 #include <wx/thread.h>
 
 #include <algorithm>
@@ -33,7 +34,8 @@ void SilenceDeviceProbing()
 } // namespace
 
 AudioInputStream::AudioInputStream(SharedMeasurement* shared, int frameLength, int channels,
-                                   int sampleRate, int framesPerBuffer, Device device)
+                                   int sampleRate, int framesPerBuffer, Device device,
+                                   Latency latency)
     : m_shared(shared), m_channels(channels), m_frameSamples(frameLength * channels),
       m_sampleRate(sampleRate), m_framesPerBuffer(framesPerBuffer), m_levelCoefficients(sampleRate),
       m_frames(m_frameSamples)
@@ -42,7 +44,7 @@ AudioInputStream::AudioInputStream(SharedMeasurement* shared, int frameLength, i
 
     if (device == Device::DefaultInput)
     {
-        OpenDefaultInput();
+        OpenDefaultInput(latency);
     }
 }
 
@@ -64,7 +66,7 @@ void AudioInputStream::SetError(int error, const std::string& text)
     }
 }
 
-void AudioInputStream::OpenDefaultInput()
+void AudioInputStream::OpenDefaultInput(Latency latency)
 {
     // Every opening initialises PortAudio anew and Close terminates it again,
     // so each measurement sees the devices present at its start: one plugged
@@ -90,7 +92,8 @@ void AudioInputStream::OpenDefaultInput()
     m_inputParameters.device = device;
     m_inputParameters.channelCount = m_channels;
     m_inputParameters.sampleFormat = paFloat32;
-    m_inputParameters.suggestedLatency = info->defaultLowInputLatency;
+    m_inputParameters.suggestedLatency =
+        latency == Latency::Low ? info->defaultLowInputLatency : info->defaultHighInputLatency;
     m_inputParameters.hostApiSpecificStreamInfo = nullptr;
 
     const PaError open =
@@ -189,6 +192,12 @@ int AudioInputStream::PaCallback(const void* input, void* output, unsigned long 
                                  void* userData)
 {
     auto* stream = static_cast<AudioInputStream*>(userData);
+    if (!stream->m_threadNamed)
+    {
+        // Once, so a profiler or top -H can tell the audio thread apart.
+        pthread_setname_np(pthread_self(), "qv-audio");
+        stream->m_threadNamed = true;
+    }
     if ((statusFlags & paInputOverflow) != 0)
     {
         stream->m_overflows.fetch_add(1, std::memory_order_relaxed);
@@ -214,6 +223,7 @@ void AudioInputStream::PushFrame()
         m_ring.push_back(x);
     }
     m_shared->bufferMutex.Unlock();
+    m_frameReady.Post();
 }
 
 int AudioInputStream::OnAudioBuffer(const void* input, void*, unsigned long frameCount)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/frame_signal.h"
 #include "measure/frame_assembler.h"
 #include "measure/level_follower.h"
 
@@ -7,6 +8,7 @@
 #include <portaudio.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,17 @@ public:
         None
     };
 
+    // The input latency asked of the device: its low one (quick reactions)
+    // or its high one (fewer, larger transfers; for saving power).
+    enum class Latency
+    {
+        Low,
+        High
+    };
+
     AudioInputStream(SharedMeasurement* shared, int frameLength, int channels, int sampleRate,
-                     int framesPerBuffer, Device device = Device::DefaultInput);
+                     int framesPerBuffer, Device device = Device::DefaultInput,
+                     Latency latency = Latency::Low);
     ~AudioInputStream();
 
     AudioInputStream(const AudioInputStream&) = delete;
@@ -55,6 +66,9 @@ public:
     // True once after each block the callback has handled since the last
     // call: a new level is waiting to be shown.
     bool TakeLevelUpdate();
+    // Sleeps until the callback has completed a frame (true) or `timeout`
+    // has passed (false).
+    bool WaitForFrame(std::chrono::milliseconds timeout) { return m_frameReady.Wait(timeout); }
 
     // For the processing thread's watchdog: blocks the callback has handled
     // so far, whether PortAudio still runs the stream, and how many blocks
@@ -69,7 +83,7 @@ public:
     int OnAudioBuffer(const void* input, void* output, unsigned long frameCount);
 
 private:
-    void OpenDefaultInput();
+    void OpenDefaultInput(Latency latency);
     void SetError(int error, const std::string& text);
     void PushFrame();
 
@@ -91,4 +105,6 @@ private:
     LevelMeterCoefficients m_levelCoefficients;
     FrameAssembler<float> m_frames;
     boost::circular_buffer<float> m_ring;
+    FrameSignal m_frameReady;
+    bool m_threadNamed = false;
 };

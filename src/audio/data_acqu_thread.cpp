@@ -7,6 +7,8 @@
 #include "measure/frame_analysis.h"
 #include "tuning/tuner_factory.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,8 +18,13 @@ namespace
 {
 constexpr int kChannels = 1;
 constexpr int kFramesPerBuffer = 256;
+// Eight times fewer callbacks and wake-ups when saving power.
+constexpr int kLowPowerFramesPerBuffer = 2048;
 constexpr unsigned long kPollMs = 5;
-constexpr std::chrono::milliseconds kLevelInterval(33);
+// The longest the loop sleeps while waiting for a frame: how soon it notices
+// a Stop, a lost input or a due level update when no frame comes.
+constexpr std::chrono::milliseconds kLongestWait(50);
+constexpr std::chrono::milliseconds kLevelInterval(100);
 // How often a missing input is looked for again.
 constexpr std::chrono::seconds kRetryInterval(1);
 // Five blocks with lost samples in ten seconds are worth telling.
@@ -77,6 +84,7 @@ DataAcquThread::DataAcquThread(wxEvtHandler* eventSink, std::shared_ptr<SharedMe
     m_basisFrequency = settings.TuningBasisFrequency;
     m_keyNote = settings.KeyNote;
     m_tuningMode = settings.TuningMode;
+    m_lowPower = settings.LowPower;
 }
 
 // Nothing is posted from here: a thread object deleted without having run
@@ -116,6 +124,8 @@ void DataAcquThread::ProcessFrame(const std::vector<double>& frame, const Tuner&
 wxThread::ExitCode DataAcquThread::Entry()
 {
     const RunGuard guard(*m_shared);
+    // Named, so a profiler or top -H shows which thread is the measurement.
+    pthread_setname_np(pthread_self(), "qv-measure");
     try
     {
         Measure();
@@ -151,6 +161,11 @@ std::string DataAcquThread::OpenInput()
     return m_stream->GetErrorText();
 }
 
+int DataAcquThread::FramesPerBuffer() const
+{
+    return m_lowPower ? kLowPowerFramesPerBuffer : kFramesPerBuffer;
+}
+
 void DataAcquThread::CloseInput()
 {
     if (m_stream)
@@ -168,7 +183,7 @@ void DataAcquThread::Measure()
         factory.CreateTuner(m_basisFrequency, m_keyNote, m_tuningMode);
     tuner->CreateNoteTable();
 
-    InputWatchdog watchdog(static_cast<double>(kFramesPerBuffer) / m_samplingFrequency);
+    InputWatchdog watchdog(static_cast<double>(FramesPerBuffer()) / m_samplingFrequency);
     OverflowMeter overflows(kFrequentOverflows, kOverflowWindow);
     auto now = Clock::now();
     auto nextTry = now;
@@ -227,18 +242,22 @@ void DataAcquThread::Measure()
             }
 
             // Level events are passed on from here rather than posted by the
-            // audio callback, which must neither allocate nor lock; and at
-            // most about 30 times a second, which is as fast as a meter can
-            // be read but keeps the window from repainting at the block rate.
-            if (now - lastLevelPost >= kLevelInterval && m_stream->TakeLevelUpdate())
-            {
-                lastLevelPost = now;
-                m_shared->PostEvent(ID_LEVEL_UPDATE);
-            }
+            // audio callback, which must neither allocate nor lock. A result
+            // shows the level too, so a separate level event is only sent
+            // when no result came for a tenth of a second (a frame longer
+            // than 4096 samples): ten updates a second are as fast as a
+            // meter can be read.
             if (m_stream->TakeFrame(frame))
             {
                 ProcessFrame(frame, *tuner);
+                m_stream->TakeLevelUpdate();
+                lastLevelPost = now;
                 m_shared->PostEvent(ID_MEASUREMENT_UPDATE);
+            }
+            else if (now - lastLevelPost >= kLevelInterval && m_stream->TakeLevelUpdate())
+            {
+                lastLevelPost = now;
+                m_shared->PostEvent(ID_LEVEL_UPDATE);
             }
             unsigned long count = 0;
             if (overflows.Frequent(m_stream->InputOverflows(), now, count))
@@ -260,8 +279,16 @@ void DataAcquThread::Measure()
                 nextTry = now + kRetryInterval;
             }
         }
-        Sleep(kPollMs);
         frame.clear();
+        if (running)
+        {
+            // Sleeps until the next frame is complete rather than polling.
+            m_stream->WaitForFrame(kLongestWait);
+        }
+        else
+        {
+            Sleep(kPollMs);
+        }
     }
 
     CloseInput();

@@ -55,6 +55,7 @@ private:
     // Opens and starts a new stream; the reason when that failed, else empty.
     std::string OpenInput();
     void CloseInput();
+    int FramesPerBuffer() const;
     void WaitUntilDeleted();
 
     std::shared_ptr<SharedMeasurement> m_shared;
@@ -64,5 +65,6 @@ private:
     double m_basisFrequency;
     std::string m_keyNote;
     std::string m_tuningMode;
+    bool m_lowPower = false;
     std::unique_ptr<AudioInputStream> m_stream;
 };

@@ -12,6 +12,11 @@
 // 440.0 gives "440", 442.5 gives "442.5", 1234567.0 gives "1.23457e+06".
 std::string FormatNumber(double value);
 
+// A fixed number of decimals, "." as the decimal point: -23.4567 with one
+// decimal gives "-23.5"; a value that rounds to zero gives "0.0", never
+// "-0.0"; infinities and NaN give "-inf", "inf" and "nan".
+std::string FormatFixed(double value, int decimals);
+
 // Converts the longest leading text that reads as a decimal number, after
 // leading white space, the way strtod does; 0 when nothing converts.
 // "432Hz" gives 432, "1.5e3" gives 1500, "abc" gives 0.

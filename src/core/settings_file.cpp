@@ -27,6 +27,7 @@ const char* const ThresholdFactor = "/AlgorithmSettings/ThresholdFactor";
 const char* const MinFrequency = "/AlgorithmSettings/MinFrequency";
 const char* const MaxFrequency = "/AlgorithmSettings/MaxFrequency";
 const char* const LPCutoffFrequency = "/AlgorithmSettings/LPCutoffFrequency";
+const char* const LowPower = "/AudioSettings/LowPower";
 } // namespace Key
 
 // Strings pass through the configuration library's expansion of
@@ -137,6 +138,7 @@ SettingsValues LoadSettingsFile(const std::string& path)
     values.MaxFrequency = ReadDouble(config, Key::MaxFrequency, fallback.MaxFrequency);
     values.LPCutoffFrequency =
         ReadDouble(config, Key::LPCutoffFrequency, fallback.LPCutoffFrequency);
+    values.LowPower = ReadInt(config, Key::LowPower, fallback.LowPower ? 1 : 0) != 0;
     return values;
 }
 
@@ -159,6 +161,12 @@ bool SaveSettingsFile(const std::string& path, const SettingsValues& settings)
     WriteNumber(config, Key::MinFrequency, settings.MinFrequency);
     WriteNumber(config, Key::MaxFrequency, settings.MaxFrequency);
     WriteNumber(config, Key::LPCutoffFrequency, settings.LPCutoffFrequency);
+    // The newer section only when it says something: a file of the default
+    // settings stays exactly what it has always been.
+    if (!(static_cast<const AudioValues&>(settings) == AudioValues()))
+    {
+        config.Write(Key::LowPower, settings.LowPower ? 1L : 0L);
+    }
 
     wxLogNull quiet;
     wxTempFileOutputStream out(wxString::FromUTF8(path));

@@ -20,7 +20,8 @@ std::string GetSettingsDirectory();
 // right kind in full get their own defaults (MissingKeyDefaults).
 SettingsValues LoadSettingsFile(const std::string& path);
 
-// Writes all twelve fields to `path`. The new text goes to a temporary file
+// Writes all twelve fields to `path`, and the [AudioSettings] section when
+// any of its values differs from its default. The new text goes to a temporary file
 // in the same directory that then replaces the old file in one rename, so a
 // failed save (full disk, crash, no write permission) leaves the previous
 // file as it was. Returns false when nothing was replaced.

@@ -32,7 +32,19 @@ struct AlgorithmValues
     double LPCutoffFrequency = 0.0;
 };
 
-struct SettingsValues : TunerValues, AlgorithmValues
+// [AudioSettings]: how the input is recorded. Newer than the other two
+// groups; older versions ignore the section, and a file without it reads as
+// these defaults, which record as the program always has.
+struct AudioValues
+{
+    // Larger audio blocks and a relaxed input latency, for laptops: fewer
+    // wake-ups, the same frames.
+    bool LowPower = false;
+
+    bool operator==(const AudioValues& other) const { return LowPower == other.LowPower; }
+};
+
+struct SettingsValues : TunerValues, AlgorithmValues, AudioValues
 {
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxLedBarGraph, wxControl);
 
@@ -225,7 +226,7 @@ wxSize wxLedBarGraph::DoGetBestSize() const
 void wxLedBarGraph::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    Render(dc, GetClientSize());
+    Render(dc, GetClientSize(), GetUpdateRegion().GetBox());
 }
 
 void wxLedBarGraph::OnEraseBackground(wxEraseEvent&)
@@ -277,28 +278,85 @@ void wxLedBarGraph::UpdateNormalised()
 {
     const double half = (m_max - m_min) * 0.5;
     const double previous = m_normalised;
+    std::vector<wxColour> before;
+    if (GetHandle())
+    {
+        for (int i = 0; i < m_ledCount; ++i)
+        {
+            before.push_back(CellColour(i));
+        }
+    }
     m_normalised = (m_value - m_min - half) / half;
-    // Values arrive many times a second and often repeat (a steady note);
-    // an unchanged bar needs no repaint.
     const bool same =
         m_normalised == previous || (std::isnan(m_normalised) && std::isnan(previous));
-    if (!same && GetHandle())
+    if (same || !GetHandle())
     {
-        Refresh(true);
+        return;
+    }
+    // Values arrive many times a second and mostly move the bar by a cell or
+    // none (a steady note, a slowly falling level): only the cells that look
+    // different now are repainted, and nothing when none does.
+    const wxSize client = GetClientSize();
+    for (int i = 0; i < m_ledCount; ++i)
+    {
+        if (CellColour(i) != before[static_cast<std::size_t>(i)])
+        {
+            RefreshRect(CellRect(i, client), false);
+        }
     }
 }
 
+wxColour wxLedBarGraph::CellColour(int i) const
+{
+    const int g = m_ledCount;
+    const CellState s = StateOf(m_barMode, i, g, m_normalised);
+    double factor = kUnlit;
+    if (s.lit)
+    {
+        const bool fullEnd = s.atEnd && (i == 0 || i == g - 1);
+        const bool centre = m_barMode == wxLEDBAR_CENTER_ZERO && i == g / 2;
+        factor = fullEnd || centre ? kFull : kLit;
+    }
+    return Dimmed(ZonesFor(m_barMode, g).ColourOf(i), factor);
+}
+
+wxBrush wxLedBarGraph::BrushFor(const wxColour& colour) const
+{
+    // A bar has at most nine cell colours (three zones, three brightnesses);
+    // making a brush for every cell on every paint was most of its cost.
+    const wxUint32 key = colour.GetRGB();
+    for (const auto& entry : m_brushes)
+    {
+        if (entry.first == key)
+        {
+            return entry.second;
+        }
+    }
+    m_brushes.emplace_back(key, wxBrush(colour, wxBRUSHSTYLE_SOLID));
+    return m_brushes.back().second;
+}
+
+wxRect wxLedBarGraph::CellRect(int i, const wxSize& clientSize) const
+{
+    const int p = m_offset + i * m_ledSize;
+    return m_orientation == 1 ? wxRect(p, 0, m_ledSize, clientSize.GetHeight())
+                              : wxRect(0, p, clientSize.GetWidth(), m_ledSize);
+}
+
 void wxLedBarGraph::Render(wxDC& dc, const wxSize& clientSize) const
+{
+    Render(dc, clientSize, wxRect(wxPoint(0, 0), clientSize));
+}
+
+void wxLedBarGraph::Render(wxDC& dc, const wxSize& clientSize, const wxRect& area) const
 {
     const int w = clientSize.GetWidth();
     const int ht = clientSize.GetHeight();
     const bool horizontal = m_orientation == 1;
     const int g = m_ledCount;
-    const int h = g / 2;
-    const Zones zones = ZonesFor(m_barMode, g);
 
     dc.SetPen(*wxBLACK_PEN);
-    const wxBrush black(kBlack, wxBRUSHSTYLE_SOLID);
+    const wxBrush black = BrushFor(kBlack);
     dc.SetBrush(black);
     if (horizontal)
     {
@@ -309,29 +367,18 @@ void wxLedBarGraph::Render(wxDC& dc, const wxSize& clientSize) const
         dc.DrawRectangle(0, 0, w, m_offset);
     }
 
-    int p = m_offset;
     for (int i = 0; i < g; ++i)
     {
-        const CellState s = StateOf(m_barMode, i, g, m_normalised);
-        double factor = kUnlit;
-        if (s.lit)
+        const wxRect cell = CellRect(i, clientSize);
+        if (!cell.Intersects(area))
         {
-            const bool fullEnd = s.atEnd && (i == 0 || i == g - 1);
-            const bool centre = m_barMode == wxLEDBAR_CENTER_ZERO && i == h;
-            factor = fullEnd || centre ? kFull : kLit;
+            continue; // not in what is being repainted
         }
-        dc.SetBrush(wxBrush(Dimmed(zones.ColourOf(i), factor), wxBRUSHSTYLE_SOLID));
-        if (horizontal)
-        {
-            dc.DrawRectangle(p, 0, m_ledSize, ht);
-        }
-        else
-        {
-            dc.DrawRectangle(0, p, w, m_ledSize);
-        }
-        p += m_ledSize;
+        dc.SetBrush(BrushFor(CellColour(i)));
+        dc.DrawRectangle(cell);
     }
 
+    const int p = m_offset + g * m_ledSize;
     dc.SetBrush(black);
     if (horizontal)
     {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <wx/brush.h>
 #include <wx/control.h>
+
+#include <utility>
+#include <vector>
 
 // Bar modes: where the lit part of the bar starts.
 enum
@@ -50,6 +54,8 @@ public:
     // Draws the whole bar for a client area of the given size. The paint
     // handler calls it on a buffered context; tests call it on a memory DC.
     void Render(wxDC& dc, const wxSize& clientSize) const;
+    // The same, drawing only the cells that meet `area`.
+    void Render(wxDC& dc, const wxSize& clientSize, const wxRect& area) const;
 
 protected:
     wxSize DoGetBestSize() const override;
@@ -61,6 +67,10 @@ private:
 
     void UpdateLayout();
     void UpdateNormalised();
+    wxColour CellColour(int i) const;
+    wxRect CellRect(int i, const wxSize& clientSize) const;
+    // Brushes are shared, so handing out a copy is cheap.
+    wxBrush BrushFor(const wxColour& colour) const;
 
     int m_orientation = 1;
     int m_barMode = wxLEDBAR_FROM_START;
@@ -74,6 +84,7 @@ private:
     double m_min = -1.0;
     double m_value = 0.0;
     double m_normalised = 0.0;
+    mutable std::vector<std::pair<wxUint32, wxBrush>> m_brushes;
 
     wxDECLARE_DYNAMIC_CLASS(wxLedBarGraph);
 };

@@ -63,7 +63,7 @@ TEST(QuintavoFrame, StartsInTheIdleState)
         EXPECT_EQ(panel->GetLedColour(), wxColour(255, 255, 0));
     }
 
-    auto* level = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT5", frame));
+    wxWindow* level = wxWindow::FindWindowByName("ID_STATICTEXT5", frame);
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetLabel(), "  ---  ");
     EXPECT_NE(wxWindow::FindWindowByName("ID_BUTTON_Start", frame), nullptr);

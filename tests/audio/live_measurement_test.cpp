@@ -155,7 +155,7 @@ protected:
     wxString Deviation() const { return m_panels[1]->GetDisplayText(); }
     wxString Level() const
     {
-        return dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT5", m_frame))
+        return wxWindow::FindWindowByName("ID_STATICTEXT5", m_frame)
             ->GetLabel();
     }
     wxString Status(int field) const { return m_frame->GetStatusBar()->GetStatusText(field); }

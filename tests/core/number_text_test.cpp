@@ -19,6 +19,18 @@ TEST(NumberText, FormatsLikeADefaultStream)
     }
 }
 
+TEST(NumberText, FixedDecimalsForTheLevelReadout)
+{
+    const std::pair<double, const char*> cases[] = {
+        {-23.4567, "-23.5"}, {-0.04, "0.0"},      {0.0, "0.0"}, {-100.0, "-100.0"},
+        {3.25, "3.2"},       {-INFINITY, "-inf"}, {NAN, "nan"},
+    };
+    for (const auto& [value, text] : cases)
+    {
+        EXPECT_EQ(FormatFixed(value, 1), text) << value;
+    }
+}
+
 TEST(NumberText, LeadingNumberTakesTheLongestPrefixOrZero)
 {
     const std::pair<const char*, double> cases[] = {

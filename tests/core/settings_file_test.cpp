@@ -112,6 +112,22 @@ TEST_F(SettingsFileTest, ValuesThatAreNotNumbersInFullGetTheKeyDefault)
     EXPECT_EQ(m_settings.SamplingFrequency, -5.0);
 }
 
+TEST_F(SettingsFileTest, AudioSectionIsWrittenOnlyWhenItDiffersAndReadsBack)
+{
+    // Default audio settings leave the file exactly as older versions wrote
+    // it (the first-start test above); a changed one adds the section, which
+    // older versions ignore.
+    m_settings.Assign(NoFileDefaults());
+    m_settings.LowPower = true;
+    ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
+    const std::string text = ReadAll(m_config.SettingsFile());
+    EXPECT_EQ(text, std::string(kDefaultFile) + "[AudioSettings]\nLowPower=1\n");
+    EXPECT_TRUE(LoadSettingsFile(m_config.SettingsFile()).LowPower);
+
+    WriteAll(m_config.SettingsFile(), kDefaultFile);
+    EXPECT_FALSE(LoadSettingsFile(m_config.SettingsFile()).LowPower);
+}
+
 TEST_F(SettingsFileTest, NumbersAreWrittenBackWithSixSignificantDigits)
 {
     m_settings.Assign(NoFileDefaults());

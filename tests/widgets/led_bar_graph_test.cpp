@@ -298,4 +298,31 @@ TEST_F(LedBarGraphTest, VerticalBarFillsFromTheBottomInEndMode)
     EXPECT_EQ(at(23), Expected('G', 'L')); // bottom: lit green
     EXPECT_EQ(at(0), Expected('R', 'D'));  // top: dim red
 }
+TEST_F(LedBarGraphTest, RepaintingPartOfTheBarDrawsThoseCellsAsAFullPaintDoes)
+{
+    // A value change repaints only the cells it changes: painting just
+    // their area over the old picture must give the new full picture.
+    m_bar->SetBarMode(wxLEDBAR_FROM_START);
+    m_bar->SetMinValue(-100);
+    m_bar->SetMaxValue(0);
+    m_bar->SetValue(-60);
+    wxBitmap bitmap(kWidth, kHeight, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        m_bar->Render(dc, wxSize(kWidth, kHeight));
+    }
+    m_bar->SetValue(-30);
+    const int size = m_bar->GetLedSize();
+    const int from = m_bar->GetOffset() + 8 * size; // cells 8 ... 17 light up
+    {
+        wxMemoryDC dc(bitmap);
+        m_bar->Render(dc, wxSize(kWidth, kHeight), wxRect(from, 0, 10 * size, kHeight));
+    }
+    const wxImage partial = bitmap.ConvertToImage();
+    const wxImage full = Paint();
+    for (int cell = 0; cell < m_bar->GetLedCount(); ++cell)
+    {
+        EXPECT_EQ(CellColour(partial, cell), CellColour(full, cell)) << "cell " << cell;
+    }
+}
 } // namespace
