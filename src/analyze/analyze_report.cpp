@@ -88,14 +88,16 @@ public:
         return m_format == OutputFormat::Csv ? CsvText(text) : JsonText(text);
     }
     // Empty in CSV, null in JSON: the frequency of a frame without one, the
-    // level of digital silence, the medians of a file without a note.
+    // medians of a file without a note, and NaN, which is no value either.
+    // CSV keeps the sign of an infinity (digital silence is -inf dB); JSON
+    // has no spelling for it and writes null.
     std::string Number(std::optional<double> value, int decimals) const
     {
         if (value && std::isfinite(*value))
         {
             return Fixed(*value, decimals);
         }
-        if (value && m_format == OutputFormat::Csv)
+        if (value && std::isinf(*value) && m_format == OutputFormat::Csv)
         {
             return *value < 0 ? "-inf" : "inf";
         }

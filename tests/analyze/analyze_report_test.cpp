@@ -80,6 +80,22 @@ TEST(ReportWriter, JsonLinesUseTheSameNamesAndNullForNoValue)
               "\n");
 }
 
+// NaN is no number to print: empty in CSV and null in JSON, like a missing
+// value, never "inf".
+TEST(ReportWriter, NaNLevelIsNoValue)
+{
+    FileAnalysis analysis;
+    analysis.path = "x.wav";
+    analysis.frames = {Frame(0.0, NAN, -1.0, "---", 0)};
+    EXPECT_EQ(Written(analysis, OutputFormat::Csv, false),
+              "file,time_s,level_db,frequency_hz,note,cents\n"
+              "x.wav,0.000,,,---,0\n");
+    EXPECT_EQ(Written(analysis, OutputFormat::Jsonl, false),
+              R"({"file":"x.wav","time_s":0.000,"level_db":null,"frequency_hz":null,)"
+              R"("note":"---","cents":0})"
+              "\n");
+}
+
 TEST(ReportWriter, SummaryIsOneRowPerFile)
 {
     EXPECT_EQ(Written(ThreeFrames(), OutputFormat::Csv, true),
