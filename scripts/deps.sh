@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   xvfb xauth
   pulseaudio pulseaudio-utils libasound2-plugins sox
+  # fuzzing (clang's libFuzzer and sanitizer runtimes)
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -5,8 +5,9 @@
 # numeric and tuning cores, the measuring pipeline, the settings core with the
 # INI file and number parsing, the file analyser) again under
 # AddressSanitizer and UndefinedBehaviorSanitizer; and the audio and
-# threading tests under ThreadSanitizer. The layer check fails the run when a
-# source file includes from a layer above its own.
+# threading tests under ThreadSanitizer. The libFuzzer targets then run for
+# half a minute each (scripts/fuzz.sh, with clang). The layer check fails the
+# run when a source file includes from a layer above its own.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -36,6 +37,10 @@ start_sound_server
 
 ctest --test-dir "$root/build" --output-on-failure
 ctest --test-dir "$root/build-asan" --output-on-failure
+# The fuzz targets need clang and its libFuzzer (deps.sh installs both).
+if command -v clang++ >/dev/null; then
+  bash "$root/scripts/fuzz.sh"
+fi
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/audio/tsan.supp"
 "$root/build-tsan/tests/audio/test_audio"

@@ -87,6 +87,19 @@ std::string OpenFailure(const std::string& path)
     }
 }
 
+// A float or double file can hold NaN or an infinity, from a damaged file
+// or a faulty effect chain. Handed on, one such sample would stick in the
+// peak envelope (the level would read infinite or NaN and the level gate
+// would let everything through for the rest of the file) and spoil every
+// spectrum of its frame. No converter can play it anyway, so it counts as
+// silence. The mix is checked as well: averaging channels near the largest
+// double can overflow. Finite samples pass unchanged, so ordinary files give
+// exactly the results they always did.
+double AudibleSample(double x)
+{
+    return std::isfinite(x) ? x : 0.0;
+}
+
 // Frames are analysed as they are completed, so the file is never held in
 // memory as a whole.
 class FrameCutter
@@ -166,9 +179,9 @@ void Analyse(FileAnalysis& analysis, const SettingsValues& settings, const Tuner
             double sum = 0.0;
             for (int c = 0; c < info.channels; ++c)
             {
-                sum += frame[c];
+                sum += AudibleSample(frame[c]);
             }
-            cutter.Add(sum / info.channels, analysis, onFrame);
+            cutter.Add(AudibleSample(sum / info.channels), analysis, onFrame);
         }
         if (progress && ++blocks % kProgressEveryBlocks == 0)
         {

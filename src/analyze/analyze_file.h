@@ -46,7 +46,9 @@ struct FileAnalysis
 // settings.NumPointsPerFrame samples and runs the tuner's per-frame step on each at
 // the file's own sample rate, handing every result to `onFrame`. The level of
 // a frame comes from a peak follower (30 ms attack, 1000 ms release) that
-// starts at zero with the file and sees every sample. Samples after the last
+// starts at zero with the file and sees every sample. A sample that is not a
+// finite number (NaN or an infinity, possible in float files) is taken as
+// silence before it reaches the level or a frame. Samples after the last
 // whole frame are not analysed, as in the live measurement. Nothing of the
 // file is kept, so its length does not matter.
 //

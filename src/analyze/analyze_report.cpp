@@ -1,5 +1,7 @@
 #include "analyze/analyze_report.h"
 
+#include <boost/locale/utf.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -43,10 +45,44 @@ std::string CsvText(const std::string& text)
     return quoted + "\"";
 }
 
+// JSON text must be valid UTF-8, but a file name on Linux is any bytes: one
+// made under a Latin-1 locale, or cut off in the middle of a character, is
+// not UTF-8. Each byte that does not start a complete, valid UTF-8 sequence
+// (overlong forms and surrogates are invalid too) becomes U+FFFD, the
+// replacement character: the line stays parseable, the rest of the name
+// stays readable, and the reader can see that something was replaced.
+// Valid characters, multibyte ones too, are copied as they are.
+std::string ValidUtf8(const std::string& text)
+{
+    using Utf8 = boost::locale::utf::utf_traits<char>;
+    static const char* const kReplacement = "\xEF\xBF\xBD";
+    std::string valid;
+    valid.reserve(text.size());
+    auto it = text.begin();
+    while (it != text.end())
+    {
+        auto next = it;
+        const boost::locale::utf::code_point c = Utf8::decode(next, text.end());
+        if (c == boost::locale::utf::illegal || c == boost::locale::utf::incomplete)
+        {
+            // One byte at a time: the decoder may have taken the first byte
+            // of the following character along with the bad one.
+            valid += kReplacement;
+            ++it;
+        }
+        else
+        {
+            valid.append(it, next);
+            it = next;
+        }
+    }
+    return valid;
+}
+
 std::string JsonText(const std::string& text)
 {
     std::string quoted = "\"";
-    for (const char c : text)
+    for (const char c : ValidUtf8(text))
     {
         switch (c)
         {
@@ -88,14 +124,16 @@ public:
         return m_format == OutputFormat::Csv ? CsvText(text) : JsonText(text);
     }
     // Empty in CSV, null in JSON: the frequency of a frame without one, the
-    // level of digital silence, the medians of a file without a note.
+    // medians of a file without a note, and NaN, which is no value either.
+    // CSV keeps the sign of an infinity (digital silence is -inf dB); JSON
+    // has no spelling for it and writes null.
     std::string Number(std::optional<double> value, int decimals) const
     {
         if (value && std::isfinite(*value))
         {
             return Fixed(*value, decimals);
         }
-        if (value && m_format == OutputFormat::Csv)
+        if (value && std::isinf(*value) && m_format == OutputFormat::Csv)
         {
             return *value < 0 ? "-inf" : "inf";
         }

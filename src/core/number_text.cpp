@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -54,23 +56,12 @@ const char* ParseDouble(const char* begin, const char* end, double& value)
     if (ec == std::errc::result_out_of_range)
     {
         // Saturate like strtod: overflow to infinity, underflow to zero.
-        const bool negative = *digits == '-';
-        const bool tiny = [&]
-        {
-            for (const char* p = digits; p < ptr; ++p)
-            {
-                if (*p == 'e' || *p == 'E')
-                {
-                    return p + 1 < ptr && p[1] == '-';
-                }
-            }
-            return false;
-        }();
-        parsed = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-        if (negative)
-        {
-            parsed = -parsed;
-        }
+        // from_chars does not say which of the two happened, and the sign of
+        // the exponent does not tell either: a 1 with 400 zeros and "e-10"
+        // overflows. strtod knows; in the C locale it reads the same decimal
+        // text whatever locale the GUI toolkit has set.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+        parsed = strtod_l(std::string(digits, ptr).c_str(), nullptr, cLocale);
     }
     value = parsed;
     return ptr;
@@ -142,7 +133,10 @@ bool ParseWholeDouble(const std::string& text, double& value)
 bool ParseWholeInt32(const std::string& text, int& value)
 {
     Span span = Trimmed(text);
-    if (span.begin < span.end && *span.begin == '+')
+    // As for doubles: from_chars takes no '+', and after one a '-' would be
+    // a second sign ("+-8" is no number).
+    if (span.begin < span.end && *span.begin == '+' && span.begin + 1 < span.end &&
+        span.begin[1] != '-')
     {
         ++span.begin;
     }

@@ -11,6 +11,8 @@
 #include <wx/stdpaths.h>
 #include <wx/wfstream.h>
 
+#include <memory>
+
 namespace
 {
 namespace Key
@@ -29,6 +31,34 @@ const char* const MaxFrequency = "/AlgorithmSettings/MaxFrequency";
 const char* const LPCutoffFrequency = "/AlgorithmSettings/LPCutoffFrequency";
 const char* const LowPower = "/AudioSettings/LowPower";
 } // namespace Key
+
+// The configuration parser asserts on two kinds of hand-edited text that it
+// otherwise reads well: a [section] given a second time and an entry without
+// a name ("=5"). After either it carries on: a repeated section's entries
+// join the first one's (a key given twice keeps its last value) and a
+// nameless entry is kept where no key reaches it. But a failed assertion
+// prints a call stack on stderr, or opens a dialog box in the program. To
+// clean the text beforehand we would have to follow the parser's own rules
+// for section names (escapes, nested paths, "." and ".."), so assertions are
+// switched off for the parse alone instead. The switch is process-wide, so
+// settings are only loaded on the main thread before measuring starts.
+class AssertionsOff
+{
+public:
+    AssertionsOff() : m_previous(wxSetAssertHandler(nullptr)) {}
+    ~AssertionsOff() { wxSetAssertHandler(m_previous); }
+    AssertionsOff(const AssertionsOff&) = delete;
+    AssertionsOff& operator=(const AssertionsOff&) = delete;
+
+private:
+    const wxAssertHandler_t m_previous;
+};
+
+std::unique_ptr<const wxFileConfig> ParseSettingsText(wxInputStream& in)
+{
+    const AssertionsOff quiet;
+    return std::make_unique<const wxFileConfig>(in, wxConvAuto());
+}
 
 // Strings pass through the configuration library's expansion of
 // environment-variable references.
@@ -119,7 +149,8 @@ SettingsValues LoadSettingsFile(const std::string& path)
     {
         return NoFileDefaults();
     }
-    const wxFileConfig config(in, wxConvAuto());
+    const std::unique_ptr<const wxFileConfig> parsed = ParseSettingsText(in);
+    const wxFileConfig& config = *parsed;
 
     const SettingsValues& fallback = MissingKeyDefaults();
     SettingsValues values;

@@ -17,7 +17,9 @@ std::string GetSettingsDirectory();
 
 // All twelve values from the file at `path`, or the first-start defaults
 // when there is no such file. Keys that are missing or not a number of the
-// right kind in full get their own defaults (MissingKeyDefaults).
+// right kind in full get their own defaults (MissingKeyDefaults). A section
+// given twice counts as one, lines that are no usable entry are skipped, and
+// nothing is reported on stderr.
 SettingsValues LoadSettingsFile(const std::string& path);
 
 // Writes all twelve fields to `path`, and the [AudioSettings] section when

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -162,6 +164,67 @@ TEST_F(AnalyseFileTest, StereoIsMixedToMonoAtTheFilesOwnRate)
     EXPECT_DOUBLE_EQ(stereo.frames[1].timeSeconds, 4096.0 / kStereoRate);
     EXPECT_NEAR(mono.frames.back().levelDb - stereo.frames.back().levelDb, 20.0 * std::log10(2.0),
                 1e-6);
+}
+
+// A float file with NaN or an infinity in it reads as if those samples were
+// silence: the same levels and notes, to the bit, as the file with zeros in
+// their place. Before, one such sample left the level NaN for the rest of
+// the file, and the level gate let every later frame through.
+TEST_F(AnalyseFileTest, NonFiniteSamplesCountAsSilence)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    // Half a second of A4, then silence long enough for the level to fall
+    // below the threshold.
+    std::vector<double> tone = SineTone(440, kRate, 0.5);
+    tone.resize(kRate * 5 / 2, 0.0);
+
+    struct Case
+    {
+        const char* name;
+        int channels;
+        // Interleaved sample index and the value put there.
+        std::vector<std::pair<std::size_t, double>> spoiled;
+    };
+    const Case cases[] = {
+        {"nan.wav", 1, {{100, kNaN}}},
+        {"inf.wav", 1, {{5000, kInf}, {20000, -kInf}, {kRate, kNaN}}},
+        // Only the left channel is spoiled; the right one still counts.
+        {"stereo.wav", 2, {{2 * 300, kNaN}, {2 * 9000, kInf}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<double> clean;
+        for (const double sample : tone)
+        {
+            clean.insert(clean.end(), static_cast<std::size_t>(c.channels), sample);
+        }
+        std::vector<double> spoiled = clean;
+        for (const auto& [index, value] : c.spoiled)
+        {
+            spoiled[index] = value;
+            clean[index] = 0.0;
+        }
+        constexpr int kFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        const auto expected =
+            Analyse(m_dir.Write(std::string("clean-") + c.name, clean, kRate, c.channels, kFloat));
+        const auto analysis = Analyse(m_dir.Write(c.name, spoiled, kRate, c.channels, kFloat));
+        ASSERT_TRUE(analysis.Ok()) << analysis.file.error;
+        ASSERT_EQ(analysis.frames.size(), expected.frames.size());
+        for (std::size_t i = 0; i < analysis.frames.size(); ++i)
+        {
+            const AnalysedFrame& got = analysis.frames[i];
+            const AnalysedFrame& want = expected.frames[i];
+            EXPECT_EQ(got.levelDb, want.levelDb) << "frame " << i;
+            EXPECT_EQ(got.result.frequency, want.result.frequency) << "frame " << i;
+            EXPECT_EQ(got.result.noteText, want.result.noteText) << "frame " << i;
+        }
+        // The tone is found, and the silence after it is gated again.
+        EXPECT_EQ(analysis.frames[2].result.noteText, "A4");
+        EXPECT_LT(analysis.frames.back().levelDb, m_settings.LevelThreshold);
+        EXPECT_EQ(analysis.frames.back().result.noteText, "---");
+    }
 }
 
 TEST_F(AnalyseFileTest, CompressedAndOtherContainerFormats)

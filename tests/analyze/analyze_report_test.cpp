@@ -80,6 +80,58 @@ TEST(ReportWriter, JsonLinesUseTheSameNamesAndNullForNoValue)
               "\n");
 }
 
+// NaN is no number to print: empty in CSV and null in JSON, like a missing
+// value, never "inf".
+TEST(ReportWriter, NaNLevelIsNoValue)
+{
+    FileAnalysis analysis;
+    analysis.path = "x.wav";
+    analysis.frames = {Frame(0.0, NAN, -1.0, "---", 0)};
+    EXPECT_EQ(Written(analysis, OutputFormat::Csv, false),
+              "file,time_s,level_db,frequency_hz,note,cents\n"
+              "x.wav,0.000,,,---,0\n");
+    EXPECT_EQ(Written(analysis, OutputFormat::Jsonl, false),
+              R"({"file":"x.wav","time_s":0.000,"level_db":null,"frequency_hz":null,)"
+              R"("note":"---","cents":0})"
+              "\n");
+}
+
+// File names are bytes. JSON Lines must stay valid UTF-8: valid characters
+// pass as they are, every byte of a broken sequence becomes U+FFFD and the
+// bytes after it are kept. CSV passes the name through untouched.
+TEST(ReportWriter, JsonFileNamesAreAlwaysValidUtf8)
+{
+    const std::string r = "\xEF\xBF\xBD"; // U+FFFD
+    struct Case
+    {
+        std::string name;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"Geige \xC3\x84 \xE2\x82\xAC \xF0\x9F\x8E\xBB.wav",
+         "Geige \xC3\x84 \xE2\x82\xAC \xF0\x9F\x8E\xBB.wav"},
+        {"caf\xE9.wav", "caf" + r + ".wav"}, // Latin-1
+        {"\x80x.wav", r + "x.wav"},          // stray continuation byte
+        {"a\xC3", "a" + r},                  // cut off at the end
+        {"\xE2\x82x", r + r + "x"},          // cut off before a letter
+        {"\xC0\xAF.wav", r + r + ".wav"},    // overlong "/"
+        {"\xED\xA0\x80", r + r + r},         // surrogate U+D800
+        {"\xF4\x90\x80\x80", r + r + r + r}, // beyond U+10FFFF
+        {"\xFF\xFE", r + r},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.json);
+        FileAnalysis analysis;
+        analysis.path = c.name;
+        analysis.frames = {Frame(0.0, -20.0, -1.0, "---", 0)};
+        const std::string json = Written(analysis, OutputFormat::Jsonl, false);
+        EXPECT_EQ(json.substr(0, json.find(",\"time_s\"")), "{\"file\":\"" + c.json + "\"");
+        const std::string csv = Written(analysis, OutputFormat::Csv, false);
+        EXPECT_NE(csv.find("\n" + c.name + ",0.000,"), std::string::npos);
+    }
+}
+
 TEST(ReportWriter, SummaryIsOneRowPerFile)
 {
     EXPECT_EQ(Written(ThreeFrames(), OutputFormat::Csv, true),

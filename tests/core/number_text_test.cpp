@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -41,6 +43,25 @@ TEST(NumberText, LeadingNumberTakesTheLongestPrefixOrZero)
     {
         EXPECT_EQ(ParseLeadingNumber(text), value) << text;
     }
+
+    // Out of range either way, as strtod saturates. The sign of the exponent
+    // does not decide it: many digits before it overflow with "e-10", many
+    // zeros after the point underflow with "e10".
+    const std::string zeros(400, '0');
+    const std::pair<std::string, double> beyond[] = {
+        {"1" + zeros + "e-10", HUGE_VAL},
+        {"-1" + zeros + "e-10", -HUGE_VAL},
+        {"1e-400", 0.0},
+        {"0." + zeros + "1e10", 0.0},
+        {"2e-310", 2e-310},
+        {"-1e999x", -HUGE_VAL},
+    };
+    for (const auto& [text, value] : beyond)
+    {
+        EXPECT_EQ(ParseLeadingNumber(text), value) << text;
+        double whole = 0.0;
+        EXPECT_EQ(ParseWholeDouble(text, whole), text.back() != 'x') << text;
+    }
 }
 
 TEST(NumberText, WholeParsersRejectTrailingTextAndAreLocaleIndependent)
@@ -56,7 +77,7 @@ TEST(NumberText, WholeParsersRejectTrailingTextAndAreLocaleIndependent)
         std::setlocale(LC_NUMERIC, "C");
     }
 
-    for (const char* bad : {"abc", "60Hz", "", "1,5", "--1"})
+    for (const char* bad : {"abc", "60Hz", "", "1,5", "--1", "+-1", "+"})
     {
         double value = 123;
         EXPECT_FALSE(ParseWholeDouble(bad, value)) << bad;
@@ -65,7 +86,7 @@ TEST(NumberText, WholeParsersRejectTrailingTextAndAreLocaleIndependent)
     int i = 0;
     EXPECT_TRUE(ParseWholeInt32("4096", i));
     EXPECT_EQ(i, 4096);
-    for (const char* bad : {"12.5", "4096x", "99999999999", ""})
+    for (const char* bad : {"12.5", "4096x", "99999999999", "", " +-8", "+", "++1"})
     {
         int value = 7;
         EXPECT_FALSE(ParseWholeInt32(bad, value)) << bad;

@@ -9,9 +9,11 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace
@@ -126,6 +128,66 @@ TEST_F(SettingsFileTest, AudioSectionIsWrittenOnlyWhenItDiffersAndReadsBack)
 
     WriteAll(m_config.SettingsFile(), kDefaultFile);
     EXPECT_FALSE(LoadSettingsFile(m_config.SettingsFile()).LowPower);
+}
+
+// The fields as one comparable value, for checking a whole record at once.
+auto Fields(const SettingsValues& v)
+{
+    return std::tie(v.TuningBasisFrequency, v.TuningMode, v.KeyNote, v.SamplingFrequency,
+                    v.NumPointsPerFrame, v.LevelThreshold, v.TuningAlgo, v.Window,
+                    v.ThresholdFactor, v.MinFrequency, v.MaxFrequency, v.LPCutoffFrequency);
+}
+
+// Hand-edited files the configuration parser objects to: it used to print
+// an assertion with a call stack on stderr for them (a dialog box in the
+// program). They load quietly; every key that can be read is, a repeated
+// section adds to the first, and the rest get their defaults.
+TEST_F(SettingsFileTest, MalformedFilesLoadQuietlyWithTheKeysThatCanBeRead)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        std::function<void(SettingsValues&)> expect;
+    };
+    const Case cases[] = {
+        {"repeated section",
+         "[TunerSettings]\nTuningBasisFrequency=442\n[AlgorithmSettings]\nLevelThreshold=-50\n"
+         "[TunerSettings]\nKeyNote=D\n",
+         [](SettingsValues& v)
+         {
+             v.TuningBasisFrequency = 442.0;
+             v.LevelThreshold = -50.0;
+             v.KeyNote = "D";
+         }},
+        {"repeated section and key: the last value wins",
+         "[TunerSettings]\nKeyNote=D\n[TunerSettings]\nKeyNote=E\nKeyNote=F\n",
+         [](SettingsValues& v) { v.KeyNote = "F"; }},
+        {"repeated section with a subsection between",
+         "[AlgorithmSettings]\nMinFrequency=70\n[AlgorithmSettings/Extra]\nX=1\n"
+         "[AlgorithmSettings]\nMaxFrequency=900\n",
+         [](SettingsValues& v)
+         {
+             v.MinFrequency = 70.0;
+             v.MaxFrequency = 900.0;
+         }},
+        {"empty key", "[TunerSettings]\n=5\nTuningBasisFrequency=443\n",
+         [](SettingsValues& v) { v.TuningBasisFrequency = 443.0; }},
+        {"blank key before the root section",
+         "  = x\n[TunerSettings]\nTuningMode=Just Intonation\n",
+         [](SettingsValues& v) { v.TuningMode = "Just Intonation"; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteAll(m_config.SettingsFile(), c.text);
+        testing::internal::CaptureStderr();
+        const SettingsValues loaded = LoadSettingsFile(m_config.SettingsFile());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        SettingsValues expected = MissingKeyDefaults();
+        c.expect(expected);
+        EXPECT_EQ(Fields(loaded), Fields(expected));
+    }
 }
 
 TEST_F(SettingsFileTest, NumbersAreWrittenBackWithSixSignificantDigits)
