@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "measure/frame_assembler.h"
 #include "measure/level_follower.h"
+#include "measure/reading_smoother.h"
 
 #include <sndfile.h>
 
@@ -108,7 +109,8 @@ public:
     FrameCutter(const SettingsValues& settings, const Tuner& tuner, double sampleRate)
         : m_tuner(tuner), m_sampleRate(sampleRate), m_levelThreshold(settings.LevelThreshold),
           m_estimator(EstimatorOf(settings)), m_level(sampleRate),
-          m_frames(settings.NumPointsPerFrame)
+          m_frames(settings.NumPointsPerFrame, settings.HopSamples),
+          m_smoother(settings.Smoothing, settings.HoldSeconds)
     {
     }
 
@@ -120,11 +122,17 @@ public:
             return;
         }
         AnalysedFrame analysed;
-        analysed.timeSeconds =
-            static_cast<double>(analysis.frames) * m_frames.Length() / m_sampleRate;
+        analysed.timeSeconds = static_cast<double>(analysis.frames) * m_frames.Hop() / m_sampleRate;
         analysed.levelDb = LevelDb(m_envelope.Value());
         analysed.result = AnalyseFrame(m_frames.Frame(), m_sampleRate, analysed.levelDb,
                                        m_levelThreshold, m_estimator, m_tuner);
+        // What the tuner would show: the same steadying as live. The
+        // frequency stays the frame's own estimate.
+        const double shownAt = analysed.timeSeconds + m_frames.Length() / m_sampleRate;
+        const ShownReading shown = m_smoother.Next(analysed.result, shownAt);
+        analysed.result.noteText = shown.noteText;
+        analysed.result.deviationCents = shown.deviationCents;
+        analysed.held = shown.held;
         ++analysis.frames;
         onFrame(analysed);
     }
@@ -137,6 +145,7 @@ private:
     const LevelMeterCoefficients m_level;
     PeakEnvelope m_envelope;
     FrameAssembler<double> m_frames;
+    ReadingSmoother m_smoother;
 };
 
 void Analyse(FileAnalysis& analysis, const SettingsValues& settings, const Tuner& tuner,

@@ -18,7 +18,12 @@ struct AnalysedFrame
     // The input level at the frame's last sample, in dB of full scale
     // (minus infinity for digital silence).
     double levelDb = 0.0;
+    // What the tuner shows for the frame: the note and deviation after the
+    // smoothing and hold settings (the frame's own with both off); the
+    // frequency is always the frame's own estimate.
     FrameResult result;
+    // The note shown is the last one, held after the sound stopped.
+    bool held = false;
 };
 
 // Each analysed frame as soon as it is known, in file order.
@@ -42,9 +47,11 @@ struct FileAnalysis
 };
 
 // Reads an audio file (every format libsndfile reads), mixes its channels to
-// mono by averaging, cuts it into consecutive frames of
-// settings.NumPointsPerFrame samples and runs the tuner's per-frame step on each at
-// the file's own sample rate, handing every result to `onFrame`. The level of
+// mono by averaging, cuts it into frames of settings.NumPointsPerFrame
+// samples, a new one every settings.HopSamples samples (consecutive frames
+// for 0), runs the tuner's per-frame step on each at the file's own sample
+// rate and the reading steadying of the smoothing and hold settings, and
+// hands every result to `onFrame`. The level of
 // a frame comes from a peak follower (30 ms attack, 1000 ms release) that
 // starts at zero with the file and sees every sample. A sample that is not a
 // finite number (NaN or an infinity, possible in float files) is taken as

@@ -49,6 +49,14 @@ public:
             "Highest fundamental searched", "HZ");
         Add(app, given, "--cutoff", &SettingsValues::LPCutoffFrequency, "LPCutoffFrequency",
             "Cut-off of the low-pass pre-filter in Hz", "HZ");
+        Add(app, given, "--hop", &SettingsValues::HopSamples, "HopSamples",
+            "A new frame every N samples (overlapping frames), 0 for one frame", "N");
+        Add(app, given, "--smoothing", &SettingsValues::Smoothing, "Smoothing",
+            "Show the median deviation of the last K readings of a note, and a new note once "
+            "two readings agree; 0 for off",
+            "K");
+        Add(app, given, "--hold", &SettingsValues::HoldSeconds, "HoldSeconds",
+            "Keep showing the last note this many seconds after the sound stops, 0 for off", "S");
     }
 
     // Replaces in `settings` every value the command line gave.
@@ -121,8 +129,8 @@ void Validate(const SettingsValues& settings, const SettingOptions& options,
 {
     for (const SettingProblem& problem : CheckSettings(settings))
     {
-        // Every file is analysed at its own rate.
-        if (problem.key == "SamplingFrequency")
+        // Every file is analysed at its own rate, and there is no device.
+        if (problem.key == "SamplingFrequency" || problem.key == "InputDevice")
         {
             continue;
         }

@@ -1,5 +1,6 @@
 #include "app/quintavo_frame.h"
 
+#include "audio/audio_input_stream.h"
 #include "audio/data_acqu_thread.h"
 #include "core/app_settings.h"
 #include "core/number_text.h"
@@ -9,6 +10,7 @@
 #include "core/version.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/algorithm_settings.h"
+#include "dialogs/audio_settings.h"
 #include "dialogs/tuner_settings.h"
 #include "tuning/tuning_names.h"
 #include "widgets/led_bar_graph.h"
@@ -26,6 +28,7 @@
 #include "quintavo_icon.xpm"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -46,6 +49,7 @@ struct FrameIds
     const wxWindowID menuTuner = wxNewId();
     const wxWindowID menuAlgorithm = wxNewId();
     const wxWindowID menuAbout = wxNewId();
+    const wxWindowID menuAudio = wxNewId();
     const wxWindowID statusBar = wxNewId();
 };
 
@@ -175,6 +179,7 @@ void QuintavoFrame::CreateMenus()
     auto* settingsMenu = new wxMenu();
     settingsMenu->Append(ids.menuTuner, _("Tuner"), wxEmptyString, wxITEM_NORMAL);
     settingsMenu->Append(ids.menuAlgorithm, _("Algorithm"), wxEmptyString, wxITEM_NORMAL);
+    settingsMenu->Append(ids.menuAudio, _("Audio Input"), wxEmptyString, wxITEM_NORMAL);
     menuBar->Append(settingsMenu, _("Settings"));
     auto* infoMenu = new wxMenu();
     infoMenu->Append(ids.menuAbout, _("About"), wxEmptyString, wxITEM_NORMAL);
@@ -211,6 +216,8 @@ void QuintavoFrame::BindEvents()
             wxCommandEventHandler(QuintavoFrame::OnMenuTunerSettings));
     Connect(ids.menuAlgorithm, wxEVT_COMMAND_MENU_SELECTED,
             wxCommandEventHandler(QuintavoFrame::OnMenuAlgorithmSettings));
+    Connect(ids.menuAudio, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnMenuAudioSettings));
     Connect(ids.menuAbout, wxEVT_COMMAND_MENU_SELECTED,
             wxCommandEventHandler(QuintavoFrame::OnAbout));
     Connect(ID_MEASUREMENT_UPDATE, wxEVT_COMMAND_MENU_SELECTED,
@@ -227,6 +234,8 @@ void QuintavoFrame::BindEvents()
             wxCommandEventHandler(QuintavoFrame::OnInputOverflows));
     Connect(ID_MEASUREMENT_ENDED, wxEVT_COMMAND_MENU_SELECTED,
             wxCommandEventHandler(QuintavoFrame::OnMeasurementEnded));
+    Connect(ID_INPUT_DEVICE, wxEVT_COMMAND_MENU_SELECTED,
+            wxCommandEventHandler(QuintavoFrame::OnInputDevice));
 }
 
 void QuintavoFrame::SetUpDisplays()
@@ -378,11 +387,28 @@ void QuintavoFrame::OnButtonStopClick(wxCommandEvent&)
     }
     StopMeasurement();
     ShowIdle();
+    m_statusBar->SetStatusText(wxEmptyString, 0);
     m_statusBar->SetStatusText(m_stopping ? _("Stopping...") : _("Idle state."), 1);
+}
+
+void QuintavoFrame::ShowHeld(bool held)
+{
+    // A held note (the sound has stopped) is shown in grey, so it is never
+    // mistaken for what is heard now.
+    if (held == m_showingHeld)
+    {
+        return;
+    }
+    m_showingHeld = held;
+    for (wxLEDPanel* panel : {m_notePanel, m_deviationPanel})
+    {
+        panel->SetLedColourIndex(held ? wxLEDPanel::Grey : wxLEDPanel::Yellow);
+    }
 }
 
 void QuintavoFrame::ShowIdle()
 {
+    ShowHeld(false);
     m_deviationPanel->SetDisplayText(kIdleText, kCentred);
     m_notePanel->SetDisplayText(kIdleText, kCentred);
     m_levelText->SetLabel(kIdleText);
@@ -438,6 +464,26 @@ void QuintavoFrame::OnMenuAlgorithmSettings(wxCommandEvent&)
     dialog->Destroy();
 }
 
+void QuintavoFrame::OnMenuAudioSettings(wxCommandEvent&)
+{
+    // The device list is asked afresh each time, but never while a
+    // measurement has the audio library open (it is not to be used from two
+    // threads): then the list its last opening found is offered.
+    std::vector<std::string> devices;
+    if (m_thread || m_stopping)
+    {
+        wxMutexLocker lock(m_shared->resultMutex);
+        devices = m_shared->devicesFound;
+    }
+    else
+    {
+        devices = AudioInputStream::InputDeviceNames();
+    }
+    auto* dialog = new AudioSettings(nullptr, devices);
+    dialog->ShowModal();
+    dialog->Destroy();
+}
+
 void QuintavoFrame::OnAbout(wxCommandEvent&)
 {
     auto* dialog = new AboutDialog(nullptr);
@@ -456,12 +502,15 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent&)
     int cents = 0;
     wxString note;
     double level = 0.0;
+    bool held = false;
     {
         wxMutexLocker lock(m_shared->resultMutex);
         cents = m_shared->deviationCents;
         note = wxString::FromUTF8(m_shared->noteText);
         level = m_shared->levelDb;
+        held = m_shared->held;
     }
+    ShowHeld(held);
     wxString deviation;
     deviation << cents;
 
@@ -546,6 +595,21 @@ void QuintavoFrame::OnInputOverflows(wxCommandEvent&)
                            "too busy, notes may be missed)"),
                          TakeWorkerText()),
         1);
+}
+
+void QuintavoFrame::OnInputDevice(wxCommandEvent&)
+{
+    if (!m_thread)
+    {
+        return;
+    }
+    wxString text;
+    {
+        wxMutexLocker lock(m_shared->resultMutex);
+        text = wxString::FromUTF8(m_shared->deviceText);
+    }
+    // The device being measured, or why another one is.
+    m_statusBar->SetStatusText(text, 0);
 }
 
 void QuintavoFrame::OnMeasurementEnded(wxCommandEvent&)

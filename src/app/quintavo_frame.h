@@ -44,6 +44,7 @@ private:
     void OnQuit(wxCommandEvent& event);
     void OnMenuTunerSettings(wxCommandEvent& event);
     void OnMenuAlgorithmSettings(wxCommandEvent& event);
+    void OnMenuAudioSettings(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnMeasurementUpdate(wxCommandEvent& event);
     void OnLevelUpdate(wxCommandEvent& event);
@@ -52,6 +53,8 @@ private:
     void OnInputResumed(wxCommandEvent& event);
     void OnInputOverflows(wxCommandEvent& event);
     void OnMeasurementEnded(wxCommandEvent& event);
+    void OnInputDevice(wxCommandEvent& event);
+    void ShowHeld(bool held);
     wxString TakeWorkerText();
 
     void StopMeasurement();
@@ -82,5 +85,7 @@ private:
     // The running measurement has no audio (lost or never opened): results
     // queued before that are not shown.
     bool m_inputMissing = false;
+    // The panels show a held note in their dimmed colour.
+    bool m_showingHeld = false;
     std::string m_configDir;
 };

@@ -35,16 +35,17 @@ void SilenceDeviceProbing()
 
 AudioInputStream::AudioInputStream(SharedMeasurement* shared, int frameLength, int channels,
                                    int sampleRate, int framesPerBuffer, Device device,
-                                   Latency latency)
+                                   const Options& options)
     : m_shared(shared), m_channels(channels), m_frameSamples(frameLength * channels),
       m_sampleRate(sampleRate), m_framesPerBuffer(framesPerBuffer), m_levelCoefficients(sampleRate),
       m_frames(m_frameSamples)
 {
     m_ring.set_capacity(2 * static_cast<std::size_t>(std::max(m_frameSamples, 0)));
+    m_newestFrame = m_frames.Hop() < m_frames.Length();
 
     if (device == Device::DefaultInput)
     {
-        OpenDefaultInput(latency);
+        OpenInput(options);
     }
 }
 
@@ -66,7 +67,42 @@ void AudioInputStream::SetError(int error, const std::string& text)
     }
 }
 
-void AudioInputStream::OpenDefaultInput(Latency latency)
+namespace
+{
+// Input devices by index, as the initialised audio library lists them.
+std::vector<std::pair<PaDeviceIndex, std::string>> InputDevices()
+{
+    std::vector<std::pair<PaDeviceIndex, std::string>> devices;
+    const PaDeviceIndex count = Pa_GetDeviceCount();
+    for (PaDeviceIndex i = 0; i < count; ++i)
+    {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (info && info->maxInputChannels > 0 && info->name)
+        {
+            devices.emplace_back(i, info->name);
+        }
+    }
+    return devices;
+}
+} // namespace
+
+std::vector<std::string> AudioInputStream::InputDeviceNames()
+{
+    SilenceDeviceProbing();
+    std::vector<std::string> names;
+    if (Pa_Initialize() != paNoError)
+    {
+        return names;
+    }
+    for (const auto& device : InputDevices())
+    {
+        names.push_back(device.second);
+    }
+    Pa_Terminate();
+    return names;
+}
+
+void AudioInputStream::OpenInput(const Options& options)
 {
     // Every opening initialises PortAudio anew and Close terminates it again,
     // so each measurement sees the devices present at its start: one plugged
@@ -81,19 +117,38 @@ void AudioInputStream::OpenDefaultInput(Latency latency)
     }
     m_initialised = true;
 
-    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
+    PaDeviceIndex device = paNoDevice;
+    for (const auto& found : InputDevices())
+    {
+        m_devicesFound.push_back(found.second);
+        if (!options.deviceName.empty() && found.second == options.deviceName)
+        {
+            device = found.first;
+        }
+    }
+    if (device == paNoDevice)
+    {
+        if (!options.deviceName.empty())
+        {
+            m_fallbackNote =
+                "Input '" + options.deviceName + "' not found, using the system default";
+        }
+        device = Pa_GetDefaultInputDevice();
+    }
     const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
     if (!info)
     {
         SetError(paDeviceUnavailable, "no audio input device found");
         return;
     }
+    m_deviceName = info->name ? info->name : "";
 
     m_inputParameters.device = device;
     m_inputParameters.channelCount = m_channels;
     m_inputParameters.sampleFormat = paFloat32;
-    m_inputParameters.suggestedLatency =
-        latency == Latency::Low ? info->defaultLowInputLatency : info->defaultHighInputLatency;
+    m_inputParameters.suggestedLatency = options.latency == Latency::Low
+                                             ? info->defaultLowInputLatency
+                                             : info->defaultHighInputLatency;
     m_inputParameters.hostApiSpecificStreamInfo = nullptr;
 
     const PaError open =
@@ -172,7 +227,13 @@ bool AudioInputStream::TakeFrame(std::vector<double>& frame)
     }
     bool taken = false;
     const std::size_t n = static_cast<std::size_t>(m_frameSamples);
-    if (n > 0 && m_ring.size() > n)
+    if (m_newestFrame && n > 0 && m_ring.size() >= n)
+    {
+        frame.assign(m_ring.end() - static_cast<std::ptrdiff_t>(n), m_ring.end());
+        m_ring.clear();
+        taken = true;
+    }
+    else if (!m_newestFrame && n > 0 && m_ring.size() > n)
     {
         frame.assign(m_ring.begin(), m_ring.begin() + static_cast<std::ptrdiff_t>(n));
         m_ring.erase_begin(n);

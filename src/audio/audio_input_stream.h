@@ -14,10 +14,29 @@
 
 struct SharedMeasurement;
 
-// Records mono float audio from the default input device, cuts it into
-// frames of a fixed length and keeps the newest two frames in a ring for
-// the processing thread. The same callback follows the peak level and
-// publishes it in dB.
+// The input latency asked of the device: its low one (quick reactions) or
+// its high one (fewer, larger transfers; for saving power).
+enum class InputLatency
+{
+    Low,
+    High
+};
+
+// How an input stream records, beyond the frame length and sample rate.
+struct AudioInputOptions
+{
+    InputLatency latency = InputLatency::Low;
+    // A new frame every `hop` samples per channel (overlapping frames); 0 for
+    // one frame, no overlap.
+    int hop = 0;
+    // The input device by name; empty for the default input.
+    std::string deviceName;
+};
+
+// Records mono float audio from an input device (the default one unless
+// asked for another), cuts it into frames of a fixed length (a new one every
+// hop samples) and keeps the newest two frames in a ring for the processing
+// thread. The same callback follows the peak level and publishes it in dB.
 //
 // The callback runs on PortAudio's thread: it allocates nothing, takes the
 // two mutexes of SharedMeasurement only with TryLock (a busy lock skips the
@@ -32,17 +51,17 @@ public:
         None
     };
 
-    // The input latency asked of the device: its low one (quick reactions)
-    // or its high one (fewer, larger transfers; for saving power).
-    enum class Latency
-    {
-        Low,
-        High
-    };
+    using Latency = InputLatency;
+    using Options = AudioInputOptions;
 
     AudioInputStream(SharedMeasurement* shared, int frameLength, int channels, int sampleRate,
                      int framesPerBuffer, Device device = Device::DefaultInput,
-                     Latency latency = Latency::Low);
+                     const Options& options = Options());
+
+    // The names of the input devices the audio library finds now. It is
+    // initialised and terminated for this, so call it only while no stream
+    // exists in the process (or from the thread that opens streams).
+    static std::vector<std::string> InputDeviceNames();
     ~AudioInputStream();
 
     AudioInputStream(const AudioInputStream&) = delete;
@@ -59,9 +78,19 @@ public:
     int GetLastError() const { return m_lastError; }
     // Why the stream could not be opened or started; empty while all is well.
     const std::string& GetErrorText() const { return m_errorText; }
+    // The name of the device the stream records from, once open.
+    const std::string& GetDeviceName() const { return m_deviceName; }
+    // Set when the device asked for was not found and the default input is
+    // used instead: "Input 'X' not found, using the system default".
+    const std::string& GetFallbackNote() const { return m_fallbackNote; }
+    // The input devices found when the stream was opened.
+    const std::vector<std::string>& GetDevicesFound() const { return m_devicesFound; }
 
-    // Consumer side, for the processing thread: when the ring holds more than
-    // one frame, moves the oldest frame into `frame` and returns true.
+    // Consumer side, for the processing thread. With one frame per hop (the
+    // default): when the ring holds more than one frame, moves the oldest
+    // frame into `frame` and returns true. With overlapping frames: moves
+    // the newest complete frame and drops older ones, so a thread that falls
+    // behind catches up instead of queueing.
     bool TakeFrame(std::vector<double>& frame);
     // True once after each block the callback has handled since the last
     // call: a new level is waiting to be shown.
@@ -83,7 +112,7 @@ public:
     int OnAudioBuffer(const void* input, void* output, unsigned long frameCount);
 
 private:
-    void OpenDefaultInput(Latency latency);
+    void OpenInput(const Options& options);
     void SetError(int error, const std::string& text);
     void PushFrame();
 
@@ -93,6 +122,10 @@ private:
     bool m_initialised = false;
     int m_lastError = paNoError;
     std::string m_errorText;
+    std::string m_deviceName;
+    std::string m_fallbackNote;
+    std::vector<std::string> m_devicesFound;
+    bool m_newestFrame = false;
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_levelPending{false};
     std::atomic<unsigned long> m_blocks{0};

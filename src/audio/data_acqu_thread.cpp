@@ -85,6 +85,10 @@ DataAcquThread::DataAcquThread(wxEvtHandler* eventSink, std::shared_ptr<SharedMe
     m_keyNote = settings.KeyNote;
     m_tuningMode = settings.TuningMode;
     m_lowPower = settings.LowPower;
+    m_hopSamples = settings.HopSamples;
+    m_inputDevice = settings.InputDevice;
+    m_smoother = std::make_unique<ReadingSmoother>(settings.Smoothing, settings.HoldSeconds);
+    m_start = std::chrono::steady_clock::now();
 }
 
 // Nothing is posted from here: a thread object deleted without having run
@@ -112,11 +116,15 @@ void DataAcquThread::ProcessFrame(const std::vector<double>& frame, const Tuner&
     const EstimatorSettings estimator = AppSettings::Instance().CurrentEstimator();
     const FrameResult result =
         AnalyseFrame(frame, m_samplingFrequency, level, m_levelThreshold, estimator, tuner);
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    const ShownReading shown = m_smoother->Next(result, now);
 
     if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
     {
-        m_shared->noteText = result.noteText;
-        m_shared->deviationCents = result.deviationCents;
+        m_shared->noteText = shown.noteText;
+        m_shared->deviationCents = shown.deviationCents;
+        m_shared->held = shown.held;
         m_shared->resultMutex.Unlock();
     }
 }
@@ -154,10 +162,26 @@ std::string DataAcquThread::OpenInput()
 {
     // Every opening initialises the audio library anew, so a device or
     // sound server that has come back since the last try is found.
-    m_stream =
-        std::make_unique<AudioInputStream>(m_shared.get(), m_numPointsPerFrame, kChannels,
-                                           static_cast<int>(m_samplingFrequency), kFramesPerBuffer);
+    AudioInputStream::Options options;
+    options.latency = m_lowPower ? AudioInputStream::Latency::High : AudioInputStream::Latency::Low;
+    options.hop = m_hopSamples;
+    options.deviceName = m_inputDevice;
+    m_stream = std::make_unique<AudioInputStream>(
+        m_shared.get(), m_numPointsPerFrame, kChannels, static_cast<int>(m_samplingFrequency),
+        FramesPerBuffer(), AudioInputStream::Device::DefaultInput, options);
     m_stream->Start();
+
+    const std::string& fallback = m_stream->GetFallbackNote();
+    if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
+    {
+        m_shared->devicesFound = m_stream->GetDevicesFound();
+        m_shared->deviceText = fallback.empty() ? m_stream->GetDeviceName() : fallback;
+        m_shared->resultMutex.Unlock();
+    }
+    if (m_stream->GetErrorText().empty())
+    {
+        m_shared->PostEvent(ID_INPUT_DEVICE);
+    }
     return m_stream->GetErrorText();
 }
 

@@ -2,9 +2,11 @@
 
 #include "audio/audio_input_stream.h"
 #include "audio/shared_measurement.h"
+#include "measure/reading_smoother.h"
 
 #include <wx/thread.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,5 +68,9 @@ private:
     std::string m_keyNote;
     std::string m_tuningMode;
     bool m_lowPower = false;
+    int m_hopSamples = 0;
+    std::string m_inputDevice;
+    std::unique_ptr<ReadingSmoother> m_smoother;
+    std::chrono::steady_clock::time_point m_start;
     std::unique_ptr<AudioInputStream> m_stream;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class wxEvtHandler;
 
@@ -22,7 +23,10 @@ enum
     // The input reports overflows often; errorText says how often.
     ID_INPUT_OVERFLOWS = 105,
     // A run has ended and its audio stream is closed (after threadEnded).
-    ID_MEASUREMENT_ENDED = 106
+    ID_MEASUREMENT_ENDED = 106,
+    // The input was opened; deviceText names it (or says it replaces a
+    // device that was not found).
+    ID_INPUT_DEVICE = 107
 };
 
 // Hand-over record between the audio callback, the processing thread and the
@@ -39,7 +43,13 @@ struct SharedMeasurement
     std::string noteText;
     std::int32_t deviationCents = 0;
     double levelDb = -100.0;
+    // The shown note is the last one, held after the sound stopped.
+    bool held = false;
     std::string errorText;
+    std::string deviceText;
+    // The input devices the last opening found, for the settings dialog
+    // (which must not ask the audio library itself while a stream is open).
+    std::vector<std::string> devicesFound;
     // Posted by the processing thread as the very last thing it does, so the
     // window can wait until a measurement has really ended (its audio stream
     // closed) before it starts another one.

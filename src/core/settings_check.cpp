@@ -112,6 +112,24 @@ std::vector<SettingProblem> CheckSettings(const SettingsValues& v)
                       FormatNumber(v.MinFrequency) + " Hz (up to " +
                       FormatNumber(kMaxSettingFrequency) + " Hz)");
     check.RequireFrequency("LPCutoffFrequency", v.LPCutoffFrequency);
+    const bool deviceNameOk =
+        v.InputDevice.size() <= kMaxDeviceNameLength &&
+        std::none_of(v.InputDevice.begin(), v.InputDevice.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    check.Require("InputDevice", deviceNameOk,
+                  "a device name of at most " + std::to_string(kMaxDeviceNameLength) +
+                      " printable characters");
+    check.Require("HopSamples",
+                  v.HopSamples == 0 ||
+                      (v.HopSamples >= kMinHopSamples && IsValidFrameLength(v.HopSamples)),
+                  std::to_string(v.HopSamples) + " must be 0 (one frame) or a power of two from " +
+                      std::to_string(kMinHopSamples) + " to " + std::to_string(kMaxFramePoints));
+    check.Require("Smoothing", v.Smoothing >= 0 && v.Smoothing <= kMaxSmoothing,
+                  std::to_string(v.Smoothing) + " must be a number of readings from 0 (off) to " +
+                      std::to_string(kMaxSmoothing));
+    check.Require("HoldSeconds", v.HoldSeconds >= 0.0 && v.HoldSeconds <= kMaxHoldSeconds,
+                  FormatNumber(v.HoldSeconds) + " must be from 0 (off) to " +
+                      FormatNumber(kMaxHoldSeconds) + " s");
     return std::move(check).Problems();
 }
 

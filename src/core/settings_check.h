@@ -16,6 +16,13 @@ inline constexpr std::int32_t kMaxFramePoints = 1 << 20;
 inline constexpr double kMaxSamplingFrequency = 768000.0;
 inline constexpr double kMaxSettingFrequency = 100000.0;
 inline constexpr double kMinLevelThreshold = -400.0;
+// The shortest hop between overlapping frames, the most readings smoothed
+// and the longest hold.
+inline constexpr std::int32_t kMinHopSamples = 512;
+inline constexpr std::int32_t kMaxSmoothing = 15;
+inline constexpr double kMaxHoldSeconds = 30.0;
+// The longest device name kept.
+inline constexpr std::size_t kMaxDeviceNameLength = 256;
 
 bool IsValidFrameLength(std::int32_t points);
 

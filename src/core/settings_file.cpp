@@ -29,6 +29,10 @@ const char* const ThresholdFactor = "/AlgorithmSettings/ThresholdFactor";
 const char* const MinFrequency = "/AlgorithmSettings/MinFrequency";
 const char* const MaxFrequency = "/AlgorithmSettings/MaxFrequency";
 const char* const LPCutoffFrequency = "/AlgorithmSettings/LPCutoffFrequency";
+const char* const InputDevice = "/AudioSettings/InputDevice";
+const char* const HopSamples = "/AudioSettings/HopSamples";
+const char* const Smoothing = "/AudioSettings/Smoothing";
+const char* const HoldSeconds = "/AudioSettings/HoldSeconds";
 const char* const LowPower = "/AudioSettings/LowPower";
 } // namespace Key
 
@@ -169,6 +173,10 @@ SettingsValues LoadSettingsFile(const std::string& path)
     values.MaxFrequency = ReadDouble(config, Key::MaxFrequency, fallback.MaxFrequency);
     values.LPCutoffFrequency =
         ReadDouble(config, Key::LPCutoffFrequency, fallback.LPCutoffFrequency);
+    values.InputDevice = ReadString(config, Key::InputDevice, fallback.InputDevice);
+    values.HopSamples = ReadInt(config, Key::HopSamples, fallback.HopSamples);
+    values.Smoothing = ReadInt(config, Key::Smoothing, fallback.Smoothing);
+    values.HoldSeconds = ReadDouble(config, Key::HoldSeconds, fallback.HoldSeconds);
     values.LowPower = ReadInt(config, Key::LowPower, fallback.LowPower ? 1 : 0) != 0;
     return values;
 }
@@ -196,6 +204,10 @@ bool SaveSettingsFile(const std::string& path, const SettingsValues& settings)
     // settings stays exactly what it has always been.
     if (!(static_cast<const AudioValues&>(settings) == AudioValues()))
     {
+        WriteString(config, Key::InputDevice, settings.InputDevice);
+        config.Write(Key::HopSamples, static_cast<long>(settings.HopSamples));
+        config.Write(Key::Smoothing, static_cast<long>(settings.Smoothing));
+        WriteNumber(config, Key::HoldSeconds, settings.HoldSeconds);
         config.Write(Key::LowPower, settings.LowPower ? 1L : 0L);
     }
 

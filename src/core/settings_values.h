@@ -37,11 +37,27 @@ struct AlgorithmValues
 // these defaults, which record as the program always has.
 struct AudioValues
 {
+    // The input device by name; empty for the system's default input.
+    std::string InputDevice;
+    // A new frame every HopSamples samples (overlapping frames: more
+    // readings a second); 0 for one frame, no overlap.
+    std::int32_t HopSamples = 0;
+    // The shown deviation is the median of this many readings of the note,
+    // and a new note shows once two readings agree; 0 or 1 for off.
+    std::int32_t Smoothing = 0;
+    // Seconds the last note stays (dimmed) after the input falls silent;
+    // 0 for off.
+    double HoldSeconds = 0.0;
     // Larger audio blocks and a relaxed input latency, for laptops: fewer
     // wake-ups, the same frames.
     bool LowPower = false;
 
-    bool operator==(const AudioValues& other) const { return LowPower == other.LowPower; }
+    bool operator==(const AudioValues& other) const
+    {
+        return InputDevice == other.InputDevice && HopSamples == other.HopSamples &&
+               Smoothing == other.Smoothing && HoldSeconds == other.HoldSeconds &&
+               LowPower == other.LowPower;
+    }
 };
 
 struct SettingsValues : TunerValues, AlgorithmValues, AudioValues

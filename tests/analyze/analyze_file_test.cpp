@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <utility>
 
 namespace
@@ -288,5 +290,108 @@ TEST_F(AnalyseFileTest, BadFilesFailWithTheirReasonAndNoFrames)
     const Collected cut = Analyse(m_dir.Path("cut.flac"));
     EXPECT_FALSE(cut.frames.empty());
     EXPECT_NE(cut.file.error.find("truncated after"), std::string::npos) << cut.file.error;
+}
+// The update rate, smoothing and hold settings, as the live tuner uses them,
+// through the file analyser.
+TEST_F(AnalyseFileTest, TheHopSetsTheReadingsPerSecond)
+{
+    const std::string path = m_dir.Write("a4.wav", SineTone(440, kRate, 2.0), kRate);
+    for (const int hop : {0, 2048, 1024, 512})
+    {
+        SCOPED_TRACE(hop);
+        m_settings.HopSamples = hop;
+        const auto analysis = Analyse(path);
+        ASSERT_TRUE(analysis.Ok());
+        const int step = hop == 0 ? 4096 : hop;
+        // One frame once 4096 samples are in, then one every hop.
+        EXPECT_EQ(analysis.frames.size(), 1u + (2 * kRate - 4096) / step);
+        EXPECT_DOUBLE_EQ(analysis.frames[5].timeSeconds, 5.0 * step / kRate);
+        EXPECT_EQ(analysis.frames.back().result.noteText, "A4");
+    }
+}
+
+// The spread of the cents shown for the frames that show `note`.
+double CentsSpread(const Collected& analysis, const std::string& note)
+{
+    std::vector<double> cents;
+    for (const AnalysedFrame& frame : analysis.frames)
+    {
+        if (frame.result.noteText == note)
+        {
+            cents.push_back(frame.result.deviationCents);
+        }
+    }
+    double mean = 0.0;
+    for (const double c : cents)
+    {
+        mean += c / cents.size();
+    }
+    double variance = 0.0;
+    for (const double c : cents)
+    {
+        variance += (c - mean) * (c - mean) / cents.size();
+    }
+    EXPECT_GT(cents.size(), 50u);
+    return std::sqrt(variance);
+}
+
+TEST_F(AnalyseFileTest, SmoothingNarrowsTheSpreadOfANoisyTone)
+{
+    std::vector<double> samples = HarmonicTone(440.0, kRate, 4.0, {0.2, 0.1});
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0.0, 0.15);
+    for (double& x : samples)
+    {
+        x += noise(random);
+    }
+    const std::string path = m_dir.Write("noisy.wav", samples, kRate);
+    m_settings.HopSamples = 1024;
+    const double plain = CentsSpread(Analyse(path), "A4");
+    m_settings.Smoothing = 7;
+    const double smoothed = CentsSpread(Analyse(path), "A4");
+    EXPECT_GT(plain, 0.5);
+    EXPECT_LT(smoothed, 0.6 * plain);
+}
+
+TEST_F(AnalyseFileTest, ANoteChangeShowsOneReadingLaterWithSmoothingAndHoldKeepsTheLast)
+{
+    std::vector<double> samples = SineTone(440.0, kRate, 1.0);
+    const std::vector<double> c5 = SineTone(523.25, kRate, 1.0);
+    samples.insert(samples.end(), c5.begin(), c5.end());
+    samples.resize(samples.size() + kRate, 0.0); // then a second of silence
+    const std::string path = m_dir.Write("change.wav", samples, kRate);
+    m_settings.HopSamples = 1024;
+    const auto firstShowing = [](const Collected& analysis, const std::string& note)
+    {
+        for (std::size_t i = 0; i < analysis.frames.size(); ++i)
+        {
+            if (analysis.frames[i].result.noteText == note)
+            {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    const auto plain = Analyse(path);
+    m_settings.Smoothing = 3;
+    m_settings.HoldSeconds = 0.3;
+    const auto steadied = Analyse(path);
+    const int change = firstShowing(plain, "C5");
+    ASSERT_GT(change, 0);
+    EXPECT_EQ(firstShowing(steadied, "C5"), change + 1);
+
+    // After the tone: C5 stays, marked as held, for 0.3 s, then "---".
+    int held = 0;
+    for (const AnalysedFrame& frame : steadied.frames)
+    {
+        held += frame.held ? 1 : 0;
+        if (frame.held)
+        {
+            EXPECT_EQ(frame.result.noteText, "C5");
+        }
+    }
+    EXPECT_GT(held, 0);
+    EXPECT_LE(held * 1024.0 / kRate, 0.3 + 1024.0 / kRate);
+    EXPECT_EQ(steadied.frames.back().result.noteText, "---");
 }
 } // namespace

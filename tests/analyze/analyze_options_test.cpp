@@ -188,8 +188,7 @@ TEST_F(AnalyzeOptionsTest, HelpAndVersionGoToStandardOutputAndSucceed)
     EXPECT_NE(help.out.find("Usage: quintavo-analyze [OPTIONS] FILE..."), std::string::npos);
     EXPECT_NE(help.out.find("--frame-length"), std::string::npos);
     // Every estimator is offered by the name the settings dialog shows.
-    EXPECT_NE(help.out.find(R"("Autocorrelation", "Harmonic Fit")"), std::string::npos)
-        << help.out;
+    EXPECT_NE(help.out.find(R"("Autocorrelation", "Harmonic Fit")"), std::string::npos) << help.out;
     const Outcome fit = Parse({"--algorithm", "Harmonic Fit", "a.wav"});
     ASSERT_TRUE(fit.parsed.options) << fit.err;
     EXPECT_EQ(fit.parsed.options->settings.TuningAlgo, "Harmonic Fit");

@@ -83,6 +83,10 @@ template <typename T> void Collect(wxWindow* window, std::vector<T*>& found)
     }
 }
 
+// The sound server's second null sink, which the test script's home
+// directory offers as an input device of this name (sound_server.sh).
+constexpr const char* kSecondInput = "quintavo_second";
+
 // A main window whose first measurement thread cannot be run, as on a system
 // that has no thread left to give.
 class FrameWhoseFirstRunFails : public QuintavoFrame
@@ -155,8 +159,7 @@ protected:
     wxString Deviation() const { return m_panels[1]->GetDisplayText(); }
     wxString Level() const
     {
-        return wxWindow::FindWindowByName("ID_STATICTEXT5", m_frame)
-            ->GetLabel();
+        return wxWindow::FindWindowByName("ID_STATICTEXT5", m_frame)->GetLabel();
     }
     wxString Status(int field) const { return m_frame->GetStatusBar()->GetStatusText(field); }
 
@@ -386,5 +389,37 @@ TEST_F(LiveMeasurementTest, StopAndCloseStayResponsiveWhileTheSoundServerHangs)
     server.Continue();
     EXPECT_TRUE(PumpUntil([] { return DataAcquThread::ActiveRuns() == 0; }, 60.0));
     m_frame = new QuintavoFrame(nullptr); // for TearDown
+}
+TEST_F(LiveMeasurementTest, AChosenInputIsMeasuredKeptAcrossARestartAndAMissingOneFallsBack)
+{
+    TonePlayer first(440.0);                      // A4, default input
+    TonePlayer second(659.26, 0.5, kSecondInput); // E5, the other one
+    Pump(2.0);
+    AppSettings::Instance().InputDevice = kSecondInput;
+    Click("ID_BUTTON_Start");
+    EXPECT_TRUE(PumpUntil([&] { return Note() == "E5"; }, 30.0)) << Note() << ", " << Status(1);
+    EXPECT_EQ(Status(0), kSecondInput);
+    Click("ID_BUTTON_Stop");
+    EXPECT_EQ(Status(0), "");
+
+    // A restart reads the choice back from the settings file.
+    delete m_frame;
+    AppSettings::Instance().InputDevice.clear();
+    m_frame = new QuintavoFrame(nullptr);
+    m_frame->Show();
+    m_panels.clear();
+    Collect(m_frame, m_panels);
+    EXPECT_EQ(AppSettings::Instance().InputDevice, kSecondInput);
+    Click("ID_BUTTON_Start");
+    EXPECT_TRUE(PumpUntil([&] { return Note() == "E5"; }, 30.0)) << Note();
+    Click("ID_BUTTON_Stop");
+
+    // A device that is gone: the default input, and the status bar says so.
+    AppSettings::Instance().InputDevice = "Unplugged USB Microphone";
+    Click("ID_BUTTON_Start");
+    EXPECT_TRUE(PumpUntil([&] { return Note() == "A4"; }, 30.0)) << Note();
+    EXPECT_EQ(Status(0), "Input 'Unplugged USB Microphone' not found, using the system default");
+    Click("ID_BUTTON_Stop");
+    AppSettings::Instance().InputDevice.clear();
 }
 } // namespace

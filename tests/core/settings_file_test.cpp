@@ -120,11 +120,18 @@ TEST_F(SettingsFileTest, AudioSectionIsWrittenOnlyWhenItDiffersAndReadsBack)
     // it (the first-start test above); a changed one adds the section, which
     // older versions ignore.
     m_settings.Assign(NoFileDefaults());
+    m_settings.InputDevice = "USB Audio: Line In";
+    m_settings.HopSamples = 1024;
+    m_settings.Smoothing = 5;
+    m_settings.HoldSeconds = 1.5;
     m_settings.LowPower = true;
     ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
     const std::string text = ReadAll(m_config.SettingsFile());
-    EXPECT_EQ(text, std::string(kDefaultFile) + "[AudioSettings]\nLowPower=1\n");
-    EXPECT_TRUE(LoadSettingsFile(m_config.SettingsFile()).LowPower);
+    EXPECT_EQ(text, std::string(kDefaultFile) +
+                        "[AudioSettings]\nInputDevice=USB Audio: Line In\nHopSamples=1024\n"
+                        "Smoothing=5\nHoldSeconds=1.5\nLowPower=1\n");
+    const SettingsValues loaded = LoadSettingsFile(m_config.SettingsFile());
+    EXPECT_TRUE(static_cast<const AudioValues&>(loaded) == static_cast<AudioValues&>(m_settings));
 
     WriteAll(m_config.SettingsFile(), kDefaultFile);
     EXPECT_FALSE(LoadSettingsFile(m_config.SettingsFile()).LowPower);

@@ -7,9 +7,9 @@
 namespace
 {
 // Feeds 0, 1, 2, ... in blocks of `block` samples and records every frame.
-std::vector<std::vector<int>> Frames(int length, int block, int samples)
+std::vector<std::vector<int>> Frames(int length, int block, int samples, int hop = 0)
 {
-    FrameAssembler<int> assembler(length);
+    FrameAssembler<int> assembler(length, hop);
     std::vector<std::vector<int>> frames;
     for (int start = 0; start < samples; start += block)
     {
@@ -37,6 +37,26 @@ TEST(FrameAssembler, CutsConsecutiveFramesAcrossBlockBoundaries)
         EXPECT_EQ(frames[f].front(), static_cast<int>(10 * f));
         EXPECT_EQ(frames[f].back(), static_cast<int>(10 * f + 9));
     }
+}
+
+TEST(FrameAssembler, OverlappingFramesStartEveryHop)
+{
+    // Frames of 8 every 3 samples: the first once 8 samples are in, then one
+    // every hop, each the 8 newest samples in order.
+    const auto frames = Frames(8, 5, 20, 3);
+    ASSERT_EQ(frames.size(), 5u); // ending at samples 8, 11, 14, 17, 20
+    for (std::size_t f = 0; f < frames.size(); ++f)
+    {
+        std::vector<int> expected(8);
+        for (int i = 0; i < 8; ++i)
+        {
+            expected[static_cast<std::size_t>(i)] = static_cast<int>(3 * f) + i;
+        }
+        EXPECT_EQ(frames[f], expected) << "frame " << f;
+    }
+    // A hop of 0 or beyond the length is the length: consecutive frames.
+    EXPECT_EQ(Frames(8, 5, 20, 0), Frames(8, 5, 20, 8));
+    EXPECT_EQ(Frames(8, 5, 20, 99), Frames(8, 5, 20, 8));
 }
 
 TEST(FrameAssembler, LengthsBelowOneNeverCompleteAFrame)

@@ -14,7 +14,8 @@
 
 # Runs a sound server in the foreground with all its files in DIR (its
 # socket is DIR/native): a null sink at 44.1 kHz whose monitor is the
-# default input. Tests that end and restart a server of their own run this.
+# default input, and a second one (quintavo_second) for tests that choose
+# another input device. Tests that end and restart a server of their own run this.
 run_sound_server() {
   local dir="$1"
   export PULSE_RUNTIME_PATH="$dir/runtime"
@@ -23,6 +24,7 @@ run_sound_server() {
   cat >"$dir/server.pa" <<PA
 load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
 load-module module-null-sink sink_name=quintavo_null rate=44100 channels=1
+load-module module-null-sink sink_name=quintavo_second rate=44100 channels=1
 set-default-sink quintavo_null
 set-default-source quintavo_null.monitor
 PA
@@ -37,6 +39,18 @@ start_sound_server() {
   export PULSE_RUNTIME_PATH="$QUINTAVO_PULSE_DIR/runtime"
   export PULSE_STATE_PATH="$QUINTAVO_PULSE_DIR/state"
   export PULSE_SERVER="unix:$QUINTAVO_PULSE_DIR/native"
+  # The second sink's monitor as an input device of its own name: ALSA reads
+  # the user's configuration from $HOME, once per process, at the first
+  # device probe (which the toolkit may already make at start-up), so the
+  # programs run from here get a home of their own from the start.
+  mkdir -p "$QUINTAVO_PULSE_DIR/home"
+  cat >"$QUINTAVO_PULSE_DIR/home/.asoundrc" <<ASOUND
+pcm.quintavo_second {
+  type pulse
+  device "quintavo_second.monitor"
+}
+ASOUND
+  export HOME="$QUINTAVO_PULSE_DIR/home"
 
   local i
   for i in $(seq 1 300); do
@@ -50,13 +64,15 @@ start_sound_server() {
 }
 
 # Plays a sine of the given frequency (Hz) and volume (0..1, default 0.5)
-# into the null sink until killed.
+# into a null sink (default: the default one) until killed.
 # The low latency matters: left alone, a null sink renders in 2 s blocks.
 play_tone() {
   local frequency="${1:-440}"
   local volume="${2:-0.5}"
+  local sink="${3:-}"
   sox -q -n -t raw -r 44100 -c 1 -e floating-point -b 32 - synth 3600 sine "$frequency" vol "$volume" 2>/dev/null |
-    pacat --playback --raw --format=float32le --rate=44100 --channels=1 --latency-msec=20
+    pacat --playback --raw --format=float32le --rate=44100 --channels=1 --latency-msec=20 \
+      ${sink:+--device="$sink"}
 }
 
 stop_sound_server() {

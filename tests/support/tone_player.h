@@ -11,7 +11,8 @@
 class TonePlayer
 {
 public:
-    explicit TonePlayer(double frequency, double volume = 0.5)
+    // `sink`: the sound server's sink to play into; empty for the default.
+    explicit TonePlayer(double frequency, double volume = 0.5, const std::string& sink = "")
     {
         m_pid = fork();
         if (m_pid == 0)
@@ -19,7 +20,7 @@ public:
             setpgid(0, 0);
             const std::string command = std::string("source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
                                         "'; play_tone " + std::to_string(frequency) + " " +
-                                        std::to_string(volume);
+                                        std::to_string(volume) + " '" + sink + "'";
             execlp("bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

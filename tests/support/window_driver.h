@@ -1,11 +1,11 @@
 #pragma once
 
+#include "widgets/led_panel.h"
+
 #include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
-
-#include "widgets/led_panel.h"
 
 #include <chrono>
 #include <functional>

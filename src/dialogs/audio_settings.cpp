@@ -1,0 +1,167 @@
+#include "dialogs/audio_settings.h"
+
+#include "core/app_settings.h"
+#include "core/number_text.h"
+#include "core/settings_defaults.h"
+#include "dialogs/dialog_choices.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int kBorder = 5;
+
+wxComboBox* NewReadOnlyBox(wxWindow* parent, const char* name, const wxArrayString& items)
+{
+    return new wxComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, items,
+                          wxCB_READONLY, wxDefaultValidator, name);
+}
+
+// Selects the item whose value is `value`, or the first.
+template <typename T>
+void SelectValue(wxComboBox& box, const std::vector<T>& values, const T& value)
+{
+    const auto found = std::find(values.begin(), values.end(), value);
+    box.SetSelection(found == values.end() ? 0 : static_cast<int>(found - values.begin()));
+}
+
+template <typename T> T SelectedValue(const wxComboBox& box, const std::vector<T>& values)
+{
+    const int selection = box.GetSelection();
+    return selection >= 0 && static_cast<std::size_t>(selection) < values.size()
+               ? values[static_cast<std::size_t>(selection)]
+               : values.front();
+}
+} // namespace
+
+AudioSettings::AudioSettings(wxWindow* parent, const std::vector<std::string>& devices)
+{
+    Create(parent, wxID_ANY, _("Audio Input"), wxDefaultPosition, wxDefaultSize,
+           wxDEFAULT_DIALOG_STYLE, "wxID_ANY");
+    const AppSettings& settings = AppSettings::Instance();
+
+    // The system default first; a stored device that is not there now stays
+    // on offer, so opening the dialog never loses the choice.
+    wxArrayString deviceItems;
+    m_deviceValues.push_back(std::string());
+    deviceItems.Add(_("System default"));
+    for (const std::string& device : devices)
+    {
+        m_deviceValues.push_back(device);
+        deviceItems.Add(DialogChoices::ToWx(device));
+    }
+    if (!settings.InputDevice.empty() &&
+        std::find(devices.begin(), devices.end(), settings.InputDevice) == devices.end())
+    {
+        m_deviceValues.push_back(settings.InputDevice);
+        deviceItems.Add(
+            wxString::Format(_("%s (not found now)"), DialogChoices::ToWx(settings.InputDevice)));
+    }
+
+    // Hops with the time between readings at the chosen sampling frequency.
+    const double rate = settings.SamplingFrequency > 0 ? settings.SamplingFrequency : 44100.0;
+    wxArrayString hopItems;
+    m_hopValues = {0, 2048, 1024, 512};
+    for (const int hop : m_hopValues)
+    {
+        if (hop == 0)
+        {
+            hopItems.Add(_("One frame (no overlap)"));
+        }
+        else
+        {
+            hopItems.Add(wxString::Format(_("%d samples (%d ms)"), hop,
+                                          static_cast<int>(std::lround(1000.0 * hop / rate))));
+        }
+    }
+    wxArrayString smoothingItems;
+    m_smoothingValues = {0, 3, 5, 7, 9};
+    for (const int readings : m_smoothingValues)
+    {
+        smoothingItems.Add(readings == 0 ? _("Off")
+                                         : wxString::Format(_("Median of %d readings"), readings));
+    }
+
+    auto* grid = new wxFlexGridSizer(2, kBorder, kBorder);
+    const auto label = [this, grid](const wxString& text) {
+        grid->Add(new wxStaticText(this, wxID_ANY, text), 0,
+                  wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
+    };
+    label(_("Input device:"));
+    m_comboDevice = NewReadOnlyBox(this, "ID_AUDIO_DEVICE", deviceItems);
+    grid->Add(m_comboDevice, 1, wxEXPAND);
+    label(_("Update rate:"));
+    m_comboHop = NewReadOnlyBox(this, "ID_AUDIO_HOP", hopItems);
+    grid->Add(m_comboHop, 1, wxEXPAND);
+    label(_("Smoothing:"));
+    m_comboSmoothing = NewReadOnlyBox(this, "ID_AUDIO_SMOOTHING", smoothingItems);
+    grid->Add(m_comboSmoothing, 1, wxEXPAND);
+    label(_("Hold after silence [s]:"));
+    m_textHold = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, "ID_AUDIO_HOLD");
+    grid->Add(m_textHold, 1, wxEXPAND);
+    grid->AddSpacer(0);
+    m_checkLowPower =
+        new wxCheckBox(this, wxID_ANY, _("Low power (larger audio blocks)"), wxDefaultPosition,
+                       wxDefaultSize, 0, wxDefaultValidator, "ID_AUDIO_LOWPOWER");
+    grid->Add(m_checkLowPower, 0, wxALIGN_CENTER_VERTICAL);
+    grid->AddGrowableCol(1);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* ok = new wxButton(this, wxID_ANY, _("Ok"), wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, "ID_AUDIO_OK");
+    auto* defaults = new wxButton(this, wxID_ANY, _("Default Settings"), wxDefaultPosition,
+                                  wxDefaultSize, 0, wxDefaultValidator, "ID_AUDIO_DEFAULTS");
+    buttons->Add(ok, 1, wxALL, kBorder);
+    buttons->Add(defaults, 1, wxALL, kBorder);
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(grid, 1, wxALL | wxEXPAND, 2 * kBorder);
+    top->Add(new wxStaticText(this, wxID_ANY, _("Changes take effect at the next Start.")), 0,
+             wxLEFT | wxRIGHT, 2 * kBorder);
+    top->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
+    SetSizerAndFit(top);
+
+    ok->Bind(wxEVT_BUTTON, &AudioSettings::OnButtonOkClick, this);
+    defaults->Bind(wxEVT_BUTTON, &AudioSettings::OnButtonDefaultSettingsClick, this);
+    UpdateControls();
+}
+
+void AudioSettings::UpdateControls()
+{
+    const AppSettings& settings = AppSettings::Instance();
+    SelectValue(*m_comboDevice, m_deviceValues, settings.InputDevice);
+    SelectValue(*m_comboHop, m_hopValues, static_cast<int>(settings.HopSamples));
+    SelectValue(*m_comboSmoothing, m_smoothingValues, static_cast<int>(settings.Smoothing));
+    m_textHold->ChangeValue(FormatNumber(settings.HoldSeconds));
+    m_checkLowPower->SetValue(settings.LowPower);
+}
+
+void AudioSettings::OnButtonOkClick(wxCommandEvent&)
+{
+    // The processing thread copies these fields when a measurement starts,
+    // on this thread; no lock is needed.
+    AppSettings& settings = AppSettings::Instance();
+    settings.InputDevice = SelectedValue(*m_comboDevice, m_deviceValues);
+    settings.HopSamples = SelectedValue(*m_comboHop, m_hopValues);
+    settings.Smoothing = SelectedValue(*m_comboSmoothing, m_smoothingValues);
+    const double hold = ParseLeadingNumber(DialogChoices::ToStd(m_textHold->GetValue()));
+    settings.HoldSeconds = std::isfinite(hold) ? std::clamp(hold, 0.0, 30.0) : 0.0;
+    settings.LowPower = m_checkLowPower->GetValue();
+    Close();
+}
+
+void AudioSettings::OnButtonDefaultSettingsClick(wxCommandEvent&)
+{
+    static_cast<AudioValues&>(AppSettings::Instance()) = NoFileDefaults();
+    UpdateControls();
+}

@@ -1,0 +1,83 @@
+#include "measure/reading_smoother.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+const char* const kNoNoteText = "---";
+} // namespace
+
+ReadingSmoother::ReadingSmoother(int readings, double holdSeconds)
+    : m_readings(std::max(readings, 1)),
+      m_holdSeconds(std::isfinite(holdSeconds) ? std::max(holdSeconds, 0.0) : 0.0)
+{
+}
+
+int ReadingSmoother::MedianCents() const
+{
+    if (m_cents.empty())
+    {
+        return 0;
+    }
+    std::vector<int> sorted(m_cents.begin(), m_cents.end());
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t half = sorted.size() / 2;
+    if (sorted.size() % 2 == 1)
+    {
+        return sorted[half];
+    }
+    // The mean of the two middle readings, rounded half away from zero.
+    return static_cast<int>(std::lround((sorted[half - 1] + sorted[half]) / 2.0));
+}
+
+ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSeconds)
+{
+    const std::string& note = reading.noteText;
+    if (m_readings < 2 || note == m_shownNote)
+    {
+        if (note != m_shownNote)
+        {
+            m_cents.clear();
+        }
+        m_shownNote = note;
+        m_pendingNote.clear();
+        m_cents.push_back(reading.deviationCents);
+    }
+    else if (note == m_pendingNote)
+    {
+        // The second reading in a row on the new note: it is shown, and its
+        // deviation starts afresh.
+        m_shownNote = note;
+        m_pendingNote.clear();
+        m_cents.assign(1, reading.deviationCents);
+    }
+    else
+    {
+        // A first reading on another note waits for confirmation; the shown
+        // note stays.
+        m_pendingNote = note;
+    }
+    while (static_cast<int>(m_cents.size()) > m_readings)
+    {
+        m_cents.pop_front();
+    }
+
+    ShownReading shown;
+    shown.noteText = m_shownNote;
+    if (m_shownNote != kNoNoteText)
+    {
+        shown.deviationCents = MedianCents();
+        m_lastNote = shown;
+        m_lastNoteTime = timeSeconds;
+        m_haveLastNote = true;
+        return shown;
+    }
+    if (m_haveLastNote && m_holdSeconds > 0.0 && timeSeconds - m_lastNoteTime <= m_holdSeconds)
+    {
+        shown = m_lastNote;
+        shown.held = true;
+    }
+    return shown;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "measure/frame_analysis.h"
+
+#include <deque>
+#include <string>
+
+// What the tuner shows for one reading after steadying.
+struct ShownReading
+{
+    std::string noteText = "---";
+    int deviationCents = 0;
+    // The last note is being held after the input fell silent (shown
+    // dimmed).
+    bool held = false;
+};
+
+// Turns the stream of frame results into what the display shows. Both parts
+// are off by default, and then every reading is shown as it is.
+//
+// Smoothing (readings >= 2): a new note (or the end of one, "---") is shown
+// once two readings in a row agree on it, so a single stray reading never
+// shows; the deviation shown is the median of the last `readings` readings
+// of the shown note.
+//
+// Hold (holdSeconds > 0): when the readings say "no note", the last note and
+// its deviation stay for that long, marked as held, before "---" shows.
+//
+// The live measurement and the file analyser use it alike.
+class ReadingSmoother
+{
+public:
+    ReadingSmoother(int readings, double holdSeconds);
+
+    // The reading of the frame at `timeSeconds` (non-decreasing).
+    ShownReading Next(const FrameResult& reading, double timeSeconds);
+
+private:
+    int MedianCents() const;
+
+    int m_readings;
+    double m_holdSeconds;
+    std::string m_shownNote = "---";
+    std::string m_pendingNote;
+    std::deque<int> m_cents;
+    ShownReading m_lastNote;
+    double m_lastNoteTime = 0.0;
+    bool m_haveLastNote = false;
+};

@@ -1,0 +1,71 @@
+#include "core/app_settings.h"
+#include "dialogs/audio_settings.h"
+
+#include "dialog_test_support.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
+
+namespace
+{
+using DialogTest::Click;
+using DialogTest::Find;
+
+class AudioSettingsTest : public DialogTest::SettingsTest
+{
+};
+
+TEST_F(AudioSettingsTest, OffersTheDevicesAndStoresTheChoiceOnOk)
+{
+    AppSettings& settings = AppSettings::Instance();
+    AudioSettings dialog(nullptr, {"pulse", "USB Line In"});
+    auto* device = Find<wxComboBox>(dialog, "ID_AUDIO_DEVICE");
+    auto* hop = Find<wxComboBox>(dialog, "ID_AUDIO_HOP");
+    auto* smoothing = Find<wxComboBox>(dialog, "ID_AUDIO_SMOOTHING");
+    auto* hold = Find<wxTextCtrl>(dialog, "ID_AUDIO_HOLD");
+    auto* lowPower = Find<wxCheckBox>(dialog, "ID_AUDIO_LOWPOWER");
+    ASSERT_TRUE(device && hop && smoothing && hold && lowPower);
+
+    // The defaults: the system default input, one frame, no smoothing, no
+    // hold, normal power.
+    ASSERT_EQ(device->GetCount(), 3u);
+    EXPECT_EQ(device->GetSelection(), 0);
+    EXPECT_EQ(device->GetString(0), "System default");
+    EXPECT_EQ(hop->GetSelection(), 0);
+    EXPECT_EQ(hop->GetString(3), "512 samples (12 ms)"); // with its time at 44.1 kHz
+    EXPECT_EQ(smoothing->GetSelection(), 0);
+    EXPECT_EQ(hold->GetValue(), "0");
+    EXPECT_FALSE(lowPower->GetValue());
+
+    device->SetSelection(2);
+    hop->SetSelection(2);
+    smoothing->SetSelection(2);
+    hold->ChangeValue("1.5");
+    lowPower->SetValue(true);
+    Click(dialog, "ID_AUDIO_OK");
+    EXPECT_EQ(settings.InputDevice, "USB Line In");
+    EXPECT_EQ(settings.HopSamples, 1024);
+    EXPECT_EQ(settings.Smoothing, 5);
+    EXPECT_EQ(settings.HoldSeconds, 1.5);
+    EXPECT_TRUE(settings.LowPower);
+}
+
+TEST_F(AudioSettingsTest, AStoredDeviceThatIsMissingNowStaysOnOfferAndDefaultsResetAll)
+{
+    AppSettings& settings = AppSettings::Instance();
+    settings.InputDevice = "Unplugged Mic";
+    settings.Smoothing = 7;
+    AudioSettings dialog(nullptr, {"pulse"});
+    auto* device = Find<wxComboBox>(dialog, "ID_AUDIO_DEVICE");
+    ASSERT_EQ(device->GetCount(), 3u);
+    EXPECT_EQ(device->GetSelection(), 2);
+    EXPECT_EQ(device->GetString(2), "Unplugged Mic (not found now)");
+
+    Click(dialog, "ID_AUDIO_DEFAULTS");
+    EXPECT_EQ(settings.InputDevice, "");
+    EXPECT_EQ(settings.Smoothing, 0);
+    EXPECT_EQ(device->GetSelection(), 0);
+}
+} // namespace
