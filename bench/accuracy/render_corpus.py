@@ -90,6 +90,7 @@ REFERENCE_FIELDS = ["file", "reference_hz", "source", "status", "measured_hz", "
 # start; all sound is cut before the next slot so no release leaks into it.
 SLOT_SECONDS = 2.0
 LEAD_IN_SECONDS = 0.5
+PEAK_LEVEL = 0.5  # -6 dBFS, every file's peak
 
 
 def note_name(midi):
@@ -157,14 +158,32 @@ def write_wav(path, samples):
 
 
 def read_wav(path):
-    """Mono float samples in -1..1 of a 16-bit PCM WAV; channels are averaged."""
-    with wave.open(path, "rb") as w:
-        if w.getsampwidth() != 2:
-            raise ValueError(f"{path}: expected 16-bit PCM")
-        rate = w.getframerate()
-        data = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2")
-        data = data.reshape(-1, w.getnchannels()).astype(np.float64).mean(axis=1)
-    return data / 32768.0, rate
+    """Mono samples in -1..1 of a 16-bit PCM or 32-bit float WAV; channels
+    are averaged. (The wave module reads no float files, which is what
+    fluidsynth renders here.)"""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        raise ValueError(f"{path}: not a WAV file")
+    pos, fmt, samples = 12, None, None
+    while pos + 8 <= len(data):
+        tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        body = data[pos + 8:pos + 8 + size]
+        if tag == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", body[:16])
+        elif tag == b"data":
+            samples = body
+        pos += 8 + size + (size & 1)
+    if fmt is None or samples is None:
+        raise ValueError(f"{path}: no fmt or data chunk")
+    kind, channels, rate, _, _, bits = fmt
+    if kind == 1 and bits == 16:
+        x = np.frombuffer(samples, dtype="<i2").astype(np.float64) / 32768.0
+    elif kind == 3 and bits == 32:
+        x = np.frombuffer(samples, dtype="<f4").astype(np.float64)
+    else:
+        raise ValueError(f"{path}: neither 16-bit PCM nor 32-bit float")
+    return x[:len(x) // channels * channels].reshape(-1, channels).mean(axis=1), rate
 
 
 # ---------------------------------------------------------------- MIDI
@@ -223,7 +242,7 @@ def render_instrument(soundfont, out_dir, program, rows):
         write_midi(midi_path, program, notes)
         subprocess.run(["fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0",
                         "-o", "synth.reverb.active=0", "-o", "synth.chorus.active=0",
-                        "-g", "0.8", "-r", str(SAMPLE_RATE), "-O", "s16", "-T", "wav",
+                        "-g", "0.8", "-r", str(SAMPLE_RATE), "-O", "float", "-T", "wav",
                         "-F", wav_path, soundfont, midi_path],
                        check=True, stdout=subprocess.DEVNULL)
         audio, rate = read_wav(wav_path)
@@ -236,9 +255,16 @@ def render_instrument(soundfont, out_dir, program, rows):
         piece = audio[start:start + length]
         if len(piece) < length:
             piece = np.concatenate([piece, np.zeros(length - len(piece))])
-        peaks.append(np.max(np.abs(piece)))
-        write_wav(os.path.join(out_dir, row["file"]), piece)
-    return max(peaks)
+        peak = float(np.max(np.abs(piece)))
+        peaks.append(peak)
+        if peak == 0.0:
+            raise RuntimeError(f"{row['file']}: fluidsynth rendered silence")
+        # Every note peaks at PEAK_LEVEL, like the synthetic tones: the
+        # soundfont's instruments differ by some 15 dB, and the scores
+        # should not depend on where each estimator's own level gate sits
+        # (aubio's default one mutes a note at about -50 dBFS).
+        write_wav(os.path.join(out_dir, row["file"]), piece * (PEAK_LEVEL / peak))
+    return min(peaks), max(peaks)
 
 
 # ---------------------------------------------------------------- synthetic
@@ -279,7 +305,7 @@ def synthesize(case, frequency, seed):
         if k * frequency < 0.45 * SAMPLE_RATE:
             tone += a * np.sin(k * phase + rng.uniform(0, 2 * np.pi))
     tone *= envelope(n)
-    tone *= 0.5 / np.max(np.abs(tone))
+    tone *= PEAK_LEVEL / np.max(np.abs(tone))
     if case == "noise_10db":
         on = int(NOTE_SECONDS * SAMPLE_RATE)
         signal_power = np.mean(tone[:on] ** 2)
@@ -521,10 +547,9 @@ def render(rows, out_dir, jobs):
         running = {pool.submit(render_instrument, soundfont, out_dir, program, group): name
                    for (name, program), group in programs.items()}
         for job in concurrent.futures.as_completed(running):
-            peak = job.result()
-            print(f"  {running[job]}: peak {20 * math.log10(max(peak, 1e-9)):.1f} dBFS")
-            if peak >= 0.999:
-                print(f"  warning: {running[job]} clips", file=sys.stderr)
+            low, high = job.result()
+            print(f"  {running[job]}: notes peaked at {20 * math.log10(low):.1f} to "
+                  f"{20 * math.log10(high):.1f} dBFS before normalising")
     for row in rows:
         if row["corpus"] == "synthetic":
             render_synthetic(out_dir, row)
