@@ -11,11 +11,14 @@ references.csv, which holds the pitch each file is scored against.
 Soundfont samples are often a few cents off their nominal note, so the
 reference of an instrument file is measured from the file itself, with a
 method that shares nothing with the estimators under test: one long,
-zero-padded Hann-windowed FFT over the sustained part of the note, the
-harmonic peaks near k * f0 refined by parabolic interpolation of the log
-magnitude, and f0 fitted to them by weighted least squares. A file whose
-reference cannot be trusted is flagged in references.csv and left out of the
-scores.
+zero-padded Hann-windowed FFT over the sustained part of the note; each
+partial near k * f0 located at its peak, refined by parabolic interpolation
+of the log magnitude, and measured as the power centroid around that peak
+(the mean frequency of a vibrato); f0 fitted to the partials by weighted
+least squares. references.csv
+says for each file whether its reference is good to a few cents ("ok"), good
+enough to tell the note but not the cents ("loose"), or cannot be trusted
+("dropped", the file is not scored), and why.
 
 --write-manifest regenerates manifest.csv from the tables below; the
 committed manifest is its output.
