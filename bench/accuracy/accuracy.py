@@ -1,0 +1,333 @@
+#!/usr/bin/python3
+"""Scores quintavo-analyze's pitch estimators and aubio's against the
+reference pitches of the accuracy corpus and prints Markdown tables.
+
+Every estimator that `quintavo-analyze --help` names is run, each with the
+frame length, window and threshold factor of its preset in the algorithm
+dialog (an estimator without a preset here runs with the program's
+defaults), once with the search range opened to 40-2100 Hz and once with the
+program's default range. aubiopitch runs with yin, yinfft and mcomb over the
+same files. Only frames that start in the sustained part of each note count
+(0.25 s to 1.0 s; the note is released at 1.2 s), and only files whose
+reference pitch the corpus renderer could establish.
+"""
+
+import argparse
+import collections
+import concurrent.futures
+import csv
+import io
+import math
+import os
+import re
+import subprocess
+import sys
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+
+# Frame length, window and threshold factor of each estimator's preset.
+PRESETS = {
+    "Power Density Spectrum": ("16384", "Blackman-Harris", "0.02"),
+    "Cepstrum": ("4096", "Hanning", "0.01"),
+    "Autocorrelation": ("4096", "Hanning", "0.01"),
+}
+WIDE_RANGE = (40.0, 2100.0)
+AUBIO_METHODS = ("yin", "yinfft", "mcomb")
+
+# A voiced frame within this many cents of the reference names the right
+# note; within it of twice or half the reference it is an octave error, of
+# three times or a third a twelfth error (the fifth above the octave, or its
+# inverse); any other answer is a plain wrong one.
+TOLERANCE_CENTS = 50.0
+OCTAVE_CENTS = (1200.0, -1200.0)
+TWELFTH_CENTS = (1200.0 * math.log2(3.0), -1200.0 * math.log2(3.0))
+CATEGORIES = ("correct", "octave", "twelfth", "other", "unvoiced")
+
+# Octaves the signed bias is reported for, by the reference's nearest note
+# (MIDI numbers; C2 = 36). C6 itself belongs to the octave below it, being
+# the top note of the instruments.
+BANDS = [("<C2", -math.inf, 36), ("C2-C3", 36, 48), ("C3-C4", 48, 60), ("C4-C5", 60, 72),
+         ("C5-C6", 72, 85), (">C6", 85, math.inf)]
+
+
+def cents(ratio):
+    return 1200.0 * math.log2(ratio)
+
+
+def classify(estimate, reference):
+    """The category of one frame and, when the note is right, its deviation."""
+    if estimate is None:
+        return "unvoiced", None
+    c = cents(estimate / reference)
+    if abs(c) < TOLERANCE_CENTS:
+        return "correct", c
+    if any(abs(c - o) < TOLERANCE_CENTS for o in OCTAVE_CENTS):
+        return "octave", None
+    if any(abs(c - o) < TOLERANCE_CENTS for o in TWELFTH_CENTS):
+        return "twelfth", None
+    return "other", None
+
+
+def band_of(reference):
+    midi = round(69 + 12 * math.log2(reference / 440.0))
+    return next(name for name, lo, hi in BANDS if lo <= midi < hi)
+
+
+# ---------------------------------------------------------------- corpus
+
+class Item:
+    def __init__(self, row, ref, corpus_dir):
+        self.file = row["file"]
+        self.path = os.path.join(corpus_dir, row["file"])
+        self.corpus = row["corpus"]
+        self.group = row["instrument"]
+        self.reference = float(ref["reference_hz"])
+        # A loose reference tells the note but not the cents: such files
+        # count in the note scores only.
+        self.precise = ref["status"] == "ok"
+
+
+def load_corpus(corpus_dir, manifest):
+    with open(manifest, newline="") as f:
+        rows = list(csv.DictReader(f))
+    references_path = os.path.join(corpus_dir, "references.csv")
+    if not os.path.exists(references_path):
+        raise SystemExit(f"{references_path} is missing: render the corpus first "
+                         "(bench/accuracy/run_accuracy.sh does)")
+    with open(references_path, newline="") as f:
+        references = {r["file"]: r for r in csv.DictReader(f)}
+    items, dropped = [], []
+    for row in rows:
+        ref = references.get(row["file"])
+        if ref is None:
+            raise SystemExit(f"{row['file']} has no reference: render the corpus again")
+        if ref["status"].startswith("dropped") or not ref["reference_hz"]:
+            dropped.append(row["file"])
+        else:
+            items.append(Item(row, ref, corpus_dir))
+    return items, dropped
+
+
+# ---------------------------------------------------------------- running
+
+def child_cpu_seconds():
+    t = os.times()
+    return t.children_user + t.children_system
+
+
+def estimator_names(help_text):
+    """The estimator names listed after 'Estimator:' in the --help text."""
+    match = re.search(r"Estimator:(.*?)(?:\n\s*-|\Z)", help_text, re.S)
+    if not match:
+        raise SystemExit("cannot find the estimator names in quintavo-analyze --help")
+    return re.findall(r'"([^"]+)"', match.group(1))
+
+
+def help_default(help_text, option):
+    match = re.search(re.escape(option) + r"\s+\S+=([0-9.]+)", help_text)
+    return float(match.group(1)) if match else None
+
+
+def run_quintavo(analyzer, algorithm, search_range, items):
+    """{path: [(start s, Hz or None)]} and the CPU seconds it took."""
+    cmd = [analyzer, "--algorithm", algorithm]
+    if algorithm in PRESETS:
+        frame, window, factor = PRESETS[algorithm]
+        cmd += ["--frame-length", frame, "--window", window, "--threshold-factor", factor]
+    if search_range:
+        cmd += ["--min-frequency", f"{search_range[0]:g}", "--max-frequency",
+                f"{search_range[1]:g}"]
+    before = child_cpu_seconds()
+    done = subprocess.run(cmd + [item.path for item in items], capture_output=True, text=True)
+    cpu = child_cpu_seconds() - before
+    if done.returncode != 0:
+        sys.stderr.write(done.stderr)
+        raise SystemExit(f"{' '.join(cmd[:8])} ... exited with {done.returncode}")
+    frames = collections.defaultdict(list)
+    for row in csv.DictReader(io.StringIO(done.stdout)):
+        hz = float(row["frequency_hz"]) if row["frequency_hz"] else None
+        frames[row["file"]].append((float(row["time_s"]), hz))
+    return frames, cpu
+
+
+def run_aubio(method, items, buffer_size, hop_size, jobs):
+    def one(item):
+        done = subprocess.run(["aubiopitch", "-p", method, "-B", str(buffer_size),
+                               "-H", str(hop_size), "-i", item.path],
+                              capture_output=True, text=True, check=True)
+        frames = []
+        for line in done.stdout.split("\n"):
+            parts = line.split()
+            if len(parts) == 2:
+                hz = float(parts[1])
+                # aubio reports 0 Hz for a frame without a pitch.
+                frames.append((float(parts[0]), hz if hz > 0 else None))
+        return item.path, frames
+
+    before = child_cpu_seconds()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        frames = dict(pool.map(one, items))
+    return frames, child_cpu_seconds() - before
+
+
+# ---------------------------------------------------------------- scoring
+
+class Score:
+    """Scores of one estimator over one set of files. Shares are averaged
+    over files, so that a file weighs the same whatever an estimator's frame
+    length."""
+
+    def __init__(self, items, frames, window, cpu):
+        self.cpu = cpu
+        self.files = 0
+        self.shares = collections.defaultdict(float)
+        self.group_correct = collections.defaultdict(list)
+        self.deviations = []
+        self.band_deviations = collections.defaultdict(list)
+        for item in items:
+            scored = [hz for start, hz in frames.get(item.path, [])
+                      if window[0] <= start <= window[1]]
+            if not scored:
+                raise SystemExit(f"no frame of {item.file} starts in the scored part")
+            counts = collections.Counter()
+            for hz in scored:
+                category, deviation = classify(hz, item.reference)
+                counts[category] += 1
+                if deviation is not None and item.precise:
+                    self.deviations.append(deviation)
+                    self.band_deviations[band_of(item.reference)].append(deviation)
+            self.files += 1
+            for category in CATEGORIES:
+                self.shares[category] += counts[category] / len(scored)
+            self.group_correct[item.group].append(counts["correct"] / len(scored))
+
+    def percent(self, category):
+        return 100.0 * self.shares[category] / self.files
+
+    def group_percent(self, group):
+        return 100.0 * float(np.mean(self.group_correct[group]))
+
+
+def fmt(value, digits=1):
+    return "–" if value is None or (isinstance(value, float) and math.isnan(value)) \
+        else f"{value:.{digits}f}"
+
+
+def markdown_table(header, rows):
+    lines = ["| " + " | ".join(header) + " |",
+             "|" + "|".join("---" if i == 0 else "---:" for i in range(len(header))) + "|"]
+    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    return "\n".join(lines)
+
+
+def summary_table(scores, items):
+    present = {band_of(item.reference) for item in items}
+    bands = [name for name, _, _ in BANDS if name in present]
+    header = (["Estimator", "Correct %", "Octave %", "×3, ⅓ %", "Other wrong %",
+               "Unvoiced %", "Voiced %", "Median abs ¢", "P95 abs ¢"] +
+              [f"Bias ¢ {b}" for b in bands] + ["CPU s"])
+    rows = []
+    for name, score in scores:
+        absolute = np.abs(score.deviations)
+        row = [name, fmt(score.percent("correct")), fmt(score.percent("octave")),
+               fmt(score.percent("twelfth")), fmt(score.percent("other")),
+               fmt(score.percent("unvoiced")), fmt(100.0 - score.percent("unvoiced")),
+               fmt(float(np.median(absolute)) if len(absolute) else None),
+               fmt(float(np.percentile(absolute, 95)) if len(absolute) else None)]
+        for b in bands:
+            d = score.band_deviations.get(b)
+            row.append(fmt(float(np.median(d)) if d else None))
+        row.append(fmt(score.cpu, 2))
+        rows.append(row)
+    return markdown_table(header, rows)
+
+
+def group_table(scores, items, label):
+    groups = list(dict.fromkeys(item.group for item in items))
+    files = collections.Counter(item.group for item in items)
+    header = [label, "Files"] + [name for name, _ in scores]
+    rows = [[g, str(files[g])] + [fmt(score.group_percent(g)) for _, score in scores]
+            for g in groups]
+    return markdown_table(header, rows)
+
+
+# ---------------------------------------------------------------- main
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--analyzer",
+                        default=os.path.join(REPO, "build", "src", "analyze", "quintavo-analyze"),
+                        help="the quintavo-analyze to measure (default: %(default)s)")
+    parser.add_argument("--corpus", default=os.path.join(REPO, "build", "accuracy-corpus"),
+                        help="directory the corpus was rendered into (default: %(default)s)")
+    parser.add_argument("--manifest", default=os.path.join(HERE, "manifest.csv"))
+    parser.add_argument("--aubio-buffer", type=int, default=4096,
+                        help="aubiopitch -B, samples analysed per frame (default: %(default)s)")
+    parser.add_argument("--aubio-hop", type=int, default=4096,
+                        help="aubiopitch -H, samples between frames (default: %(default)s)")
+    parser.add_argument("--from", dest="start", type=float, default=0.25,
+                        help="earliest frame start scored, in s (default: %(default)s)")
+    parser.add_argument("--to", dest="end", type=float, default=1.0,
+                        help="latest frame start scored, in s (default: %(default)s)")
+    parser.add_argument("--jobs", type=int, default=1,
+                        help="aubiopitch processes at a time (default: %(default)s)")
+    args = parser.parse_args()
+
+    if not os.access(args.analyzer, os.X_OK):
+        raise SystemExit(f"{args.analyzer} is not an executable; build it or pass --analyzer")
+    help_text = subprocess.run([args.analyzer, "--help"], capture_output=True, text=True,
+                               check=True).stdout
+    algorithms = estimator_names(help_text)
+    default_range = (help_default(help_text, "--min-frequency"),
+                     help_default(help_text, "--max-frequency"))
+    items, dropped = load_corpus(args.corpus, args.manifest)
+    window = (args.start, args.end)
+
+    print("## Pitch accuracy\n")
+    print(f"Analyser: `{args.analyzer}`; estimators: {', '.join(algorithms)}; "
+          f"aubiopitch {', '.join(AUBIO_METHODS)} with -B {args.aubio_buffer} "
+          f"-H {args.aubio_hop}.")
+    print(f"Frames starting {args.start:g}-{args.end:g} s are scored against each file's "
+          f"reference; {len(items)} files, {len(dropped)} dropped for lack of a reliable "
+          "reference. Correct: within ±50 cents. Shares are averages over files; cents "
+          "statistics and biases are over correct frames of files whose reference is "
+          "good to a few cents. Bias: median signed deviation per octave of the reference. "
+          "CPU s: user + system time of the child processes (quintavo-analyze runs once "
+          "per table and estimator, aubiopitch once per file). aubio has no search range: "
+          "its rows are the same in both range settings.\n")
+    sys.stdout.flush()
+
+    corpora = list(dict.fromkeys(item.corpus for item in items))
+    by_corpus = {c: [item for item in items if item.corpus == c] for c in corpora}
+    aubio = {}
+    for corpus in corpora:
+        for method in AUBIO_METHODS:
+            frames, cpu = run_aubio(method, by_corpus[corpus], args.aubio_buffer,
+                                    args.aubio_hop, args.jobs)
+            aubio[corpus, method] = Score(by_corpus[corpus], frames, window, cpu)
+
+    ranges = [(f"{WIDE_RANGE[0]:g}-{WIDE_RANGE[1]:g} Hz", WIDE_RANGE),
+              (f"program default {default_range[0]:g}-{default_range[1]:g} Hz", None)]
+    for range_name, search_range in ranges:
+        for corpus in corpora:
+            scores = []
+            for algorithm in algorithms:
+                frames, cpu = run_quintavo(args.analyzer, algorithm, search_range,
+                                           by_corpus[corpus])
+                scores.append((algorithm, Score(by_corpus[corpus], frames, window, cpu)))
+            scores += [(f"aubio {m}", aubio[corpus, m]) for m in AUBIO_METHODS]
+            label = "Instrument" if corpus == "instruments" else "Case"
+            print(f"### {corpus.capitalize()} ({len(by_corpus[corpus])} files), "
+                  f"search range {range_name}\n")
+            print(summary_table(scores, by_corpus[corpus]) + "\n")
+            print(f"Correct % by {label.lower()}:\n")
+            print(group_table(scores, by_corpus[corpus], label) + "\n")
+            sys.stdout.flush()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
