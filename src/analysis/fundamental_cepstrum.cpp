@@ -20,8 +20,13 @@ double FundamentalCepstrum::GetFundamental(const std::vector<double>& frame,
     const std::vector<double> filtered =
         LowPassFilter(frame, lpCutoffFrequency, samplingFrequency, 1.0);
     const std::vector<double> windowed = ApplyWindow(filtered, GetWindowType(window));
+    // Far from a clean tone's partials the magnitude is rounding noise, which
+    // the log lifts to values of order one, and the cepstrum's peaks can come
+    // from there. The complex path keeps that noise, and with it the
+    // estimate, as it has always been.
     std::vector<double> logMagnitude =
-        FFT(windowed, std::vector<double>(), FFT::kForward).GetMagnitude(FFT::kLinear);
+        FFT(windowed, std::vector<double>(), FFT::kForward, RealInputPath::kComplex)
+            .GetMagnitude(FFT::kLinear);
     for (double& value : logMagnitude)
     {
         value = std::log(value);
