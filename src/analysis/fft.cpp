@@ -555,17 +555,12 @@ bool IsPowerOfTwo(std::size_t n)
 
 FFT::FFT(const std::vector<double>& real, const std::vector<double>& imag, int direction,
          RealInputPath realInput)
-    : m_real(real.size()), m_imag(real.size()), m_direction(direction),
-      m_size(static_cast<int>(real.size()))
 {
-    const std::size_t n = real.size();
-    const Input in{real.data(), imag.data(), 1, imag.size() < n ? imag.size() : n};
-    Transform(in, n, direction, realInput, m_real.data(), m_imag.data());
+    TransformInto(real, imag, direction, m_real, m_imag, realInput);
 }
 
 FFT::FFT(const std::vector<std::complex<double>>& data, int direction)
-    : m_real(data.size()), m_imag(data.size()), m_direction(direction),
-      m_size(static_cast<int>(data.size()))
+    : m_real(data.size()), m_imag(data.size())
 {
     // std::complex<double> is laid out as two doubles, real part first, and
     // an array of them may be read as an array of doubles.
@@ -591,12 +586,31 @@ std::vector<std::complex<double>> FFT::GetComplexOutput() const
 
 std::vector<double> FFT::GetMagnitude(int scale) const
 {
-    const double size = static_cast<double>(m_size);
-    std::vector<double> result(m_real.size());
-    for (std::size_t k = 0; k < m_real.size(); ++k)
-    {
-        const double magnitude = std::sqrt(m_real[k] * m_real[k] + m_imag[k] * m_imag[k]) / size;
-        result[k] = scale == kDecibel ? 20.0 * std::log10(magnitude) : magnitude;
-    }
+    std::vector<double> result;
+    MagnitudeInto(m_real, m_imag, scale, result);
     return result;
+}
+
+void TransformInto(const std::vector<double>& real, const std::vector<double>& imag, int direction,
+                   std::vector<double>& outReal, std::vector<double>& outImag,
+                   RealInputPath realInput)
+{
+    const std::size_t n = real.size();
+    outReal.resize(n);
+    outImag.resize(n);
+    const Input in{real.data(), imag.data(), 1, imag.size() < n ? imag.size() : n};
+    Transform(in, n, direction, realInput, outReal.data(), outImag.data());
+}
+
+void MagnitudeInto(const std::vector<double>& real, const std::vector<double>& imag, int scale,
+                   std::vector<double>& magnitude)
+{
+    const std::size_t n = real.size();
+    const double size = static_cast<double>(n);
+    magnitude.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        const double value = std::sqrt(real[k] * real[k] + imag[k] * imag[k]) / size;
+        magnitude[k] = scale == FFT::kDecibel ? 20.0 * std::log10(value) : value;
+    }
 }

@@ -74,6 +74,18 @@ public:
 private:
     std::vector<double> m_real;
     std::vector<double> m_imag;
-    int m_direction;
-    int m_size;
 };
+
+// The transform FFT's constructor computes, written into the caller's
+// vectors (resized to real.size(), their memory kept), for callers that
+// transform frame after frame. outReal and outImag must be other vectors
+// than real and imag.
+void TransformInto(const std::vector<double>& real, const std::vector<double>& imag, int direction,
+                   std::vector<double>& outReal, std::vector<double>& outImag,
+                   RealInputPath realInput = RealInputPath::kPacked);
+
+// What FFT::GetMagnitude gives for a transform held as its real and
+// imaginary parts (of equal length), written into `magnitude`, which may be
+// either of them.
+void MagnitudeInto(const std::vector<double>& real, const std::vector<double>& imag, int scale,
+                   std::vector<double>& magnitude);
