@@ -55,8 +55,9 @@ std::vector<double> ToneFrame(int n)
     return frame;
 }
 
-// The estimators construct a fresh transform for every frame, so the cost
-// measured here includes allocating and filling the result vectors.
+// A fresh FFT object per transform, so the cost measured here includes
+// allocating and filling its result vectors (the estimators write into
+// vectors they keep instead).
 void BenchFft(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));

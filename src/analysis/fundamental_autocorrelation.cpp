@@ -1,5 +1,6 @@
 #include "analysis/fundamental_autocorrelation.h"
 
+#include "analysis/scratch.h"
 #include "analysis/spectral.h"
 
 #include <algorithm>
@@ -29,10 +30,14 @@ double FundamentalAutocorrelation::GetFundamental(const std::vector<double>& fra
         return kNoFundamental;
     }
 
-    const std::vector<double> filtered =
-        LowPassFilter(frame, lpCutoffFrequency, samplingFrequency, 1.0);
-    const std::vector<double> windowed = ApplyWindow(filtered, GetWindowType(window));
-    const std::vector<double> r = Autocorrelation(windowed);
+    // Filtered and windowed in place; the buffers come back frame after
+    // frame.
+    Scratch<double> signal(frame.size());
+    Scratch<double> autocorrelation(frame.size());
+    LowPassFilter(frame, lpCutoffFrequency, samplingFrequency, 1.0, *signal);
+    ApplyWindow(*signal, GetWindowType(window), *signal);
+    Autocorrelation(*signal, *autocorrelation);
+    const std::vector<double>& r = *autocorrelation;
     if (!std::isfinite(r[0]))
     {
         return kNoFundamental;
@@ -46,14 +51,15 @@ double FundamentalAutocorrelation::GetFundamental(const std::vector<double>& fra
     const int from = maxFrequency > 0.0 ? LagBound(samplingFrequency, maxFrequency, half) : 0;
     const int to = LagBound(samplingFrequency, minFrequency, half);
 
-    std::vector<Peak> peaks = FindPeaks(r, from, to, thresholdFactor * r[0]);
-    if (peaks.empty())
+    Scratch<Peak> peaks(0);
+    FindPeaks(r, from, to, thresholdFactor * r[0], *peaks);
+    if (peaks->empty())
     {
         return kNoFundamental;
     }
     // Only the strongest peak is needed; it is the first after a descending
     // sort.
-    const Peak strongest = *std::min_element(peaks.begin(), peaks.end(), ComparePeaksDescending);
+    const Peak strongest = *std::min_element(peaks->begin(), peaks->end(), ComparePeaksDescending);
 
     // A detected peak satisfies from < k < to <= N - 1, so both neighbours
     // exist.

@@ -1,6 +1,7 @@
 #include "analysis/fundamental_harmonic_fit.h"
 
 #include "analysis/fft.h"
+#include "analysis/scratch.h"
 #include "analysis/spectral.h"
 
 #include <algorithm>
@@ -108,9 +109,11 @@ constexpr std::size_t kChains = (kProbes * kMaxHarmonics + 7) / 8 * 8;
 class HarmonicModel
 {
 public:
-    HarmonicModel(const std::vector<double>& frame, double samplingFrequency, int windowType)
-        : m_weighted(ApplyWindow(frame, windowType)),
-          m_window(CentredWindowCoefficients(windowType)), m_samplingFrequency(samplingFrequency)
+    // `weighted` is the frame multiplied by the window of windowType; the
+    // model keeps a reference to it.
+    HarmonicModel(const std::vector<double>& weighted, double samplingFrequency, int windowType)
+        : m_weighted(weighted), m_window(CentredWindowCoefficients(windowType)),
+          m_samplingFrequency(samplingFrequency)
     {
         for (const double x : m_weighted)
         {
@@ -272,7 +275,7 @@ private:
         return explained;
     }
 
-    std::vector<double> m_weighted;
+    const std::vector<double>& m_weighted;
     std::vector<double> m_window;
     double m_samplingFrequency;
     double m_sum = 0.0;
@@ -308,9 +311,10 @@ double Climb(const HarmonicModel& model, double frequency, int harmonics, double
     return frequency;
 }
 
-// The frame scaled to a largest magnitude of 1, so that neither huge nor
-// tiny samples overflow or vanish in the sums of squares; empty for silence.
-std::vector<double> Normalised(const std::vector<double>& frame)
+// The frame scaled to a largest magnitude of 1 into `scaled`, so that
+// neither huge nor tiny samples overflow or vanish in the sums of squares;
+// false for silence.
+bool Normalise(const std::vector<double>& frame, std::vector<double>& scaled)
 {
     double largest = 0.0;
     for (const double x : frame)
@@ -319,57 +323,84 @@ std::vector<double> Normalised(const std::vector<double>& frame)
     }
     if (!(largest > 0.0))
     {
-        return {};
+        return false;
     }
-    std::vector<double> scaled(frame.size());
+    scaled.resize(frame.size());
     for (std::size_t i = 0; i < frame.size(); ++i)
     {
         scaled[i] = frame[i] / largest;
     }
-    return scaled;
+    return true;
 }
 } // namespace
 
 std::vector<double> NormalisedSquareDifference(const std::vector<double>& x)
 {
+    std::vector<double> nsdf;
+    NormalisedSquareDifference(x, nsdf);
+    return nsdf;
+}
+
+void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double>& nsdf)
+{
     const std::size_t n = x.size();
     if (n < 2 || !IsPowerOfTwo(n))
     {
-        return {};
+        nsdf.clear();
+        return;
     }
     const std::size_t half = n / 2;
 
     // r(t) = sum_{j < half} x[j] x[j + t] is the correlation of the first
     // half (zero beyond) with the whole frame; for t <= n / 2 the circular
     // correlation never wraps. Both transforms come out of one complex one.
-    std::vector<std::complex<double>> packed(n);
+    // Pair a holds the packed input, then the cross spectrum, then the
+    // energy's running sums; pair b the spectrum, then the correlation.
+    Scratch<double> aReal(n);
+    Scratch<double> aImag(n);
+    Scratch<double> bReal(n);
+    Scratch<double> bImag(n);
+    std::vector<double>& packedReal = *aReal;
+    std::vector<double>& packedImag = *aImag;
+    packedReal.resize(n);
+    packedImag.resize(n);
     for (std::size_t j = 0; j < n; ++j)
     {
-        packed[j] = {j < half ? x[j] : 0.0, x[j]};
+        packedReal[j] = j < half ? x[j] : 0.0;
+        packedImag[j] = x[j];
     }
-    const std::vector<std::complex<double>> z = FFT(packed, FFT::kForward).GetComplexOutput();
-    std::vector<std::complex<double>> cross(n);
+    std::vector<double>& zReal = *bReal;
+    std::vector<double>& zImag = *bImag;
+    TransformInto(packedReal, packedImag, FFT::kForward, zReal, zImag);
+    std::vector<double>& crossReal = *aReal;
+    std::vector<double>& crossImag = *aImag;
     for (std::size_t k = 0; k < n; ++k)
     {
-        const std::complex<double> mirror = std::conj(z[(n - k) % n]);
-        const std::complex<double> firstHalf = (z[k] + mirror) / 2.0;
-        const std::complex<double> whole = (z[k] - mirror) / std::complex<double>(0.0, 2.0);
-        cross[k] = std::conj(firstHalf) * whole;
+        const std::size_t m = (n - k) % n;
+        const std::complex<double> z(zReal[k], zImag[k]);
+        const std::complex<double> mirror = std::conj(std::complex<double>(zReal[m], zImag[m]));
+        const std::complex<double> firstHalf = (z + mirror) / 2.0;
+        const std::complex<double> whole = (z - mirror) / std::complex<double>(0.0, 2.0);
+        const std::complex<double> cross = std::conj(firstHalf) * whole;
+        crossReal[k] = cross.real();
+        crossImag[k] = cross.imag();
     }
-    const std::vector<double> r = FFT(cross, FFT::kInverse).GetOutput(FFT::kRealPart);
+    std::vector<double>& r = *bReal;
+    TransformInto(crossReal, crossImag, FFT::kInverse, r, *bImag);
 
-    std::vector<double> energy(n + 1, 0.0);
+    std::vector<double>& energy = *aReal;
+    energy.resize(n + 1);
+    energy[0] = 0.0;
     for (std::size_t j = 0; j < n; ++j)
     {
         energy[j + 1] = energy[j] + x[j] * x[j];
     }
-    std::vector<double> nsdf(half + 1, 0.0);
+    nsdf.resize(half + 1);
     for (std::size_t t = 0; t <= half; ++t)
     {
         const double m = energy[half] + (energy[t + half] - energy[t]);
         nsdf[t] = m > 0.0 ? 2.0 * r[t] / m : 0.0;
     }
-    return nsdf;
 }
 
 double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
@@ -382,21 +413,28 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     {
         return kNoFundamental;
     }
-    const std::vector<double> scaled = Normalised(frame);
-    if (scaled.empty())
+    // The buffers come back frame after frame.
+    Scratch<double> scaledFrame(frame.size());
+    Scratch<double> filtered(frame.size());
+    Scratch<double> squareDifference(frame.size() / 2 + 1);
+    if (!Normalise(frame, *scaledFrame))
     {
         return kNoFundamental;
     }
+    const std::vector<double>& scaled = *scaledFrame;
 
     // Step 1: the period.
-    const std::vector<double> nsdf = NormalisedSquareDifference(
-        LowPassFilter(scaled, lpCutoffFrequency, samplingFrequency, 1.0));
+    LowPassFilter(scaled, lpCutoffFrequency, samplingFrequency, 1.0, *filtered);
+    NormalisedSquareDifference(*filtered, *squareDifference);
+    const std::vector<double>& nsdf = *squareDifference;
     // Peaks are looked for up to twice the longest period of the range (as
     // far as the frame allows), so that a tone below the range shows as such
     // rather than as its octave.
     const double longest = 2.0 * samplingFrequency / minFrequency;
     const int last = static_cast<int>(std::min<double>(nsdf.size() - 1, longest));
-    std::vector<Peak> peaks;
+    Scratch<Peak> peakList(0);
+    std::vector<Peak>& peaks = *peakList;
+    peaks.clear();
     int t = 1;
     while (t < last && nsdf[static_cast<std::size_t>(t)] > 0.0)
     {
@@ -449,7 +487,11 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     // main lobe the period's estimate surely lies in, then with all.
     const int harmonics = std::clamp(
         static_cast<int>(kHighestHarmonicShare * samplingFrequency / coarse), 1, kMaxHarmonics);
-    const HarmonicModel model(scaled, samplingFrequency, GetWindowType(window));
+    // The filtered frame has served the period search; its buffer takes the
+    // windowed frame.
+    std::vector<double>& weighted = *filtered;
+    ApplyWindow(scaled, GetWindowType(window), weighted);
+    const HarmonicModel model(weighted, samplingFrequency, GetWindowType(window));
     const double lobe = samplingFrequency / static_cast<double>(scaled.size());
     // The first walk only has to land within the second's main lobe.
     double fine = Climb(model, coarse, std::min(harmonics, 2), lobe / std::min(harmonics, 2),

@@ -48,3 +48,6 @@ public:
 // m the sum of x[j]^2 + x[j + t]^2 over j < N / 2; 0 where m is 0. N must be
 // a power of two of at least 2; for any other length the result is empty.
 std::vector<double> NormalisedSquareDifference(const std::vector<double>& x);
+// The same into the caller's vector (resized, its memory kept); nsdf must be
+// another vector than x.
+void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double>& nsdf);

@@ -1,6 +1,7 @@
 #include "analysis/fundamental_power_density.h"
 
 #include "analysis/fft.h"
+#include "analysis/scratch.h"
 #include "analysis/spectral.h"
 
 #include <cmath>
@@ -17,12 +18,18 @@ double FundamentalPowerDensitySpectrum::GetFundamental(const std::vector<double>
         return kNoFundamental;
     }
 
-    const std::vector<double> filtered =
-        LowPassFilter(frame, lpCutoffFrequency, samplingFrequency, 1.0);
-    const std::vector<double> windowed = ApplyWindow(filtered, GetWindowType(window));
-    const std::vector<double> r = Autocorrelation(windowed);
-    const std::vector<double> m =
-        FFT(r, std::vector<double>(), FFT::kForward).GetMagnitude(FFT::kLinear);
+    // Filtered and windowed in place; the buffers come back frame after
+    // frame.
+    Scratch<double> signal(frame.size());
+    Scratch<double> r(frame.size());
+    Scratch<double> spectrumReal(frame.size());
+    Scratch<double> spectrumImag(frame.size());
+    LowPassFilter(frame, lpCutoffFrequency, samplingFrequency, 1.0, *signal);
+    ApplyWindow(*signal, GetWindowType(window), *signal);
+    Autocorrelation(*signal, *r);
+    TransformInto(*r, std::vector<double>(), FFT::kForward, *spectrumReal, *spectrumImag);
+    MagnitudeInto(*spectrumReal, *spectrumImag, FFT::kLinear, *spectrumReal);
+    const std::vector<double>& m = *spectrumReal;
 
     const int size = static_cast<int>(m.size());
     const int half = size / 2;
@@ -33,7 +40,9 @@ double FundamentalPowerDensitySpectrum::GetFundamental(const std::vector<double>
     }
 
     const double binWidth = samplingFrequency / static_cast<double>(size);
-    for (const Peak& peak : FindPeaks(m, 0, half, thresholdFactor * reference))
+    Scratch<Peak> peaks(0);
+    FindPeaks(m, 0, half, thresholdFactor * reference, *peaks);
+    for (const Peak& peak : *peaks)
     {
         // A detected peak lies strictly inside the searched bins, so both
         // neighbours exist.

@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_names.h"
 #include "analysis/fft.h"
+#include "analysis/scratch.h"
 
 #include <cmath>
 #include <complex>
@@ -16,11 +17,20 @@ constexpr double kMinDamping = 0.1;
 std::vector<double> LowPassFilter(const std::vector<double>& x, double cutoffFrequency,
                                   double samplingFrequency, double damping)
 {
+    std::vector<double> y;
+    LowPassFilter(x, cutoffFrequency, samplingFrequency, damping, y);
+    return y;
+}
+
+void LowPassFilter(const std::vector<double>& x, double cutoffFrequency, double samplingFrequency,
+                   double damping, std::vector<double>& y)
+{
     const bool stable = std::isfinite(samplingFrequency) && samplingFrequency > 0.0 &&
                         cutoffFrequency > 0.0 && cutoffFrequency < samplingFrequency / 2.0;
     if (!stable)
     {
-        return x;
+        y = x;
+        return;
     }
 
     double r = damping;
@@ -44,22 +54,22 @@ std::vector<double> LowPassFilter(const std::vector<double>& x, double cutoffFre
     const double b1 = 2.0 * (t * t - 1.0) * norm;
     const double b2 = (t * t - r * t + 1.0) * norm;
 
-    std::vector<double> y;
-    y.reserve(x.size());
+    // Each sample is read before its output is written, so y may be x.
+    y.resize(x.size());
     double x1 = 0.0;
     double x2 = 0.0;
     double y1 = 0.0;
     double y2 = 0.0;
-    for (const double xi : x)
+    for (std::size_t i = 0; i < x.size(); ++i)
     {
+        const double xi = x[i];
         const double yi = a1 * xi + a2 * x1 + a3 * x2 - b1 * y1 - b2 * y2;
-        y.push_back(yi);
+        y[i] = yi;
         x2 = x1;
         x1 = xi;
         y2 = y1;
         y1 = yi;
     }
-    return y;
 }
 
 int GetWindowType(const std::string& name)
@@ -136,26 +146,60 @@ std::vector<double> MakeWindow(int windowType, int n)
 
 std::vector<double> ApplyWindow(const std::vector<double>& x, int windowType)
 {
-    const std::vector<double> w = MakeWindow(windowType, static_cast<int>(x.size()));
-    std::vector<double> result(x.size());
+    std::vector<double> result;
+    ApplyWindow(x, windowType, result);
+    return result;
+}
+
+void ApplyWindow(const std::vector<double>& x, int windowType, std::vector<double>& result)
+{
+    // A few cosines per sample are worth keeping: the estimators ask for the
+    // same window frame after frame.
+    struct LastWindow
+    {
+        int type = 0;
+        int size = -1;
+        std::vector<double> w;
+    };
+    thread_local LastWindow last;
+    const int n = static_cast<int>(x.size());
+    if (last.type != windowType || last.size != n)
+    {
+        last.w = MakeWindow(windowType, n);
+        last.type = windowType;
+        last.size = n;
+    }
+    result.resize(x.size());
     for (std::size_t i = 0; i < x.size(); ++i)
     {
-        result[i] = x[i] * w[i];
+        result[i] = x[i] * last.w[i];
     }
-    return result;
 }
 
 std::vector<double> Autocorrelation(const std::vector<double>& x)
 {
-    const std::vector<std::complex<double>> spectrum =
-        FFT(x, std::vector<double>(), FFT::kForward).GetComplexOutput();
-    const double size = static_cast<double>(x.size());
-    std::vector<std::complex<double>> power(spectrum.size());
-    for (std::size_t k = 0; k < spectrum.size(); ++k)
+    std::vector<double> r;
+    Autocorrelation(x, r);
+    return r;
+}
+
+void Autocorrelation(const std::vector<double>& x, std::vector<double>& r)
+{
+    const std::size_t n = x.size();
+    Scratch<double> real(n);
+    Scratch<double> imag(n);
+    TransformInto(x, std::vector<double>(), FFT::kForward, *real, *imag);
+    // The power spectrum replaces the spectrum bin by bin.
+    const double size = static_cast<double>(n);
+    for (std::size_t k = 0; k < n; ++k)
     {
-        power[k] = spectrum[k] * std::conj(spectrum[k]) / size;
+        const std::complex<double> bin((*real)[k], (*imag)[k]);
+        const std::complex<double> power = bin * std::conj(bin) / size;
+        (*real)[k] = power.real();
+        (*imag)[k] = power.imag();
     }
-    return FFT(power, FFT::kInverse).GetOutput(FFT::kRealPart);
+    Scratch<double> unusedImag(n);
+    TransformInto(*real, *imag, FFT::kInverse, r, *unusedImag);
 }
 
 Peak FindMaximum(const std::vector<double>& v, int from, int to)
@@ -188,6 +232,14 @@ Peak FindMaximum(const std::vector<double>& v, int from, int to)
 
 std::vector<Peak> FindPeaks(const std::vector<double>& v, int from, int to, double threshold)
 {
+    std::vector<Peak> peaks;
+    FindPeaks(v, from, to, threshold, peaks);
+    return peaks;
+}
+
+void FindPeaks(const std::vector<double>& v, int from, int to, double threshold,
+               std::vector<Peak>& peaks)
+{
     const int size = static_cast<int>(v.size());
     if (from < 0)
     {
@@ -201,7 +253,7 @@ std::vector<Peak> FindPeaks(const std::vector<double>& v, int from, int to, doub
     // Remembering the slope that led into the current point means each value
     // is compared once; a run below the threshold leaves the memory as it was,
     // so the first point back above it cannot count as a peak.
-    std::vector<Peak> peaks;
+    peaks.clear();
     double previousSlope = 0.0;
     for (int i = from; i < to; ++i)
     {
@@ -217,7 +269,6 @@ std::vector<Peak> FindPeaks(const std::vector<double>& v, int from, int to, doub
         }
         previousSlope = slope;
     }
-    return peaks;
 }
 
 Peak InterpolatePeak(const std::vector<Peak>& points)

@@ -6,7 +6,10 @@
 #include <vector>
 
 // Stateless numeric building blocks shared by the pitch estimators. Each
-// reads its arguments without changing them and returns a new value.
+// reads its arguments without changing them and returns a new value. The
+// overloads with an output argument compute the same into the caller's
+// vector (resized, its memory kept), for the estimators, which analyse frame
+// after frame.
 
 // Analysis window codes, as returned by GetWindowType and taken by
 // MakeWindow and ApplyWindow.
@@ -35,6 +38,9 @@ inline constexpr double kButterworthDamping = 1.4142135623730951;
 // would give.
 std::vector<double> LowPassFilter(const std::vector<double>& x, double cutoffFrequency,
                                   double samplingFrequency, double damping);
+// y may be x.
+void LowPassFilter(const std::vector<double>& x, double cutoffFrequency, double samplingFrequency,
+                   double damping, std::vector<double>& y);
 
 // Exact, case-sensitive match with one of AnalysisNames::kWindowNames; any
 // other name selects the rectangular window, so a damaged settings file
@@ -46,14 +52,19 @@ int GetWindowType(const std::string& name);
 // outside 0 ... 4 n zeros.
 std::vector<double> MakeWindow(int windowType, int n);
 
-// x[i] * w[i] with w = MakeWindow(windowType, x.size()).
+// x[i] * w[i] with w = MakeWindow(windowType, x.size()). The last window
+// made is kept per thread, for the next frame of the same length.
 std::vector<double> ApplyWindow(const std::vector<double>& x, int windowType);
+// result may be x.
+void ApplyWindow(const std::vector<double>& x, int windowType, std::vector<double>& result);
 
 // Biased circular autocorrelation r[k] = (1/N) sum_n x[n] x[(n + k) mod N],
 // k = 0 ... N-1, through two transforms and without zero padding. r[0] is the
 // mean square and the largest value. N must be a power of two; for any other
 // length the result is N zeros (see FFT).
 std::vector<double> Autocorrelation(const std::vector<double>& x);
+// r must be another vector than x.
+void Autocorrelation(const std::vector<double>& x, std::vector<double>& r);
 
 // The largest of v[from] ... v[to - 1]; ties keep the earlier position. from
 // is raised to 0 and to lowered to v.size() - 1, so with a to at or beyond the
@@ -67,6 +78,8 @@ Peak FindMaximum(const std::vector<double>& v, int from, int to);
 // peak whose lower neighbour lies below the threshold. from is raised to 0 and
 // to lowered to v.size() - 1, so v[i + 1] always exists.
 std::vector<Peak> FindPeaks(const std::vector<double>& v, int from, int to, double threshold);
+void FindPeaks(const std::vector<double>& v, int from, int to, double threshold,
+               std::vector<Peak>& peaks);
 
 // Vertex of the parabola through three equally spaced points at positions
 // k - 1, k, k + 1 (only the middle position is read). A count other than

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <map>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -172,6 +175,131 @@ INSTANTIATE_TEST_SUITE_P(FrameLengths, FftRoundTrip,
                          ::testing::Values(std::make_pair(std::size_t{1024}, 2e-11),
                                            std::make_pair(std::size_t{4096}, 2e-10),
                                            std::make_pair(std::size_t{65536}, 1e-7)));
+
+// A real input takes a path of its own (two real blocks packed into one
+// complex one); by linearity, the transforms of x and y must add up to the
+// complex path's transform of x + iy. Lengths 1 and 2 have no packed stages,
+// 512 and beyond pack blocks shorter than the transform.
+TEST(Fft, RealInputsAddUpToTheComplexTransform)
+{
+    for (const std::size_t n : {1u, 2u, 4u, 8u, 64u, 512u, 4096u, 16384u})
+    {
+        const auto input = RandomComplex(n, 5150u + static_cast<unsigned>(n));
+        std::vector<double> x;
+        std::vector<double> y;
+        for (const auto& value : input)
+        {
+            x.push_back(value.real());
+            y.push_back(value.imag());
+        }
+        for (const int direction : {FFT::kForward, FFT::kInverse})
+        {
+            const auto z = FFT(input, direction).GetComplexOutput();
+            const auto fx = FFT(x, {}, direction).GetComplexOutput();
+            const auto fy = FFT(y, {}, direction).GetComplexOutput();
+            double largest = 0.0;
+            double worst = 0.0;
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                largest = std::max(largest, std::abs(z[k]));
+                worst = std::max(worst,
+                                 std::abs(fx[k] + std::complex<double>(0.0, 1.0) * fy[k] - z[k]));
+            }
+            EXPECT_LE(worst, 1e-12 * largest) << "N=" << n << " direction=" << direction;
+        }
+    }
+}
+
+// The complex path computes i x exactly as i times x (every butterfly's
+// products and sums only change sign and place), so a real input asked
+// through the complex path must match the imaginary input i x to the bit;
+// the packed path's rounding differs in the last bits.
+TEST(Fft, RealInputThroughTheComplexPathKeepsItsRounding)
+{
+    const std::size_t n = 4096;
+    std::vector<double> x;
+    for (const auto& value : RandomComplex(n, 31u))
+    {
+        x.push_back(value.real());
+    }
+    for (const int direction : {FFT::kForward, FFT::kInverse})
+    {
+        const FFT real(x, {}, direction, RealInputPath::kComplex);
+        const FFT imaginary(std::vector<double>(n, 0.0), x, direction);
+        const auto re = real.GetOutput(FFT::kRealPart);
+        const auto im = real.GetOutput(FFT::kImagPart);
+        const auto rotatedRe = imaginary.GetOutput(FFT::kRealPart);
+        const auto rotatedIm = imaginary.GetOutput(FFT::kImagPart);
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            ASSERT_EQ(re[k], rotatedIm[k]) << "k=" << k << " direction=" << direction;
+            ASSERT_EQ(im[k], -rotatedRe[k]) << "k=" << k << " direction=" << direction;
+        }
+    }
+}
+
+// Twiddle factors and permutations are kept per thread and grow with the
+// longest transform; neither the order of lengths nor the thread may change
+// a single bit of a result.
+TEST(Fft, ResultsDoNotDependOnEarlierLengthsOrTheThread)
+{
+    const std::vector<std::size_t> lengths = {4096, 16, 65536, 4096, 2, 16, 65536};
+    const auto transform = [](std::size_t n)
+    {
+        std::vector<double> real;
+        std::vector<double> imag;
+        for (const auto& value : RandomComplex(n, 77u))
+        {
+            real.push_back(value.real());
+            imag.push_back(value.imag());
+        }
+        const FFT spectrum(real, {}, FFT::kForward);
+        const FFT signal(real, imag, FFT::kInverse);
+        return std::vector<std::vector<double>>{
+            spectrum.GetOutput(FFT::kRealPart), spectrum.GetOutput(FFT::kImagPart),
+            signal.GetOutput(FFT::kRealPart), signal.GetOutput(FFT::kImagPart)};
+    };
+
+    // Each length first on a thread of its own, which starts without tables.
+    std::map<std::size_t, std::vector<std::vector<double>>> fresh;
+    for (const std::size_t n : lengths)
+    {
+        if (fresh.count(n) == 0)
+        {
+            std::thread([&] { fresh[n] = transform(n); }).join();
+        }
+    }
+    // Then in turn on this thread, and on several threads at once.
+    for (const std::size_t n : lengths)
+    {
+        EXPECT_EQ(transform(n), fresh[n]) << "N=" << n;
+    }
+    std::vector<std::vector<std::vector<std::vector<double>>>> concurrent(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < concurrent.size(); ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                for (std::size_t i = 0; i < lengths.size(); ++i)
+                {
+                    concurrent[t].push_back(transform(lengths[(i + t) % lengths.size()]));
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    for (std::size_t t = 0; t < concurrent.size(); ++t)
+    {
+        for (std::size_t i = 0; i < lengths.size(); ++i)
+        {
+            const std::size_t n = lengths[(i + t) % lengths.size()];
+            EXPECT_EQ(concurrent[t][i], fresh[n]) << "thread " << t << " N=" << n;
+        }
+    }
+}
 
 TEST(Fft, DecibelMagnitudeOfAnEmptyBinIsMinusInfinity)
 {

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -266,6 +268,74 @@ TEST(Estimators, LeaveTheFrameAndKeepNothingBetweenCalls)
                                            p.minFrequency, p.maxFrequency, p.cutoff),
                   first);
         EXPECT_EQ(frame, copy);
+    }
+}
+
+// Working vectors and the last window are kept per thread from one frame to
+// the next. What an estimator makes of a frame must not depend on what the
+// thread analysed before: longer or shorter frames, other windows, other
+// estimators. Each case on a thread of its own is the reference.
+TEST(Estimators, ResultsDoNotDependOnWhatTheThreadAnalysedBefore)
+{
+    std::vector<double> noise(16384);
+    std::uint32_t state = 12345u;
+    for (double& x : noise)
+    {
+        state = state * 1664525u + 1013904223u;
+        x = static_cast<double>(state) / 4294967296.0 - 0.5;
+    }
+    const std::vector<std::vector<double>> frames = {
+        test_signals::Harmonics(220.0, {1.0, 0.7, 0.5, 0.3, 0.2}, 4096),
+        noise,
+        test_signals::Harmonics(147.0, {0.5, 1.0, 0.3}, 1024),
+        test_signals::PureTone(330.0, 16384),
+    };
+    struct Case
+    {
+        Estimator estimator;
+        std::size_t frame;
+        const char* window;
+    };
+    std::vector<Case> cases;
+    for (const char* window : {AnalysisNames::kHanning, AnalysisNames::kBlackmanHarris})
+    {
+        for (const Estimator estimator : {Estimator::PowerDensitySpectrum, Estimator::Cepstrum,
+                                          Estimator::Autocorrelation, Estimator::HarmonicFit})
+        {
+            for (std::size_t frame = 0; frame < frames.size(); ++frame)
+            {
+                cases.push_back({estimator, frame, window});
+            }
+        }
+    }
+    const auto estimate = [&](const Case& c)
+    {
+        Parameters p = With(0.02);
+        p.window = c.window;
+        return Estimate(c.estimator, frames[c.frame], p);
+    };
+
+    std::vector<double> alone(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        std::thread([&, i] { alone[i] = estimate(cases[i]); }).join();
+    }
+    // On this thread: backwards (the length changes from one call to the
+    // next, the window mostly not), then in strides of 5 (prime to the
+    // number of cases), which mixes lengths, windows and estimators.
+    std::vector<std::size_t> order;
+    for (std::size_t i = cases.size(); i-- > 0;)
+    {
+        order.push_back(i);
+    }
+    for (std::size_t k = 0; k < cases.size(); ++k)
+    {
+        order.push_back(k * 5 % cases.size());
+    }
+    for (const std::size_t i : order)
+    {
+        EXPECT_EQ(estimate(cases[i]), alone[i])
+            << NameOf(cases[i].estimator) << " frame " << cases[i].frame << " " << cases[i].window;
     }
 }
 
