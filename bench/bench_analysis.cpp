@@ -99,7 +99,7 @@ void BenchFftw(benchmark::State& state)
 // One frame through the same entry point the processing thread uses, with
 // the window and threshold the settings dialog pairs with each estimator.
 void BenchEstimator(benchmark::State& state, const char* algorithm, const char* window,
-                    double thresholdFactor)
+                    double thresholdFactor, double minFrequency, double maxFrequency, double cutoff)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<double> frame = ToneFrame(n);
@@ -107,7 +107,8 @@ void BenchEstimator(benchmark::State& state, const char* algorithm, const char* 
     for (auto _ : state)
     {
         result = FundamentalContext(frame, kSamplingFrequency)
-                     .GetFundamental(algorithm, window, thresholdFactor, 60.0, 1000.0, 600.0);
+                     .GetFundamental(algorithm, window, thresholdFactor, minFrequency, maxFrequency,
+                                     cutoff);
         benchmark::DoNotOptimize(result);
     }
     state.counters["Hz"] = result;
@@ -211,16 +212,20 @@ int main(int argc, char** argv)
         const char* algorithm;
         const char* window;
         double thresholdFactor;
+        double minFrequency;
+        double maxFrequency;
+        double cutoff;
     } estimators[] = {
-        {AnalysisNames::kPowerDensitySpectrum, AnalysisNames::kBlackmanHarris, 0.02},
-        {AnalysisNames::kCepstrum, AnalysisNames::kHanning, 0.01},
-        {AnalysisNames::kAutocorrelation, AnalysisNames::kHanning, 0.01},
-        {AnalysisNames::kHarmonicFit, AnalysisNames::kHanning, 0.2},
+        // As the algorithm dialog presets each.
+        {AnalysisNames::kPowerDensitySpectrum, AnalysisNames::kBlackmanHarris, 0.02, 60, 1000, 600},
+        {AnalysisNames::kCepstrum, AnalysisNames::kHanning, 0.01, 60, 1000, 600},
+        {AnalysisNames::kAutocorrelation, AnalysisNames::kHanning, 0.01, 60, 1000, 600},
+        {AnalysisNames::kHarmonicFit, AnalysisNames::kBlackmanHarris, 0.2, 40, 2100, 2500},
     };
     for (const auto& e : estimators)
     {
         benchmark::RegisterBenchmark(e.algorithm, BenchEstimator, e.algorithm, e.window,
-                                     e.thresholdFactor)
+                                     e.thresholdFactor, e.minFrequency, e.maxFrequency, e.cutoff)
             ->Arg(4096)
             ->Arg(16384)
             ->Unit(benchmark::kMicrosecond);

@@ -28,11 +28,13 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 
-# Frame length, window and threshold factor of each estimator's preset.
+# Frame length, window, threshold factor and pre-filter cut-off of each
+# estimator's preset.
 PRESETS = {
-    "Power Density Spectrum": ("16384", "Blackman-Harris", "0.02"),
-    "Cepstrum": ("4096", "Hanning", "0.01"),
-    "Autocorrelation": ("4096", "Hanning", "0.01"),
+    "Power Density Spectrum": ("16384", "Blackman-Harris", "0.02", "600"),
+    "Cepstrum": ("4096", "Hanning", "0.01", "600"),
+    "Autocorrelation": ("4096", "Hanning", "0.01", "600"),
+    "Harmonic Fit": ("4096", "Blackman-Harris", "0.2", "2500"),
 }
 WIDE_RANGE = (40.0, 2100.0)
 AUBIO_METHODS = ("yin", "yinfft", "mcomb")
@@ -135,8 +137,9 @@ def run_quintavo(analyzer, algorithm, search_range, items):
     """{path: [(start s, Hz or None)]} and the CPU seconds it took."""
     cmd = [analyzer, "--algorithm", algorithm]
     if algorithm in PRESETS:
-        frame, window, factor = PRESETS[algorithm]
-        cmd += ["--frame-length", frame, "--window", window, "--threshold-factor", factor]
+        frame, window, factor, cutoff = PRESETS[algorithm]
+        cmd += ["--frame-length", frame, "--window", window, "--threshold-factor", factor,
+                "--cutoff", cutoff]
     if search_range:
         cmd += ["--min-frequency", f"{search_range[0]:g}", "--max-frequency",
                 f"{search_range[1]:g}"]

@@ -98,8 +98,8 @@ bool SolveSymmetric(std::array<std::array<double, M>, M> g, std::array<double, M
 constexpr int kMaxHarmonics = FundamentalHarmonicFit::kMaxHarmonics;
 constexpr std::size_t kColumns = kMaxHarmonics + 1;
 constexpr int kProbes = 3;
-// Chains of the Goertzel recursions: a multiple of eight for the vector unit.
-constexpr std::size_t kChains = (kProbes * kMaxHarmonics + 7) / 8 * 8;
+// Chains of the Goertzel recursions: a multiple of four for the vector unit.
+constexpr std::size_t kChains = (kProbes * kMaxHarmonics + 3) / 4 * 4;
 
 // The weighted least-squares fit of a constant and the first harmonics of
 // one frequency to a frame: how much of the frame's (weighted) energy they
@@ -143,18 +143,22 @@ public:
                     2.0 * std::cos(k * w);
             }
         }
-        const int used = kProbes * harmonics;
+        const std::size_t used = static_cast<std::size_t>(kProbes * harmonics);
         if (used <= 8)
         {
-            RunChains<8>(coefficient, s1, s2);
+            RunChains<std::min<std::size_t>(8, kChains)>(coefficient, s1, s2);
+        }
+        else if (used <= 12)
+        {
+            RunChains<std::min<std::size_t>(12, kChains)>(coefficient, s1, s2);
         }
         else if (used <= 16)
         {
-            RunChains<16>(coefficient, s1, s2);
+            RunChains<std::min<std::size_t>(16, kChains)>(coefficient, s1, s2);
         }
         else if (used <= 24)
         {
-            RunChains<24>(coefficient, s1, s2);
+            RunChains<std::min<std::size_t>(24, kChains)>(coefficient, s1, s2);
         }
         else
         {
@@ -190,7 +194,8 @@ public:
 
 private:
     // The first `Chains` recursions over the weighted frame; a fixed count,
-    // so the loop vectorises.
+    // so the loop over the chains vectorises, and independent chains side by
+    // side keep the processor busy while each waits for its last result.
     template <std::size_t Chains>
     void RunChains(const std::array<double, kChains>& coefficient, std::array<double, kChains>& s1,
                    std::array<double, kChains>& s2) const
@@ -281,14 +286,14 @@ private:
     double m_sum = 0.0;
 };
 
-// Walks to the maximum of the explained energy near `frequency`: steps of a
-// quarter of the fit's main lobe while the energy rises, then parabolic
-// vertices with the step shrinking sixteenfold, until the step is below
-// `precision` times the lobe.
+// Walks to the maximum of the explained energy near `frequency`: steps of
+// `firstStep` times the fit's main lobe while the energy rises, then
+// parabolic vertices with the step shrinking sixteenfold, until the step is
+// below `precision` times the lobe. Each step is one pass over the frame.
 double Climb(const HarmonicModel& model, double frequency, int harmonics, double lobe,
-             double precision)
+             double firstStep, double precision)
 {
-    double step = lobe / 4.0;
+    double step = lobe * firstStep;
     for (int i = 0; i < 12 && step > lobe * precision; ++i)
     {
         const std::array<double, kProbes> energy =
@@ -311,6 +316,19 @@ double Climb(const HarmonicModel& model, double frequency, int harmonics, double
     return frequency;
 }
 
+// The vertex of the parabola through (k - 1, below), (k, centre),
+// (k + 1, above); the middle point itself when the three lie on a line.
+Peak Vertex(double below, double centre, double above, double k)
+{
+    const double curvature = below - 2.0 * centre + above;
+    if (curvature == 0.0)
+    {
+        return {k, centre};
+    }
+    const double offset = 0.5 * (below - above) / curvature;
+    return {k + offset, centre - 0.25 * (below - above) * offset};
+}
+
 // The frame scaled to a largest magnitude of 1 into `scaled`, so that
 // neither huge nor tiny samples overflow or vanish in the sums of squares;
 // false for silence.
@@ -326,9 +344,22 @@ bool Normalise(const std::vector<double>& frame, std::vector<double>& scaled)
         return false;
     }
     scaled.resize(frame.size());
-    for (std::size_t i = 0; i < frame.size(); ++i)
+    // A multiplication is far cheaper than a division per sample; only for
+    // a largest sample so tiny that its reciprocal overflows is it divided.
+    const double factor = 1.0 / largest;
+    if (std::isfinite(factor))
     {
-        scaled[i] = frame[i] / largest;
+        for (std::size_t i = 0; i < frame.size(); ++i)
+        {
+            scaled[i] = frame[i] * factor;
+        }
+    }
+    else
+    {
+        for (std::size_t i = 0; i < frame.size(); ++i)
+        {
+            scaled[i] = frame[i] / largest;
+        }
     }
     return true;
 }
@@ -374,16 +405,23 @@ void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double
     TransformInto(packedReal, packedImag, FFT::kForward, zReal, zImag);
     std::vector<double>& crossReal = *aReal;
     std::vector<double>& crossImag = *aImag;
-    for (std::size_t k = 0; k < n; ++k)
+    crossReal.resize(n);
+    crossImag.resize(n);
+    // Both halves' spectra from the packed one: A = (Z[k] + conj Z[n-k]) / 2
+    // is the first half's, B = (Z[k] - conj Z[n-k]) / 2i the whole frame's;
+    // the cross spectrum conj(A) B of two real signals is Hermitian, so only
+    // half of it is computed.
+    for (std::size_t k = 0; k <= n / 2; ++k)
     {
         const std::size_t m = (n - k) % n;
-        const std::complex<double> z(zReal[k], zImag[k]);
-        const std::complex<double> mirror = std::conj(std::complex<double>(zReal[m], zImag[m]));
-        const std::complex<double> firstHalf = (z + mirror) / 2.0;
-        const std::complex<double> whole = (z - mirror) / std::complex<double>(0.0, 2.0);
-        const std::complex<double> cross = std::conj(firstHalf) * whole;
-        crossReal[k] = cross.real();
-        crossImag[k] = cross.imag();
+        const double aRe = (zReal[k] + zReal[m]) / 2.0;
+        const double aIm = (zImag[k] - zImag[m]) / 2.0;
+        const double bRe = (zImag[k] + zImag[m]) / 2.0;
+        const double bIm = (zReal[m] - zReal[k]) / 2.0;
+        crossReal[k] = aRe * bRe + aIm * bIm;
+        crossImag[k] = aRe * bIm - aIm * bRe;
+        crossReal[m] = crossReal[k];
+        crossImag[m] = -crossImag[k];
     }
     std::vector<double>& r = *bReal;
     TransformInto(crossReal, crossImag, FFT::kInverse, r, *bImag);
@@ -457,8 +495,7 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
         if (best.position > 0.0 && t < last)
         {
             const std::size_t i = static_cast<std::size_t>(best.position);
-            peaks.push_back(InterpolatePeak(
-                {{best.position - 1.0, nsdf[i - 1]}, best, {best.position + 1.0, nsdf[i + 1]}}));
+            peaks.push_back(Vertex(nsdf[i - 1], best.value, nsdf[i + 1], best.position));
         }
     }
     double highest = 0.0;
@@ -493,10 +530,27 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     ApplyWindow(scaled, GetWindowType(window), weighted);
     const HarmonicModel model(weighted, samplingFrequency, GetWindowType(window));
     const double lobe = samplingFrequency / static_cast<double>(scaled.size());
-    // The first walk only has to land within the second's main lobe.
-    double fine = Climb(model, coarse, std::min(harmonics, 2), lobe / std::min(harmonics, 2),
-                        1.0 / (16.0 * harmonics));
-    fine = Climb(model, fine, harmonics, lobe / harmonics, 1e-3);
+    // The interpolated period is good to about a tenth of a sample for the
+    // shortest periods and better for longer ones (two samples over the
+    // period: the peak is wider, the parabola fits it closer). Where
+    // that is already well inside the full fit's main lobe (all but the
+    // highest notes), one walk from a small first step does; otherwise a
+    // first walk with the lowest two harmonics, whose lobe is wide, lands
+    // within it.
+    const double lag = period->position;
+    const double doubt = coarse * std::min(0.1, 2.0 / lag) / lag;
+    double fine = coarse;
+    if (doubt > lobe / harmonics / 8.0)
+    {
+        const int few = std::min(harmonics, 2);
+        fine = Climb(model, coarse, few, lobe / few, 0.25, 1.0 / (16.0 * harmonics));
+    }
+    // The first step about as large as the doubt about the start; the walk
+    // ends far below a hundredth of a cent.
+    const double fullLobe = lobe / harmonics;
+    const double firstStep =
+        std::clamp(std::min(doubt, fullLobe / 8.0) / fullLobe, 1.0 / 64.0, 0.25);
+    fine = Climb(model, fine, harmonics, fullLobe, firstStep, 5e-3);
     // The fit may only polish the period's estimate, never move to another
     // note: beyond a quarter tone from it something else won.
     if (!(std::fabs(std::log2(fine / coarse)) < 1.0 / 24.0))

@@ -54,8 +54,8 @@ const std::vector<AlgorithmValues>& AlgorithmPresets()
         // From the low E of a bass (41 Hz) to above C7; a peak must reach a
         // fifth of a perfect repetition to count; the pre-filter only tames
         // partials far above the fundamentals of that range.
-        Preset(AnalysisNames::kHarmonicFit, 4096, AnalysisNames::kHanning, 0.2, 40.0, 2100.0,
-               2500.0),
+        Preset(AnalysisNames::kHarmonicFit, 4096, AnalysisNames::kBlackmanHarris, 0.2, 40.0,
+               2100.0, 2500.0),
     };
     return presets;
 }

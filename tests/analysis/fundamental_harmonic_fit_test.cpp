@@ -18,8 +18,8 @@ constexpr double kNone = FundamentalStrategy::kNoFundamental;
 double Estimate(const std::vector<double>& frame, double minFrequency = 40.0,
                 double maxFrequency = 2100.0)
 {
-    return FundamentalHarmonicFit().GetFundamental(frame, "Hanning", kSamplingFrequency, 0.2,
-                                                   minFrequency, maxFrequency, 2500.0);
+    return FundamentalHarmonicFit().GetFundamental(frame, "Blackman-Harris", kSamplingFrequency,
+                                                   0.2, minFrequency, maxFrequency, 2500.0);
 }
 
 double Cents(double estimate, double reference)

@@ -96,12 +96,12 @@ const PresetRow kPresetRows[] = {
      44100,
      4096,
      -60,
-     "Hanning",
+     "Blackman-Harris",
      0.2,
      40,
      2100,
      2500,
-     {"Harmonic Fit", "44100", "4096", "Hanning", "0.2", "40", "2100", "2500", "-60"}},
+     {"Harmonic Fit", "44100", "4096", "Blackman-Harris", "0.2", "40", "2100", "2500", "-60"}},
 };
 
 void ExpectRecordHolds(const PresetRow& row)
