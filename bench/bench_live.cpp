@@ -106,6 +106,7 @@ void CpuWhileMeasuring(benchmark::State& state)
         auto* frame = new QuintavoFrame(nullptr);
         frame->Show();
         AppSettings::Instance().LowPower = state.range(0) != 0;
+        AppSettings::Instance().HopSamples = static_cast<std::int32_t>(state.range(1));
         TonePlayer tone(440);
         RunLoop(2.0);
         Click(frame, "ID_BUTTON_Start");
@@ -120,6 +121,7 @@ void CpuWhileMeasuring(benchmark::State& state)
         Click(frame, "ID_BUTTON_Stop");
         delete frame;
         AppSettings::Instance().LowPower = false;
+        AppSettings::Instance().HopSamples = 0;
         state.SetIterationTime(wall);
     }
 }
@@ -188,6 +190,7 @@ void LatencyToFirstNote(benchmark::State& state)
         TempConfigDir config;
         auto* frame = new QuintavoFrame(nullptr);
         frame->Show();
+        AppSettings::Instance().HopSamples = static_cast<std::int32_t>(state.range(0));
         // Digital silence keeps the sink rendering at low latency, so the
         // tone below starts at once.
         TonePlayer silence(440, 0.0);
@@ -195,7 +198,7 @@ void LatencyToFirstNote(benchmark::State& state)
         Click(frame, "ID_BUTTON_Start");
 
         std::vector<double> latencies;
-        for (int run = 0; run < 5; ++run)
+        for (int run = 0; run < 10; ++run)
         {
             RunLoop(3.0, [&] { return NotePanel(frame)->GetDisplayText() == "---"; });
             RunLoop(1.5); // the level decays below the threshold
@@ -208,6 +211,7 @@ void LatencyToFirstNote(benchmark::State& state)
         }
         Click(frame, "ID_BUTTON_Stop");
         delete frame;
+        AppSettings::Instance().HopSamples = 0;
 
         std::sort(latencies.begin(), latencies.end());
         state.SetIterationTime(latencies[latencies.size() / 2]);
@@ -217,14 +221,24 @@ void LatencyToFirstNote(benchmark::State& state)
 }
 
 BENCHMARK(CpuIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// (low power, hop): today's default, low power, the fastest update rate.
 BENCHMARK(CpuWhileMeasuring)
-    ->ArgName("low_power")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"low_power", "hop"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 512})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(PeerLingot)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(LatencyToFirstNote)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Onset to the first right note on screen, median and worst of ten: today's
+// one frame per reading, and the fastest update rate.
+BENCHMARK(LatencyToFirstNote)
+    ->ArgName("hop")
+    ->Arg(0)
+    ->Arg(512)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
