@@ -22,8 +22,10 @@ constexpr int kFramesPerBuffer = 256;
 constexpr int kLowPowerFramesPerBuffer = 2048;
 constexpr unsigned long kPollMs = 5;
 // The longest the loop sleeps while waiting for a frame: how soon it notices
-// a Stop, a lost input or a due level update when no frame comes.
-constexpr std::chrono::milliseconds kLongestWait(50);
+// a Stop, a lost input or a due level update when no frame comes. Longer
+// than a 4096-sample frame takes (93 ms), so while frames flow the thread
+// wakes only for them.
+constexpr std::chrono::milliseconds kLongestWait(100);
 constexpr std::chrono::milliseconds kLevelInterval(100);
 // How often a missing input is looked for again.
 constexpr std::chrono::seconds kRetryInterval(1);
