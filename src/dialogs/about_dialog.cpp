@@ -234,7 +234,7 @@ std::vector<wxString> AboutDialog::GetLicenseCandidates()
     // the same directory relative to the program for an installation moved
     // elsewhere (a package built with its own prefix, a staged DESTDIR).
     wxFileName relocated(executableDir + QUINTAVO_LICENSE_RELATIVE_TEXT);
-    relocated.Normalize(wxPATHNORM_DOTS | wxPATHNORM_ABSOLUTE);
+    relocated.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
     return {executableDir + "license.txt", wxString::FromUTF8(QUINTAVO_LICENSE_INSTALLED_TEXT),
             relocated.GetFullPath()};
 }
