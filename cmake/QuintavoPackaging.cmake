@@ -29,4 +29,17 @@ set(CPACK_STRIP_FILES ON)
 # for; an installed program still finds its licence relative to itself.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
+# The release history, in the format dpkg reads, as the package's changelog
+# (compressed as policy asks; -n keeps the build reproducible).
+find_program(GZIP gzip REQUIRED)
+set(QUINTAVO_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${QUINTAVO_CHANGELOG_GZ}
+  COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/data/changelog > ${QUINTAVO_CHANGELOG_GZ}
+  DEPENDS ${PROJECT_SOURCE_DIR}/data/changelog
+  COMMENT "Compressing the changelog"
+)
+add_custom_target(quintavo_changelog ALL DEPENDS ${QUINTAVO_CHANGELOG_GZ})
+install(FILES ${QUINTAVO_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 include(CPack)
