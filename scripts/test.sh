@@ -18,6 +18,9 @@ bash "$root/scripts/check_layers.sh"
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build" -j "$jobs"
+# Validates the desktop entry and AppStream file, compares the installed
+# files with the expected list and builds the Debian package.
+bash "$root/scripts/check_install.sh" "$root/build"
 
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug \
   -DQUINTAVO_BUILD_GUI=OFF -DQUINTAVO_BUILD_BENCH=OFF -DQUINTAVO_SANITIZE=address,undefined

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quintavo_logo.xpm"
 
@@ -223,10 +224,36 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     LoadLicense();
 }
 
-wxString AboutDialog::GetLicensePath()
+std::vector<wxString> AboutDialog::GetLicenseCandidates()
 {
     const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
-    return executable.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + "license.txt";
+    const wxString executableDir = executable.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    // Beside the program first: the build tree runs from there, and a copy
+    // put next to an installed program wins over the packaged one. Then the
+    // documentation directory the build was configured to install into, and
+    // the same directory relative to the program for an installation moved
+    // elsewhere (a package built with its own prefix, a staged DESTDIR).
+    wxFileName relocated(executableDir + QUINTAVO_LICENSE_RELATIVE_TEXT);
+    relocated.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    return {executableDir + "license.txt", wxString::FromUTF8(QUINTAVO_LICENSE_INSTALLED_TEXT),
+            relocated.GetFullPath()};
+}
+
+wxString AboutDialog::FirstExistingPath(const std::vector<wxString>& candidates)
+{
+    for (const wxString& candidate : candidates)
+    {
+        if (wxFileName::FileExists(candidate))
+        {
+            return candidate;
+        }
+    }
+    return candidates.empty() ? wxString() : candidates.front();
+}
+
+wxString AboutDialog::GetLicensePath()
+{
+    return FirstExistingPath(GetLicenseCandidates());
 }
 
 void AboutDialog::LoadLicense()

@@ -4,6 +4,7 @@
 #include <wx/dialog.h>
 
 #include <cstddef>
+#include <vector>
 
 class wxButton;
 class wxStaticBitmap;
@@ -12,7 +13,7 @@ class wxTextCtrl;
 
 // Modal dialog with the program's name, logo, version, maker details and the
 // licence text, which it reads once, at construction, from "license.txt" in
-// the executable's directory.
+// the executable's directory or, failing that, from the installed copy.
 class AboutDialog : public wxDialog
 {
 public:
@@ -30,10 +31,21 @@ public:
     // GetLicensePath().
     void LoadLicense(const wxString& path);
 
-    // "license.txt" in the running executable's directory. The working
-    // directory is never consulted: it is wherever the program was started
-    // from and may hold an unrelated file of that name.
+    // The first licence file found of GetLicenseCandidates(): "license.txt"
+    // in the running executable's directory, else the installed copy. The
+    // working directory is never consulted: it is wherever the program was
+    // started from and may hold an unrelated file of that name. With none
+    // found it is the first candidate, so the error names a real place.
     static wxString GetLicensePath();
+
+    // Where the licence is looked for, in order: beside the executable, the
+    // documentation directory given at configure time, and that directory
+    // relative to the executable (for an installation moved as a whole).
+    static std::vector<wxString> GetLicenseCandidates();
+
+    // The first of the paths that names an existing file, else the first
+    // path (empty for no paths).
+    static wxString FirstExistingPath(const std::vector<wxString>& candidates);
 
     // Upper bound on the licence text read; a larger file is shown up to the
     // last line end before this many bytes so a stray huge file cannot stall

@@ -56,6 +56,27 @@ TEST(AboutDialogTest, ShowsTheLicenceNextToTheExecutableNotTheOneInTheWorkingDir
               wxString::FromUTF8(DialogTest::ReadBytes(QUINTAVO_TEST_LICENSE_SOURCE)));
 }
 
+// An installed program has no licence beside it and falls back to the
+// installed copy; a copy beside it still wins; with none the first place is
+// reported, which the "Missing License File." message then stands for.
+TEST(AboutDialogTest, TakesTheFirstLicenceThatExists)
+{
+    TempDir dir;
+    const wxString beside = wxString::FromUTF8(dir.Path() + "/bin/license.txt");
+    const wxString installed = wxString::FromUTF8(dir.Write("copyright", "installed\n"));
+    const wxString missing = wxString::FromUTF8(dir.Path() + "/nowhere/copyright");
+
+    EXPECT_EQ(AboutDialog::FirstExistingPath({beside, installed, missing}), installed);
+    EXPECT_EQ(AboutDialog::FirstExistingPath({beside, missing}), beside);
+    EXPECT_EQ(AboutDialog::FirstExistingPath({}), wxString());
+
+    std::filesystem::create_directory(dir.Path() + "/bin");
+    dir.Write("bin/license.txt", "beside\n");
+    EXPECT_EQ(AboutDialog::FirstExistingPath({beside, installed, missing}), beside);
+    EXPECT_EQ(AboutDialog::GetLicenseCandidates().front(), AboutDialog::GetLicensePath())
+        << "the build tree's copy beside the program comes first";
+}
+
 TEST(AboutDialogTest, ShowsVersionNameAndLogo)
 {
     AboutDialog dialog(nullptr);
