@@ -38,7 +38,7 @@ AudioInputStream::AudioInputStream(SharedMeasurement* shared, int frameLength, i
                                    const Options& options)
     : m_shared(shared), m_channels(channels), m_frameSamples(frameLength * channels),
       m_sampleRate(sampleRate), m_framesPerBuffer(framesPerBuffer), m_levelCoefficients(sampleRate),
-      m_frames(m_frameSamples)
+      m_frames(m_frameSamples, options.hop * channels)
 {
     m_ring.set_capacity(2 * static_cast<std::size_t>(std::max(m_frameSamples, 0)));
     m_newestFrame = m_frames.Hop() < m_frames.Length();

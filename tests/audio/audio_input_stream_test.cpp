@@ -15,10 +15,12 @@ constexpr int kBlock = 256;
 class StreamTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<AudioInputStream> Make(int frameLength)
+    std::unique_ptr<AudioInputStream> Make(int frameLength, int hop = 0)
     {
+        AudioInputStream::Options options;
+        options.hop = hop;
         return std::make_unique<AudioInputStream>(&m_shared, frameLength, 1, 44100, kBlock,
-                                                  AudioInputStream::Device::None);
+                                                  AudioInputStream::Device::None, options);
     }
 
     // Blocks of a rising ramp: sample k of the whole input has value k, so
@@ -47,6 +49,25 @@ protected:
     SharedMeasurement m_shared;
     int m_next = 0;
 };
+
+TEST_F(StreamTest, WithAShorterHopTheNewestOverlappingFrameIsTakenAtOnce)
+{
+    // Frames of 2048 every 512 samples: once 2048 are in, each hop brings a
+    // new frame, and a thread that fell behind gets the newest one only.
+    auto stream = Make(2048, 512);
+    std::vector<double> frame;
+    FeedRamp(*stream, 7); // 1792 samples: no frame yet
+    EXPECT_FALSE(stream->TakeFrame(frame));
+    FeedRamp(*stream, 1); // 2048: the first frame, taken without waiting for a second
+    ASSERT_TRUE(stream->TakeFrame(frame));
+    ExpectRamp(frame, 0);
+    EXPECT_FALSE(stream->TakeFrame(frame));
+    FeedRamp(*stream, 6); // three more hops: only the newest, samples 1536 ... 3583
+    ASSERT_TRUE(stream->TakeFrame(frame));
+    ASSERT_EQ(frame.size(), 2048u);
+    ExpectRamp(frame, 1536);
+    EXPECT_FALSE(stream->TakeFrame(frame));
+}
 
 TEST_F(StreamTest, FramesHaveExactlyNSamplesWhenNIsNotAMultipleOfTheBlock)
 {
