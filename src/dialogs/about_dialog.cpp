@@ -1,5 +1,6 @@
 #include "dialogs/about_dialog.h"
 
+#include "dialogs/dialog_keys.h"
 #include "dialogs/product_info.h"
 
 #include <wx/button.h>
@@ -215,6 +216,8 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
             wxCommandEventHandler(AboutDialog::OnButtonLaunchWebsiteClick));
     Connect(ID_BUTTON_Close, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(AboutDialog::OnButtonCloseClick));
+    // Nothing to store here: Return and Escape both close.
+    DialogKeys::Install(*this, *m_buttonClose);
 
     m_logo = wxBitmap(quintavo_logo_xpm);
     m_bitmapLogo->SetBitmap(m_logo);

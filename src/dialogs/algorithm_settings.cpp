@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "core/settings_defaults.h"
 #include "dialogs/dialog_choices.h"
+#include "dialogs/dialog_keys.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -206,6 +207,7 @@ AlgorithmSettings::AlgorithmSettings(wxWindow* parent, wxWindowID id, const wxPo
             wxCommandEventHandler(AlgorithmSettings::OnButtonOkClick));
     Connect(ID_BUTTON2, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(AlgorithmSettings::OnButtonDefaultSettingsClick));
+    DialogKeys::Install(*this, *m_buttonOk);
 
     UpdateControls();
 }

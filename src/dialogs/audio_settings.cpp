@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 #include "core/settings_defaults.h"
 #include "dialogs/dialog_choices.h"
+#include "dialogs/dialog_keys.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -133,6 +134,7 @@ AudioSettings::AudioSettings(wxWindow* parent, const std::vector<std::string>& d
 
     ok->Bind(wxEVT_BUTTON, &AudioSettings::OnButtonOkClick, this);
     defaults->Bind(wxEVT_BUTTON, &AudioSettings::OnButtonDefaultSettingsClick, this);
+    DialogKeys::Install(*this, *ok);
     UpdateControls();
 }
 

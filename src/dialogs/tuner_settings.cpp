@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 #include "core/settings_defaults.h"
 #include "dialogs/dialog_choices.h"
+#include "dialogs/dialog_keys.h"
 #include "tuning/tuning_names.h"
 
 #include <wx/button.h>
@@ -138,6 +139,7 @@ TunerSettings::TunerSettings(wxWindow* parent, wxWindowID id, const wxPoint& pos
             wxCommandEventHandler(TunerSettings::OnButtonOkClick));
     Connect(ID_BUTTON2, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(TunerSettings::OnButtonDefaultSettingsClick));
+    DialogKeys::Install(*this, *m_buttonOk);
 
     UpdateControls();
 }
