@@ -92,6 +92,19 @@ wxColour wxLEDPanel::GetLedColour() const
     return ColourForIndex(m_colourIndex);
 }
 
+void wxLEDPanel::SetLedSize(const wxSize& ledSize)
+{
+    const wxSize size(std::max(1, ledSize.GetWidth()), std::max(1, ledSize.GetHeight()));
+    if (size == m_ledSize)
+    {
+        return;
+    }
+    m_ledSize = size;
+    InvalidateBestSize();
+    SetInitialSize(DoGetBestSize());
+    Refresh();
+}
+
 wxSize wxLEDPanel::DoGetBestSize() const
 {
     return wxSize(m_padding + (m_padding + m_ledSize.GetWidth()) * m_fieldSize.GetWidth(),

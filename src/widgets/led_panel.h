@@ -44,6 +44,14 @@ public:
     const wxString& GetDisplayText() const { return m_text; }
     wxColour GetLedColour() const;
     wxSize GetFieldSize() const { return m_fieldSize; }
+    wxSize GetLedSize() const { return m_ledSize; }
+    // A new LED size resizes the control (its best size follows the LEDs);
+    // the parent's sizer has to lay out again to give it the room.
+    void SetLedSize(const wxSize& ledSize);
+
+    // A display only: keyboard focus on it would be lost on the user.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
 
     // Draws the panel; the paint handler calls it on a buffered context,
     // tests on a memory DC.

@@ -17,6 +17,10 @@ public:
     void SetLabel(const wxString& label) override;
     wxString GetLabel() const override { return m_text; }
 
+    // A display only: keyboard focus on it would be lost on the user.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
     // Paints the readout for a client area of the given size; the paint
     // handler calls it, tests call it on a memory DC.
     void Render(wxDC& dc, const wxSize& clientSize) const;

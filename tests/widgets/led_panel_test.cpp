@@ -1,4 +1,6 @@
+#include "widgets/led_bar_graph.h"
 #include "widgets/led_panel.h"
+#include "widgets/readout.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
@@ -46,6 +48,30 @@ TEST_F(LedPanelTest, SizeFollowsFromTheField)
     EXPECT_EQ(m_panel->GetSize(), wxSize(140, 36));
     wxLEDPanel spaced(m_frame, wxID_ANY, wxSize(3, 5), wxSize(10, 4), 1);
     EXPECT_EQ(spaced.GetSize(), wxSize(1 + 4 * 10, 1 + 6 * 4));
+
+    // Resized LEDs resize the control, and what its sizer asks for.
+    m_panel->SetLedSize(wxSize(7, 7));
+    EXPECT_EQ(m_panel->GetSize(), wxSize(7 * 35, 7 * 9));
+    EXPECT_EQ(m_panel->GetBestSize(), wxSize(7 * 35, 7 * 9));
+    EXPECT_EQ(m_panel->GetMinSize(), wxSize(7 * 35, 7 * 9));
+    m_panel->SetLedSize(wxSize(0, -3));
+    EXPECT_EQ(m_panel->GetLedSize(), wxSize(1, 1));
+    EXPECT_EQ(m_panel->GetSize(), wxSize(35, 9));
+}
+
+// Tabbing must skip the displays: focus on one would show nothing and leave
+// the keyboard user stranded.
+TEST_F(LedPanelTest, DisplaysTakeNoKeyboardFocus)
+{
+    auto* bar = new wxLedBarGraph(m_frame, wxID_ANY);
+    auto* readout = new wxReadout(m_frame, wxID_ANY, "---", "-888.888", "ID_TEST");
+    for (wxWindow* display : std::initializer_list<wxWindow*>{m_panel, bar, readout})
+    {
+        SCOPED_TRACE(display->GetClassInfo()->GetClassName());
+        EXPECT_FALSE(display->AcceptsFocus());
+        EXPECT_FALSE(display->AcceptsFocusFromKeyboard());
+        EXPECT_FALSE(display->CanAcceptFocusFromKeyboard());
+    }
 }
 
 TEST_F(LedPanelTest, CentredTextLightsOnlyYellowDotsAroundTheCentre)
