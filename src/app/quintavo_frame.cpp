@@ -1,5 +1,7 @@
 #include "app/quintavo_frame.h"
 
+#include "app/window_geometry.h"
+
 #include "audio/audio_input_stream.h"
 #include "audio/data_acqu_thread.h"
 #include "core/app_settings.h"
@@ -17,6 +19,7 @@
 #include "widgets/led_panel.h"
 #include "widgets/readout.h"
 
+#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/icon.h>
 #include <wx/menu.h>
@@ -62,6 +65,16 @@ const FrameIds& Ids()
 constexpr int kCentred = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
 constexpr int kBorder = 5;
 
+// The window face is a fixed light grey whatever the desktop theme, so the
+// texts on it get a fixed dark colour too: a dark theme's light default text
+// would be unreadable on it.
+const wxColour kFaceColour(208, 208, 208);
+const wxColour kCaptionColour(0, 0, 0);
+
+// The LED size the panels have at the fitted window size; they grow from it
+// with the window and never shrink below it.
+constexpr int kBaseLedSize = 4;
+
 const char* const kIdleText = "---";
 
 // How long Stop waits for the audio stream to close before it leaves the
@@ -82,7 +95,7 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
     : wxFrame(parent, id, _("Quintavo 0.91"), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, "wxID_ANY")
 {
-    SetBackgroundColour(wxColour(208, 208, 208));
+    SetBackgroundColour(kFaceColour);
     // No window here handles idle or update-UI events, and sending them to
     // every control after each of the ~20 events a second of a measurement
     // was a large share of the window's CPU time.
@@ -95,15 +108,21 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
     top->Fit(this);
     top->SetSizeHints(this);
     WidenForStatusTexts();
+    m_fittedClientSize = GetClientSize();
     BindEvents();
 
     m_configDir = GetConfigDirectory();
     LoadSettings();
+    WindowGeometry::Restore(*this, m_configDir + WindowGeometry::kFileName);
+    FitLedsToWindow();
 
     m_thread = nullptr;
     SetTitle(wxString("Quintavo ") + kQuintavoVersion);
     SetUpDisplays();
     SetIcon(wxIcon(quintavo_icon_xpm));
+    // Space or Return starts measuring at once, without reaching for the
+    // mouse.
+    m_startButton->SetFocus();
 }
 
 wxSizer* QuintavoFrame::CreateControls()
@@ -157,15 +176,23 @@ wxSizer* QuintavoFrame::CreateControls()
 
     auto* controlBox = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Control"));
     m_startButton =
-        new wxButton(controlBox->GetStaticBox(), ids.startButton, _("Start"), wxDefaultPosition,
+        new wxButton(controlBox->GetStaticBox(), ids.startButton, _("&Start"), wxDefaultPosition,
                      wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON_Start");
     m_stopButton =
-        new wxButton(controlBox->GetStaticBox(), ids.stopButton, _("Stop"), wxDefaultPosition,
+        new wxButton(controlBox->GetStaticBox(), ids.stopButton, _("S&top"), wxDefaultPosition,
                      wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON_Stop");
     controlBox->Add(m_startButton, 1, wxALL | kCentred, kBorder);
     controlBox->Add(m_stopButton, 1, wxALL | kCentred, kBorder);
     top->Add(controlBox, 0, wxALL | kCentred, kBorder);
     SetSizer(top);
+
+    // Set on each text alone: the buttons keep the theme's own colours.
+    for (wxWindow* caption : std::initializer_list<wxWindow*>{
+             tunerBox->GetStaticBox(), noteCaption, deviationCaption, levelBox->GetStaticBox(),
+             m_levelText, unitText, controlBox->GetStaticBox()})
+    {
+        caption->SetOwnForegroundColour(kCaptionColour);
+    }
     return top;
 }
 
@@ -174,17 +201,24 @@ void QuintavoFrame::CreateMenus()
     const FrameIds& ids = Ids();
     auto* menuBar = new wxMenuBar();
     auto* fileMenu = new wxMenu();
-    fileMenu->Append(ids.menuQuit, _("Quit\tAlt-F4"), wxEmptyString, wxITEM_NORMAL);
+    fileMenu->Append(ids.menuQuit, _("&Quit\tCtrl+Q"), wxEmptyString, wxITEM_NORMAL);
     menuBar->Append(fileMenu, _("&File"));
+    // "..." marks the items that open a dialog rather than act at once.
     auto* settingsMenu = new wxMenu();
-    settingsMenu->Append(ids.menuTuner, _("Tuner"), wxEmptyString, wxITEM_NORMAL);
-    settingsMenu->Append(ids.menuAlgorithm, _("Algorithm"), wxEmptyString, wxITEM_NORMAL);
-    settingsMenu->Append(ids.menuAudio, _("Audio Input"), wxEmptyString, wxITEM_NORMAL);
-    menuBar->Append(settingsMenu, _("Settings"));
+    settingsMenu->Append(ids.menuTuner, _("&Tuner..."), wxEmptyString, wxITEM_NORMAL);
+    settingsMenu->Append(ids.menuAlgorithm, _("&Algorithm..."), wxEmptyString, wxITEM_NORMAL);
+    settingsMenu->Append(ids.menuAudio, _("A&udio Input..."), wxEmptyString, wxITEM_NORMAL);
+    menuBar->Append(settingsMenu, _("&Settings"));
     auto* infoMenu = new wxMenu();
-    infoMenu->Append(ids.menuAbout, _("About"), wxEmptyString, wxITEM_NORMAL);
-    menuBar->Append(infoMenu, _("Info"));
+    infoMenu->Append(ids.menuAbout, _("&About..."), wxEmptyString, wxITEM_NORMAL);
+    menuBar->Append(infoMenu, _("&Info"));
     SetMenuBar(menuBar);
+
+    // Alt-F4 closes the window through the window manager; as an
+    // accelerator of its own it also quits where there is none (a kiosk
+    // session) and keeps working for those used to it from the old menu.
+    wxAcceleratorEntry altF4(wxACCEL_ALT, WXK_F4, ids.menuQuit);
+    SetAcceleratorTable(wxAcceleratorTable(1, &altF4));
 }
 
 void QuintavoFrame::CreateStatusBarFields()
@@ -236,6 +270,38 @@ void QuintavoFrame::BindEvents()
             wxCommandEventHandler(QuintavoFrame::OnMeasurementEnded));
     Connect(ID_INPUT_DEVICE, wxEVT_COMMAND_MENU_SELECTED,
             wxCommandEventHandler(QuintavoFrame::OnInputDevice));
+    Bind(wxEVT_SIZE, &QuintavoFrame::OnSize, this);
+}
+
+void QuintavoFrame::OnSize(wxSizeEvent& event)
+{
+    event.Skip(); // the sizer lays out as usual
+    FitLedsToWindow();
+}
+
+void QuintavoFrame::FitLedsToWindow()
+{
+    // The space the window has beyond its fitted size goes to the two
+    // panels, which sit side by side: their LEDs grow by whole pixels, square,
+    // as far as both the extra width and the extra height allow, so a note
+    // can be read from a music stand on a large window.
+    const wxSize extra = GetClientSize() - m_fittedClientSize;
+    const wxSize field = m_notePanel->GetFieldSize();
+    const int columns = 2 * field.GetWidth();
+    const int rows = field.GetHeight();
+    if (columns <= 0 || rows <= 0)
+    {
+        return;
+    }
+    const int grow = std::max(0, std::min(extra.GetWidth() / columns, extra.GetHeight() / rows));
+    const wxSize led(kBaseLedSize + grow, kBaseLedSize + grow);
+    if (led == m_notePanel->GetLedSize())
+    {
+        return;
+    }
+    m_notePanel->SetLedSize(led);
+    m_deviationPanel->SetLedSize(led);
+    Layout();
 }
 
 void QuintavoFrame::SetUpDisplays()
@@ -270,6 +336,7 @@ QuintavoFrame::~QuintavoFrame()
         m_stopping = true;
     }
     SaveSettings();
+    WindowGeometry::Save(*this, m_configDir + WindowGeometry::kFileName);
     if (m_stopping)
     {
         WaitForEnd(kCloseWaitMs);

@@ -38,6 +38,8 @@ private:
     void CreateStatusBarFields();
     void BindEvents();
     void SetUpDisplays();
+    void OnSize(wxSizeEvent& event);
+    void FitLedsToWindow();
 
     void OnButtonStartClick(wxCommandEvent& event);
     void OnButtonStopClick(wxCommandEvent& event);
@@ -88,4 +90,7 @@ private:
     // The panels show a held note in their dimmed colour.
     bool m_showingHeld = false;
     std::string m_configDir;
+    // The client size the layout was fitted to: the LED panels grow with
+    // the space beyond it.
+    wxSize m_fittedClientSize;
 };

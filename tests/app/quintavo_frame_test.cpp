@@ -5,15 +5,20 @@
 #include "widgets/led_panel.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -196,14 +201,14 @@ TEST(QuintavoFrame, TunerDialogRewritesTheStatusFieldHoweverItWasClosed)
     settings.TuningMode = "Meantone Temperament";
     {
         CloseBoxUser user;
-        ChooseMenu(frame, "Settings", "Tuner");
+        ChooseMenu(frame, "Settings", "Tuner...");
         EXPECT_EQ(user.shown, 1);
     }
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Meantone Temperament");
 
     {
         CloseBoxUser user("ID_BUTTON2"); // Default Settings
-        ChooseMenu(frame, "Settings", "Tuner");
+        ChooseMenu(frame, "Settings", "Tuner...");
     }
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Equal Temperament");
     EXPECT_EQ(settings.TuningMode, "Equal Temperament");
@@ -215,12 +220,181 @@ TEST(QuintavoFrame, AlgorithmAndAboutCommandsOpenTheirDialogs)
     TempConfigDir config;
     auto* frame = new QuintavoFrame(nullptr);
     for (const auto& [menu, item] :
-         {std::pair{"Settings", "Algorithm"}, std::pair{"Info", "About"}})
+         {std::pair{"Settings", "Algorithm..."}, std::pair{"Info", "About..."}})
     {
         CloseBoxUser user;
         ChooseMenu(frame, menu, item);
         EXPECT_EQ(user.shown, 1) << item;
     }
+    delete frame;
+}
+} // namespace
+
+namespace
+{
+TEST(QuintavoFrame, MenusAndButtonsCanBeWorkedFromTheKeyboard)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
+    const char* const menus[] = {"&File", "&Settings", "&Info"};
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+    {
+        EXPECT_EQ(bar->GetMenuLabel(i), menus[i]);
+        for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems())
+        {
+            EXPECT_TRUE(item->GetItemLabel().Contains("&")) << item->GetItemLabel();
+        }
+    }
+    for (const char* item : {"Tuner...", "Algorithm...", "Audio Input..."})
+    {
+        EXPECT_NE(bar->FindMenuItem("Settings", item), wxNOT_FOUND) << item;
+    }
+    EXPECT_NE(bar->FindMenuItem("Info", "About..."), wxNOT_FOUND);
+
+    // Quit acts at once: Ctrl+Q, no dots.
+    wxMenuItem* quit = bar->FindItem(bar->FindMenuItem("File", "Quit"));
+    ASSERT_NE(quit, nullptr);
+    std::unique_ptr<wxAcceleratorEntry> accel(quit->GetAccel());
+    ASSERT_NE(accel, nullptr);
+    EXPECT_EQ(accel->GetFlags(), wxACCEL_CTRL);
+    EXPECT_EQ(accel->GetKeyCode(), 'Q');
+    bool closed = false;
+    frame->Bind(wxEVT_CLOSE_WINDOW,
+                [&closed](wxCloseEvent& event)
+                {
+                    closed = true;
+                    event.Veto(); // the test deletes the window itself
+                });
+    ChooseMenu(frame, "File", "Quit");
+    EXPECT_TRUE(closed);
+
+    const struct
+    {
+        const char* name;
+        const char* label;
+        const char* shown;
+    } buttons[] = {{"ID_BUTTON_Start", "&Start", "Start"}, {"ID_BUTTON_Stop", "S&top", "Stop"}};
+    for (const auto& b : buttons)
+    {
+        auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByName(b.name, frame));
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->GetLabel(), b.label);
+        EXPECT_EQ(button->GetLabelText(), b.shown);
+    }
+
+    // The displays take no focus, so the first stop of the Tab order, where
+    // the focus lands when the window opens, is Start. (Boxes only pass the
+    // focus on to what they hold.)
+    std::vector<wxWindow*> windows = All<wxWindow>(frame);
+    const auto first = std::find_if(
+        windows.begin(), windows.end(),
+        [](wxWindow* w) { return w->GetChildren().empty() && w->CanAcceptFocusFromKeyboard(); });
+    ASSERT_NE(first, windows.end());
+    EXPECT_EQ((*first)->GetName(), "ID_BUTTON_Start");
+    delete frame;
+}
+
+// Relative luminance and contrast ratio as the accessibility guidelines
+// define them.
+double Luminance(const wxColour& colour)
+{
+    const auto channel = [](unsigned char value)
+    {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.Red()) + 0.7152 * channel(colour.Green()) +
+           0.0722 * channel(colour.Blue());
+}
+
+double Contrast(const wxColour& a, const wxColour& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(QuintavoFrame, CaptionsContrastWithTheFaceInAnyTheme)
+{
+    ASSERT_GT(Contrast(*wxBLACK, *wxWHITE), 20.9); // the formula itself
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    const wxColour face = frame->GetBackgroundColour();
+    std::vector<wxWindow*> captions;
+    for (const char* name :
+         {"ID_STATICTEXT1", "ID_STATICTEXT2", "ID_STATICTEXT3", "ID_STATICTEXT5"})
+    {
+        captions.push_back(wxWindow::FindWindowByName(name, frame));
+        ASSERT_NE(captions.back(), nullptr) << name;
+    }
+    const auto boxes = All<wxStaticBox>(frame);
+    ASSERT_EQ(boxes.size(), 3u);
+    captions.insert(captions.end(), boxes.begin(), boxes.end());
+    for (wxWindow* caption : captions)
+    {
+        SCOPED_TRACE(caption->GetLabel());
+        // Set on the control itself: a colour left to the theme is light
+        // under a dark one, whatever this test's theme is.
+        EXPECT_TRUE(caption->UseForegroundColour());
+        EXPECT_GE(Contrast(caption->GetForegroundColour(), face), 4.5);
+    }
+    // The buttons keep the theme's colours, which match its button faces.
+    EXPECT_FALSE(wxWindow::FindWindowByName("ID_BUTTON_Start", frame)->UseForegroundColour());
+    delete frame;
+}
+
+TEST(QuintavoFrame, WindowSizeIsRestoredAtTheNextStart)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    const wxSize fitted = frame->GetSize();
+    const wxSize larger(fitted.GetWidth() + 150, fitted.GetHeight() + 90);
+    frame->SetSize(larger);
+    delete frame;
+
+    frame = new QuintavoFrame(nullptr);
+    EXPECT_EQ(frame->GetSize(), larger);
+    delete frame;
+    // The settings file keeps its own keys only.
+    EXPECT_EQ(ReadAll(config.SettingsFile()).find("Width"), std::string::npos);
+}
+
+void Resize(wxFrame* frame, const wxSize& clientSize)
+{
+    frame->SetClientSize(clientSize);
+    // A hidden window gets no size event from the toolkit; a shown one does.
+    wxSizeEvent event(frame->GetSize(), frame->GetId());
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+}
+
+TEST(QuintavoFrame, LedPanelsGrowWithTheWindowButNeverShrinkBelowTheirSize)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    const auto panels = All<wxLEDPanel>(frame);
+    ASSERT_EQ(panels.size(), 2u);
+    const wxSize base = panels[0]->GetSize();
+    const wxSize client = frame->GetClientSize();
+
+    Resize(frame, wxSize(client.GetWidth() * 2, client.GetHeight() * 2));
+    for (wxLEDPanel* panel : panels)
+    {
+        const wxSize grown = panel->GetSize();
+        EXPECT_GT(grown.GetWidth(), base.GetWidth());
+        EXPECT_EQ(grown.GetWidth() * base.GetHeight(), grown.GetHeight() * base.GetWidth())
+            << "the aspect is kept";
+        // Both fit side by side in the window.
+        EXPECT_LE(panel->GetRect().GetRight(), frame->GetClientSize().GetWidth());
+    }
+
+    // Wide but not taller: the height limits the growth.
+    Resize(frame, wxSize(client.GetWidth() * 3, client.GetHeight()));
+    EXPECT_EQ(panels[0]->GetSize(), base);
+    Resize(frame, client);
+    EXPECT_EQ(panels[0]->GetSize(), base);
     delete frame;
 }
 } // namespace
