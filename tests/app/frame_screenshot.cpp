@@ -1,0 +1,76 @@
+// Opens the main window with the start-up settings and saves a picture of
+// it, for the documentation. Usage: frame_screenshot <file.png>
+// Run it under the theme to be shown (GTK_THEME=Adwaita:dark); it needs a
+// display (an Xvfb server will do) and no window manager: the picture shows
+// the client area only, menu bar included. It uses a settings directory of
+// its own, so the user's settings and window size are neither read nor
+// written.
+#include "app/quintavo_frame.h"
+#include "support/temp_config_dir.h"
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+// Lets the toolkit map and paint the window before it is grabbed.
+void Settle()
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(25);
+    }
+}
+
+bool Save(wxFrame& frame, const std::string& path)
+{
+    frame.Show();
+    frame.Raise();
+    Settle();
+    // From the top of the menu bar to the bottom of the status bar.
+    const wxRect area(frame.GetScreenPosition(), frame.GetSize());
+    wxBitmap picture(area.GetSize(), 24);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    std::printf("%s: %d x %d\n", path.c_str(), area.width, area.height);
+    return picture.SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <file.png>\n", argv[0]);
+        return 2;
+    }
+    const std::string out = argv[1];
+    TempConfigDir config;
+    int toolkitArgc = 1;
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
+    {
+        std::fprintf(stderr, "wxWidgets could not start (is DISPLAY set?)\n");
+        return 2;
+    }
+    wxInitAllImageHandlers();
+
+    auto* frame = new QuintavoFrame(nullptr);
+    const bool ok = Save(*frame, out);
+    delete frame;
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return ok ? 0 : 1;
+}
