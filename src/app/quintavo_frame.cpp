@@ -208,7 +208,7 @@ void QuintavoFrame::CreateMenus()
     settingsMenu->Append(ids.menuTuner, _("&Tuner..."), wxEmptyString, wxITEM_NORMAL);
     settingsMenu->Append(ids.menuAlgorithm, _("&Algorithm..."), wxEmptyString, wxITEM_NORMAL);
     settingsMenu->Append(ids.menuAudio, _("A&udio Input..."), wxEmptyString, wxITEM_NORMAL);
-    menuBar->Append(settingsMenu, _("&Settings"));
+    menuBar->Append(settingsMenu, _("S&ettings"));
     auto* infoMenu = new wxMenu();
     infoMenu->Append(ids.menuAbout, _("&About..."), wxEmptyString, wxITEM_NORMAL);
     menuBar->Append(infoMenu, _("&Info"));

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -238,7 +239,27 @@ TEST(QuintavoFrame, MenusAndButtonsCanBeWorkedFromTheKeyboard)
     auto* frame = new QuintavoFrame(nullptr);
     wxMenuBar* bar = frame->GetMenuBar();
     ASSERT_EQ(bar->GetMenuCount(), 3u);
-    const char* const menus[] = {"&File", "&Settings", "&Info"};
+    const char* const menus[] = {"&File", "S&ettings", "&Info"};
+    // The Alt keys of the menu bar and the two buttons are all different, so
+    // each reaches its own target rather than cycling the focus.
+    std::set<wxChar> mnemonics;
+    const auto mnemonicOf = [](const wxString& label)
+    {
+        const int at = label.Find('&');
+        return at == wxNOT_FOUND
+                   ? wxChar(0)
+                   : static_cast<wxChar>(wxToupper(label[static_cast<size_t>(at + 1)]));
+    };
+    for (const char* name : {"ID_BUTTON_Start", "ID_BUTTON_Stop"})
+    {
+        mnemonics.insert(mnemonicOf(wxWindow::FindWindowByName(name, frame)->GetLabel()));
+    }
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+    {
+        mnemonics.insert(mnemonicOf(bar->GetMenuLabel(i)));
+    }
+    EXPECT_EQ(mnemonics.size(), 2u + bar->GetMenuCount());
+    EXPECT_EQ(mnemonics.count(wxChar(0)), 0u);
     for (size_t i = 0; i < bar->GetMenuCount(); ++i)
     {
         EXPECT_EQ(bar->GetMenuLabel(i), menus[i]);
