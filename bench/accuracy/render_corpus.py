@@ -353,7 +353,7 @@ class Spectrum:
         self.floor_db = float(np.median(self.logmag[int(20.0 / self.bin_hz):top]))
 
 
-def find_partial(spec, centre, f0):
+def find_partial(spectrum, centre, f0):
     """(frequency, level in dB) of the partial near `centre`, or None.
 
     The partial is located as the largest peak within SEARCH_CENTS, refined
@@ -362,9 +362,9 @@ def find_partial(spec, centre, f0):
     partial that is the peak itself (the Hann main lobe is symmetric), for a
     partial with vibrato it is the mean frequency of the swing, where a
     single peak would be whichever FM sideband happens to be strongest."""
-    lm = spec.logmag
-    lo = int(centre * 2 ** (-SEARCH_CENTS / 1200) / spec.bin_hz)
-    hi = int(centre * 2 ** (SEARCH_CENTS / 1200) / spec.bin_hz) + 1
+    lm = spectrum.logmag
+    lo = int(centre * 2 ** (-SEARCH_CENTS / 1200) / spectrum.bin_hz)
+    hi = int(centre * 2 ** (SEARCH_CENTS / 1200) / spectrum.bin_hz) + 1
     if hi >= len(lm) - 1:
         return None
     i = lo + int(np.argmax(lm[lo:hi + 1]))
@@ -375,16 +375,16 @@ def find_partial(spec, centre, f0):
     a, b, c = lm[i - 1], lm[i], lm[i + 1]
     denom = a - 2 * b + c
     delta = 0.5 * (a - c) / denom if denom < 0 else 0.0
-    peak_hz = (i + delta) * spec.bin_hz
+    peak_hz = (i + delta) * spectrum.bin_hz
     peak_db = b - 0.25 * (a - c) * delta
-    if peak_db < spec.floor_db + PRESENT_ABOVE_FLOOR_DB:
+    if peak_db < spectrum.floor_db + PRESENT_ABOVE_FLOOR_DB:
         return None
     half_width = min(0.45 * f0, max(4.0, peak_hz * (2 ** (60 / 1200) - 1)))
-    lo = int((peak_hz - half_width) / spec.bin_hz)
-    hi = int((peak_hz + half_width) / spec.bin_hz) + 1
-    cut = max(peak_db - CENTROID_RANGE_DB, spec.floor_db + 10.0)
-    weights = np.where(lm[lo:hi] >= cut, spec.power[lo:hi], 0.0)
-    centroid = float(np.sum(np.arange(lo, hi) * weights) / np.sum(weights)) * spec.bin_hz
+    lo = int((peak_hz - half_width) / spectrum.bin_hz)
+    hi = int((peak_hz + half_width) / spectrum.bin_hz) + 1
+    cut = max(peak_db - CENTROID_RANGE_DB, spectrum.floor_db + 10.0)
+    weights = np.where(lm[lo:hi] >= cut, spectrum.power[lo:hi], 0.0)
+    centroid = float(np.sum(np.arange(lo, hi) * weights) / np.sum(weights)) * spectrum.bin_hz
     return centroid, peak_db
 
 
@@ -432,14 +432,14 @@ def fit_partials(found):
 def find_partials(segment, rate, nominal):
     """The partials 1..HARMONICS of a note near `nominal` present in one
     segment, as [(k, f_k, dB)], and the segment's spectrum."""
-    spec = Spectrum(segment, rate, (HARMONICS + 0.5) * nominal)
+    spectrum = Spectrum(segment, rate, (HARMONICS + 0.5) * nominal)
     found = []
     f0, stiffness = nominal, 0.0
     for k in range(1, HARMONICS + 1):
         centre = partial_model(k, f0, stiffness)
         if centre > 0.45 * rate:
             break
-        partial = find_partial(spec, centre, f0)
+        partial = find_partial(spectrum, centre, f0)
         if partial is None:
             continue
         found.append((k,) + partial)
@@ -448,7 +448,7 @@ def find_partials(segment, rate, nominal):
         f0, stiffness, _ = fit_partials(found)
     strongest = max((p[2] for p in found), default=-math.inf)
     found = [p for p in found if p[2] >= strongest - PRESENT_BELOW_STRONGEST_DB]
-    return found, spec
+    return found, spectrum
 
 
 def measure_reference(path, nominal):
@@ -458,7 +458,7 @@ def measure_reference(path, nominal):
     a, b = (int(s * rate) for s in SUSTAIN)
     result = {"reference_hz": "", "measured_hz": "", "harmonics": "", "stiffness": "",
               "residual_cents": "", "drift_cents": "", "status": "ok"}
-    found, spec = find_partials(audio[a:b], rate, nominal)
+    found, spectrum = find_partials(audio[a:b], rate, nominal)
     result["harmonics"] = " ".join(str(p[0]) for p in found)
     if not found or found[0][0] != 1:
         result["status"] = "dropped: no fundamental near the nominal note"
@@ -479,9 +479,9 @@ def measure_reference(path, nominal):
     # A strong partial at half or 1.5 times the fundamental means the
     # sample sounds an octave lower than its note, or is not one note.
     for ratio in (0.5, 1.5):
-        i = int(round(ratio * f0 / spec.bin_hz))
-        level = np.max(spec.logmag[max(1, i - 3):i + 4])
-        if ratio * f0 > 20.0 and level > spec.floor_db + PRESENT_ABOVE_FLOOR_DB and \
+        i = int(round(ratio * f0 / spectrum.bin_hz))
+        level = np.max(spectrum.logmag[max(1, i - 3):i + 4])
+        if ratio * f0 > 20.0 and level > spectrum.floor_db + PRESENT_ABOVE_FLOOR_DB and \
                 level > found[0][2] - 20.0:
             result["status"] = f"dropped: strong partial at {ratio} x f0"
             return None, result
