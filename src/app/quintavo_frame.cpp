@@ -586,6 +586,11 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent&)
     m_deviationBar->SetValue(cents);
     // A result comes with the level of its moment; the thread sends no
     // separate level event along with it.
+    ShowLevel(level);
+}
+
+void QuintavoFrame::ShowLevel(double level)
+{
     m_levelText->SetLabel(LevelText(level));
     m_levelBar->SetValue(level);
 }
@@ -601,14 +606,13 @@ void QuintavoFrame::OnLevelUpdate(wxCommandEvent&)
         wxMutexLocker lock(m_shared->resultMutex);
         level = m_shared->levelDb;
     }
-    m_levelText->SetLabel(LevelText(level));
-    m_levelBar->SetValue(level);
+    ShowLevel(level);
 }
 
-wxString QuintavoFrame::TakeWorkerText()
+wxString QuintavoFrame::SharedText(const std::string SharedMeasurement::*text) const
 {
     wxMutexLocker lock(m_shared->resultMutex);
-    return wxString::FromUTF8(m_shared->errorText);
+    return wxString::FromUTF8((*m_shared).*text);
 }
 
 void QuintavoFrame::OnMeasurementError(wxCommandEvent&)
@@ -621,7 +625,7 @@ void QuintavoFrame::OnMeasurementError(wxCommandEvent&)
     m_statusBar->SetStatusText(
         wxString::Format(_("Audio input error: %s. Check the audio input; measuring starts as "
                            "soon as it works."),
-                         TakeWorkerText()),
+                         SharedText(&SharedMeasurement::errorText)),
         1);
 }
 
@@ -635,7 +639,7 @@ void QuintavoFrame::OnInputLost(wxCommandEvent&)
     }
     m_inputMissing = true;
     ShowIdle();
-    const wxString reason = TakeWorkerText();
+    const wxString reason = SharedText(&SharedMeasurement::errorText);
     m_statusBar->SetStatusText(reason.empty() ? _("Audio input lost")
                                               : wxString::Format(_("Audio input lost: %s"), reason),
                                1);
@@ -660,7 +664,7 @@ void QuintavoFrame::OnInputOverflows(wxCommandEvent&)
     m_statusBar->SetStatusText(
         wxString::Format(_("Processing state... (%s input overflows in 10 s: the computer is "
                            "too busy, notes may be missed)"),
-                         TakeWorkerText()),
+                         SharedText(&SharedMeasurement::errorText)),
         1);
 }
 
@@ -670,13 +674,8 @@ void QuintavoFrame::OnInputDevice(wxCommandEvent&)
     {
         return;
     }
-    wxString text;
-    {
-        wxMutexLocker lock(m_shared->resultMutex);
-        text = wxString::FromUTF8(m_shared->deviceText);
-    }
     // The device being measured, or why another one is.
-    m_statusBar->SetStatusText(text, 0);
+    m_statusBar->SetStatusText(SharedText(&SharedMeasurement::deviceText), 0);
 }
 
 void QuintavoFrame::OnMeasurementEnded(wxCommandEvent&)

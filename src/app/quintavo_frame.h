@@ -57,7 +57,10 @@ private:
     void OnMeasurementEnded(wxCommandEvent& event);
     void OnInputDevice(wxCommandEvent& event);
     void ShowHeld(bool held);
-    wxString TakeWorkerText();
+    // A text the worker side left in the hand-over record, read under its
+    // lock.
+    wxString SharedText(const std::string SharedMeasurement::*text) const;
+    void ShowLevel(double level);
 
     void StopMeasurement();
     // Takes the end of the last run if it comes within `milliseconds` (0:

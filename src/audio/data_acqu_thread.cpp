@@ -20,11 +20,10 @@ constexpr int kChannels = 1;
 constexpr int kFramesPerBuffer = 256;
 // Eight times fewer callbacks and wake-ups when saving power.
 constexpr int kLowPowerFramesPerBuffer = 2048;
-constexpr unsigned long kPollMs = 5;
-// The longest the loop sleeps while waiting for a frame: how soon it notices
-// a Stop, a lost input or a due level update when no frame comes. Longer
-// than a 4096-sample frame takes (93 ms), so while frames flow the thread
-// wakes only for them.
+// The longest the loop sleeps while waiting for a frame (or, without input,
+// for the next try): how soon it notices a Stop, a lost input or a due level
+// update when no frame comes. Longer than a 4096-sample frame takes (93 ms),
+// so while frames flow the thread wakes only for them.
 constexpr std::chrono::milliseconds kLongestWait(100);
 constexpr std::chrono::milliseconds kLevelInterval(100);
 // How often a missing input is looked for again.
@@ -156,7 +155,7 @@ void DataAcquThread::WaitUntilDeleted()
 {
     while (!TestDestroy())
     {
-        Sleep(kPollMs);
+        Sleep(static_cast<unsigned long>(kLongestWait.count()));
     }
 }
 
@@ -313,7 +312,7 @@ void DataAcquThread::Measure()
         }
         else
         {
-            Sleep(kPollMs);
+            Sleep(static_cast<unsigned long>(kLongestWait.count()));
         }
     }
 

@@ -23,9 +23,3 @@ EstimatorSettings AppSettings::CurrentEstimator() const
     wxMutexLocker lock(m_mutex);
     return EstimatorOf(*this);
 }
-
-SettingsValues AppSettings::Snapshot() const
-{
-    wxMutexLocker lock(m_mutex);
-    return *this;
-}

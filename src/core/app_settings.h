@@ -24,8 +24,6 @@ public:
     void AssignAlgorithm(const AlgorithmValues& values);
     // The six estimator fields as they are now, from one moment.
     EstimatorSettings CurrentEstimator() const;
-    // A copy of all twelve fields.
-    SettingsValues Snapshot() const;
 
     mutable wxMutex m_mutex;
 

@@ -7,46 +7,14 @@
 // written.
 #include "app/quintavo_frame.h"
 #include "support/temp_config_dir.h"
+#include "support/window_picture.h"
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/init.h>
-#include <wx/utils.h>
 
 #include <cstdio>
 #include <string>
-
-namespace
-{
-// Lets the toolkit map and paint the window before it is grabbed.
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(25);
-    }
-}
-
-bool Save(wxFrame& frame, const std::string& path)
-{
-    frame.Show();
-    frame.Raise();
-    Settle();
-    // From the top of the menu bar to the bottom of the status bar.
-    const wxRect area(frame.GetScreenPosition(), frame.GetSize());
-    wxBitmap picture(area.GetSize(), 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    }
-    std::printf("%s: %d x %d\n", path.c_str(), area.width, area.height);
-    return picture.SaveFile(path, wxBITMAP_TYPE_PNG);
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -67,7 +35,8 @@ int main(int argc, char** argv)
     wxInitAllImageHandlers();
 
     auto* frame = new QuintavoFrame(nullptr);
-    const bool ok = Save(*frame, out);
+    // From the top of the menu bar to the bottom of the status bar.
+    const bool ok = SaveWindowPicture(*frame, frame->GetSize(), out);
     delete frame;
 
     wxTheApp->OnExit();

@@ -7,13 +7,11 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/algorithm_settings.h"
 #include "dialogs/tuner_settings.h"
+#include "support/window_picture.h"
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/init.h>
-#include <wx/utils.h>
 
 #include <cstdio>
 #include <memory>
@@ -26,31 +24,12 @@ void SetStartupDefaults()
     AppSettings::Instance().Assign(NoFileDefaults());
 }
 
-// Lets the toolkit map and paint the window before it is grabbed.
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(25);
-    }
-}
-
+// The client area: without a window manager there is no frame around it.
 bool Save(wxDialog& dialog, const std::string& path)
 {
-    dialog.Show();
-    dialog.Raise();
-    Settle();
-    const wxRect area(dialog.GetScreenPosition(), dialog.GetClientSize());
-    wxBitmap picture(area.GetSize(), 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    }
+    const bool saved = SaveWindowPicture(dialog, dialog.GetClientSize(), path);
     dialog.Hide();
-    std::printf("%s: %d x %d\n", path.c_str(), area.width, area.height);
-    return picture.SaveFile(path, wxBITMAP_TYPE_PNG);
+    return saved;
 }
 } // namespace
 

@@ -112,8 +112,10 @@ const char* ZonesOf(int mode)
 
 const double kHuge = std::numeric_limits<double>::infinity();
 
-// Rows of the worked example of a 24-cell bar: F = full brightness,
-// L = lit (0.7), every other cell dim (0.15).
+// Which cells of a 24-cell bar light up for a normalised value in each bar
+// mode (centre-zero, from the start, from the end): the centre cell and an
+// end cell the value reaches or passes are at full brightness (F), the other
+// lit cells at 0.7 (L), every other cell dim (0.15).
 const BarCase kCases[] = {
     {0, 0.0, "F12"},
     {0, -0.01, "L11,F12"},
