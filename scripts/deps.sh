@@ -8,7 +8,7 @@ packages=(
   # build
   build-essential cmake pkg-config
   libwxgtk3.2-dev portaudio19-dev libasound2-dev libjack-jackd2-dev libboost-dev
-  libsndfile1-dev libcli11-dev
+  libsndfile1-dev libcli11-dev gettext
   # icons, install check and Debian package
   librsvg2-bin desktop-file-utils appstream dpkg-dev
   # tests and benchmarks

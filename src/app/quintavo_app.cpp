@@ -1,6 +1,7 @@
 #include "app/quintavo_app.h"
 
 #include "app/quintavo_frame.h"
+#include "app/translations.h"
 #include "audio/data_acqu_thread.h"
 
 #include <wx/image.h>
@@ -10,6 +11,7 @@
 
 bool QuintavoApp::OnInit()
 {
+    UseUserLanguage();
     wxInitAllImageHandlers();
     auto* frame = new QuintavoFrame(nullptr, wxID_ANY);
     frame->Show();

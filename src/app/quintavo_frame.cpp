@@ -5,10 +5,10 @@
 #include "audio/audio_input_stream.h"
 #include "audio/data_acqu_thread.h"
 #include "core/app_settings.h"
-#include "core/number_text.h"
 #include "core/settings_check.h"
 #include "core/settings_defaults.h"
 #include "core/settings_file.h"
+#include "core/shown_number.h"
 #include "core/version.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/algorithm_settings.h"
@@ -86,14 +86,14 @@ constexpr unsigned long kStopWaitMs = 1000;
 // every update.
 wxString LevelText(double level)
 {
-    return wxString::FromUTF8(FormatFixed(level, 1));
+    return ShownFixed(level, 1);
 }
 constexpr unsigned long kCloseWaitMs = 2000;
 } // namespace
 
 QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
-    : wxFrame(parent, id, _("Quintavo 0.91"), wxDefaultPosition, wxDefaultSize,
-              wxDEFAULT_FRAME_STYLE, "wxID_ANY")
+    : wxFrame(parent, id, "Quintavo 0.91", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
+              "wxID_ANY")
 {
     SetBackgroundColour(kFaceColour);
     // No window here handles idle or update-UI events, and sending them to
@@ -163,7 +163,7 @@ wxSizer* QuintavoFrame::CreateControls()
     auto* levelTextRow = new wxBoxSizer(wxHORIZONTAL);
     // Wide enough for any level the stream reports ("-123.456"), and fixed,
     // so a new level never moves anything else.
-    m_levelText = new wxReadout(levelBox->GetStaticBox(), ids.levelText, _("level"), "-888.888",
+    m_levelText = new wxReadout(levelBox->GetStaticBox(), ids.levelText, "level", "-888.888",
                                 "ID_STATICTEXT5");
     levelTextRow->Add(m_levelText, 1, wxALL | kCentred, kBorder);
     levelBox->Add(levelTextRow, 0, wxALL | kCentred, kBorder);
@@ -356,8 +356,11 @@ void QuintavoFrame::WidenForStatusTexts()
     {
         widest = std::max(widest, m_statusBar->GetTextExtent(wxGetTranslation(name)).GetWidth());
     }
-    constexpr int kFieldPadding = 24;
-    const int needed = (widest + kFieldPadding) * 3; // field 2 has a third of the bar
+    // The text's margins and the size grip, which is drawn inside the last
+    // field; and the borders of the frame and of the fields around them.
+    constexpr int kFieldPadding = 30;
+    constexpr int kBarBorders = 32;
+    const int needed = (widest + kFieldPadding) * 3 + kBarBorders; // field 2 has a third
     wxSize minSize = GetMinSize();
     if (minSize.GetWidth() < needed)
     {
@@ -381,7 +384,7 @@ void QuintavoFrame::LoadSettings()
     // nor written back.
     const std::vector<std::string> reset = ResetUnusable(values, MissingKeyDefaults());
     settings.Assign(values);
-    m_statusBar->SetStatusText(wxString::FromUTF8(settings.TuningMode), 2);
+    ShowTuningSystem();
     if (reset.empty())
     {
         m_statusBar->SetStatusText(_("Idle state."), 1);
@@ -416,17 +419,17 @@ void QuintavoFrame::OnButtonStartClick(wxCommandEvent&)
     }
 
     const AppSettings& settings = AppSettings::Instance();
-    const std::string problem =
+    const StatusText problem =
         CheckMeasurementSettings(settings.NumPointsPerFrame, settings.SamplingFrequency);
     if (!problem.empty())
     {
-        m_statusBar->SetStatusText(wxString::FromUTF8(problem), 1);
+        m_statusBar->SetStatusText(Translated(problem), 1);
         return;
     }
 
     {
         wxMutexLocker lock(m_shared->resultMutex);
-        m_shared->errorText.clear();
+        m_shared->errorText = StatusText();
     }
     auto* thread = new DataAcquThread(this, m_shared);
     if (RunMeasurementThread(*thread) != wxTHREAD_NO_ERROR)
@@ -520,8 +523,15 @@ void QuintavoFrame::OnMenuTunerSettings(wxCommandEvent&)
     auto* dialog = new TunerSettings(nullptr);
     dialog->ShowModal();
     // However it was closed: Default Settings acts at once, without Ok.
-    m_statusBar->SetStatusText(wxString::FromUTF8(AppSettings::Instance().TuningMode), 2);
+    ShowTuningSystem();
     dialog->Destroy();
+}
+
+void QuintavoFrame::ShowTuningSystem()
+{
+    // Stored in English, shown in the user's language.
+    m_statusBar->SetStatusText(
+        wxGetTranslation(wxString::FromUTF8(AppSettings::Instance().TuningMode)), 2);
 }
 
 void QuintavoFrame::OnMenuAlgorithmSettings(wxCommandEvent&)
@@ -609,10 +619,14 @@ void QuintavoFrame::OnLevelUpdate(wxCommandEvent&)
     ShowLevel(level);
 }
 
-wxString QuintavoFrame::SharedText(const std::string SharedMeasurement::*text) const
+wxString QuintavoFrame::SharedText(const StatusText SharedMeasurement::*text) const
 {
-    wxMutexLocker lock(m_shared->resultMutex);
-    return wxString::FromUTF8((*m_shared).*text);
+    StatusText copy;
+    {
+        wxMutexLocker lock(m_shared->resultMutex);
+        copy = (*m_shared).*text;
+    }
+    return Translated(copy);
 }
 
 void QuintavoFrame::OnMeasurementError(wxCommandEvent&)

@@ -59,7 +59,7 @@ private:
     void ShowHeld(bool held);
     // A text the worker side left in the hand-over record, read under its
     // lock.
-    wxString SharedText(const std::string SharedMeasurement::*text) const;
+    wxString SharedText(const StatusText SharedMeasurement::*text) const;
     void ShowLevel(double level);
 
     void StopMeasurement();
@@ -70,6 +70,8 @@ private:
     void WidenForStatusTexts();
     std::string GetConfigDirectory() const;
     void LoadSettings();
+    // The tuning system in the status bar.
+    void ShowTuningSystem();
     void SaveSettings() const;
 
     wxLedBarGraph* m_levelBar = nullptr;

@@ -6,6 +6,7 @@
 #include <jack/jack.h>
 #include <pthread.h>
 #include <wx/thread.h>
+#include <wx/translation.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,12 +59,12 @@ AudioInputStream::~AudioInputStream()
     }
 }
 
-void AudioInputStream::SetError(int error, const std::string& text)
+void AudioInputStream::SetError(int error, const StatusText& text)
 {
     m_lastError = error;
     if (error != paNoError && m_errorText.empty())
     {
-        m_errorText = text.empty() ? Pa_GetErrorText(error) : text;
+        m_errorText = text.empty() ? StatusText::Verbatim(Pa_GetErrorText(error)) : text;
     }
 }
 
@@ -110,7 +111,7 @@ void AudioInputStream::OpenInput(const Options& options)
     // current one.
     SilenceDeviceProbing();
     const PaError init = Pa_Initialize();
-    SetError(init, "");
+    SetError(init);
     if (init != paNoError)
     {
         return;
@@ -130,15 +131,15 @@ void AudioInputStream::OpenInput(const Options& options)
     {
         if (!options.deviceName.empty())
         {
-            m_fallbackNote =
-                "Input '" + options.deviceName + "' not found, using the system default";
+            m_fallbackNote = {wxTRANSLATE("Input '%s' not found, using the system default"),
+                              {options.deviceName}};
         }
         device = Pa_GetDefaultInputDevice();
     }
     const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
     if (!info)
     {
-        SetError(paDeviceUnavailable, "no audio input device found");
+        SetError(paDeviceUnavailable, {wxTRANSLATE("no audio input device found"), {}});
         return;
     }
     m_deviceName = info->name ? info->name : "";
@@ -155,7 +156,7 @@ void AudioInputStream::OpenInput(const Options& options)
         Pa_OpenStream(&m_stream, &m_inputParameters, nullptr, static_cast<double>(m_sampleRate),
                       static_cast<unsigned long>(m_framesPerBuffer), paClipOff,
                       &AudioInputStream::PaCallback, this);
-    SetError(open, "");
+    SetError(open);
     if (open != paNoError)
     {
         m_stream = nullptr;
@@ -170,12 +171,12 @@ int AudioInputStream::Start()
         // Keep the reason the open failed; starting cannot add to it.
         if (m_errorText.empty())
         {
-            SetError(paBadStreamPtr, "");
+            SetError(paBadStreamPtr);
         }
         return paBadStreamPtr;
     }
     const PaError result = Pa_StartStream(m_stream);
-    SetError(result, "");
+    SetError(result);
     return result;
 }
 

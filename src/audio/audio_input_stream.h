@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/frame_signal.h"
+#include "audio/status_text.h"
 #include "measure/frame_assembler.h"
 #include "measure/level_follower.h"
 
@@ -77,12 +78,12 @@ public:
     bool IsOpen() const { return m_stream != nullptr; }
     int GetLastError() const { return m_lastError; }
     // Why the stream could not be opened or started; empty while all is well.
-    const std::string& GetErrorText() const { return m_errorText; }
+    const StatusText& GetErrorText() const { return m_errorText; }
     // The name of the device the stream records from, once open.
     const std::string& GetDeviceName() const { return m_deviceName; }
     // Set when the device asked for was not found and the default input is
     // used instead: "Input 'X' not found, using the system default".
-    const std::string& GetFallbackNote() const { return m_fallbackNote; }
+    const StatusText& GetFallbackNote() const { return m_fallbackNote; }
     // The input devices found when the stream was opened.
     const std::vector<std::string>& GetDevicesFound() const { return m_devicesFound; }
 
@@ -113,7 +114,7 @@ public:
 
 private:
     void OpenInput(const Options& options);
-    void SetError(int error, const std::string& text);
+    void SetError(int error, const StatusText& text = StatusText());
     void PushFrame();
 
     SharedMeasurement* m_shared;
@@ -121,9 +122,9 @@ private:
     PaStream* m_stream = nullptr;
     bool m_initialised = false;
     int m_lastError = paNoError;
-    std::string m_errorText;
+    StatusText m_errorText;
     std::string m_deviceName;
-    std::string m_fallbackNote;
+    StatusText m_fallbackNote;
     std::vector<std::string> m_devicesFound;
     bool m_newestFrame = false;
     std::atomic<bool> m_stopRequested{false};

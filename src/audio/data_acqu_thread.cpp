@@ -8,10 +8,12 @@
 #include "tuning/tuner_factory.h"
 
 #include <pthread.h>
+#include <wx/translation.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <exception>
 
 namespace
@@ -59,19 +61,20 @@ private:
 };
 } // namespace
 
-std::string CheckMeasurementSettings(int numPointsPerFrame, double samplingFrequency)
+StatusText CheckMeasurementSettings(int numPointsPerFrame, double samplingFrequency)
 {
-    const std::string frame = FrameLengthProblem(numPointsPerFrame);
-    if (!frame.empty())
+    if (!FrameLengthProblem(numPointsPerFrame).empty())
     {
-        return "Cannot start: the frame length " + frame + ".";
+        return {
+            wxTRANSLATE("Cannot start: the frame length %s must be a power of two from 1 to %s."),
+            {std::to_string(numPointsPerFrame), std::to_string(kMaxFramePoints)}};
     }
-    const std::string rate = SamplingFrequencyProblem(samplingFrequency);
-    if (!rate.empty())
+    if (!SamplingFrequencyProblem(samplingFrequency).empty())
     {
-        return "Cannot start: the sampling frequency " + rate + ".";
+        return {wxTRANSLATE("Cannot start: the sampling frequency %s must be from 1 to %s Hz."),
+                {FormatNumber(samplingFrequency), FormatNumber(kMaxSamplingFrequency)}};
     }
-    return std::string();
+    return StatusText();
 }
 
 DataAcquThread::DataAcquThread(wxEvtHandler* eventSink, std::shared_ptr<SharedMeasurement> shared)
@@ -145,7 +148,7 @@ wxThread::ExitCode DataAcquThread::Entry()
         // the thread stays until it is deleted, so the window's pointer to
         // it stays valid and Stop works as always.
         m_stream.reset();
-        m_shared->PostText(ID_MEASUREMENT_ERROR, e.what());
+        m_shared->PostText(ID_MEASUREMENT_ERROR, StatusText::Verbatim(e.what()));
         WaitUntilDeleted();
     }
     return 0;
@@ -159,7 +162,7 @@ void DataAcquThread::WaitUntilDeleted()
     }
 }
 
-std::string DataAcquThread::OpenInput()
+StatusText DataAcquThread::OpenInput()
 {
     // Every opening initialises the audio library anew, so a device or
     // sound server that has come back since the last try is found.
@@ -172,11 +175,12 @@ std::string DataAcquThread::OpenInput()
         FramesPerBuffer(), AudioInputStream::Device::DefaultInput, options);
     m_stream->Start();
 
-    const std::string& fallback = m_stream->GetFallbackNote();
+    const StatusText& fallback = m_stream->GetFallbackNote();
     if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
     {
         m_shared->devicesFound = m_stream->GetDevicesFound();
-        m_shared->deviceText = fallback.empty() ? m_stream->GetDeviceName() : fallback;
+        m_shared->deviceText =
+            fallback.empty() ? StatusText::Verbatim(m_stream->GetDeviceName()) : fallback;
         m_shared->resultMutex.Unlock();
     }
     if (m_stream->GetErrorText().empty())
@@ -218,7 +222,7 @@ void DataAcquThread::Measure()
     bool running = false;
     bool missing = false;
 
-    const std::string problem = OpenInput();
+    const StatusText problem = OpenInput();
     if (problem.empty())
     {
         running = true;
@@ -253,10 +257,13 @@ void DataAcquThread::Measure()
                     missing = true;
                     const double waited = blocks == 0 ? watchdog.FirstBlockLimitSeconds()
                                                       : watchdog.SilenceLimitSeconds();
-                    m_shared->PostText(ID_INPUT_LOST,
-                                       stopped
-                                           ? std::string("the audio input stopped")
-                                           : "no audio arrived for " + FormatNumber(waited) + " s");
+                    // In whole milliseconds, which read the same in every
+                    // language.
+                    m_shared->PostText(
+                        ID_INPUT_LOST,
+                        stopped ? StatusText{wxTRANSLATE("the audio input stopped"), {}}
+                                : StatusText{wxTRANSLATE("no audio arrived for %s ms"),
+                                             {FormatNumber(std::round(waited * 1000.0))}});
                 }
                 continue;
             }
@@ -287,7 +294,7 @@ void DataAcquThread::Measure()
             unsigned long count = 0;
             if (overflows.Frequent(m_stream->InputOverflows(), now, count))
             {
-                m_shared->PostText(ID_INPUT_OVERFLOWS, std::to_string(count));
+                m_shared->PostText(ID_INPUT_OVERFLOWS, StatusText::Verbatim(std::to_string(count)));
             }
         }
         else if (now >= nextTry)

@@ -15,10 +15,10 @@ class Tuner;
 class wxEvtHandler;
 
 // Why a measurement cannot run with these settings, as a status-bar text, or
-// an empty text when it can: the frame length must be a power of two up to
+// an empty one when it can: the frame length must be a power of two up to
 // the largest accepted one and the sample rate, taken as a whole number, at
 // least 1 Hz.
-std::string CheckMeasurementSettings(int numPointsPerFrame, double samplingFrequency);
+StatusText CheckMeasurementSettings(int numPointsPerFrame, double samplingFrequency);
 
 // The worker of one measurement run: opens the audio input, builds the tuner,
 // then turns each frame of samples into a note text and a deviation in
@@ -55,7 +55,7 @@ protected:
 private:
     void Measure();
     // Opens and starts a new stream; the reason when that failed, else empty.
-    std::string OpenInput();
+    StatusText OpenInput();
     void CloseInput();
     int FramesPerBuffer() const;
     void WaitUntilDeleted();

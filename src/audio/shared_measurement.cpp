@@ -21,7 +21,7 @@ void SharedMeasurement::PostEvent(int id)
     }
 }
 
-void SharedMeasurement::PostText(int id, const std::string& text)
+void SharedMeasurement::PostText(int id, const StatusText& text)
 {
     if (resultMutex.Lock() == wxMUTEX_NO_ERROR)
     {

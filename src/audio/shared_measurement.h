@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/status_text.h"
+
 #include <wx/thread.h>
 
 #include <cstdint>
@@ -45,8 +47,8 @@ struct SharedMeasurement
     double levelDb = -100.0;
     // The shown note is the last one, held after the sound stopped.
     bool held = false;
-    std::string errorText;
-    std::string deviceText;
+    StatusText errorText;
+    StatusText deviceText;
     // The input devices the last opening found, for the settings dialog
     // (which must not ask the audio library itself while a stream is open).
     std::vector<std::string> devicesFound;
@@ -62,7 +64,7 @@ struct SharedMeasurement
     // Safe from any thread but the audio callback (it allocates).
     void PostEvent(int id);
     // errorText := text, then PostEvent(id).
-    void PostText(int id, const std::string& text);
+    void PostText(int id, const StatusText& text);
 
 private:
     wxMutex m_sinkMutex;

@@ -136,7 +136,7 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
 
     auto* titleSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_textName = NewText(this, ID_STATICTEXT12, "ID_STATICTEXT12", _("Quintavo"));
+    m_textName = NewText(this, ID_STATICTEXT12, "ID_STATICTEXT12", "Quintavo");
     m_textName->SetFont(
         wxFont(11, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Tahoma"));
     titleSizer->Add(m_textName, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
@@ -154,7 +154,7 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     };
 
     m_labelVersion = NewText(this, ID_STATICTEXT5, "ID_STATICTEXT5", _("Version:"));
-    m_textVersion = NewText(this, ID_STATICTEXT6, "ID_STATICTEXT6", _("x.xxx"));
+    m_textVersion = NewText(this, ID_STATICTEXT6, "ID_STATICTEXT6", "x.xxx");
     addRow(m_labelVersion, m_textVersion);
 
     m_labelAuthor = NewText(this, ID_STATICTEXT1, "ID_STATICTEXT1", _("Author:"));

@@ -4,6 +4,7 @@
 #include "core/app_settings.h"
 #include "core/number_text.h"
 #include "core/settings_defaults.h"
+#include "core/shown_number.h"
 #include "dialogs/dialog_choices.h"
 #include "dialogs/dialog_keys.h"
 
@@ -89,7 +90,7 @@ void Store(const AlgorithmValues& values)
 
 double TextToDouble(const wxTextCtrl& text)
 {
-    return ParseLeadingNumber(DialogChoices::ToStd(text.GetValue()));
+    return ParseTypedNumber(text.GetValue());
 }
 
 wxComboBox* NewReadOnlyBox(wxWindow* parent, long id, const char* name,
@@ -155,27 +156,27 @@ AlgorithmSettings::AlgorithmSettings(wxWindow* parent, wxWindowID id, const wxPo
 
     m_labelThresholdFactor = NewLabel(this, ID_STATICTEXT2, "ID_STATICTEXT2",
                                       _("Peak Detection Threshold Factor:\n0 <= factor < 1"));
-    m_textThresholdFactor = NewTextField(this, ID_TEXTCTRL1, "ID_TEXTCTRL1", _("0.05"));
+    m_textThresholdFactor = NewTextField(this, ID_TEXTCTRL1, "ID_TEXTCTRL1", "0.05");
     addRow(m_labelThresholdFactor, m_textThresholdFactor);
 
     m_labelMinFrequency =
         NewLabel(this, ID_STATICTEXT3, "ID_STATICTEXT3", _("Peak Det. Min Frequency [Hz]:"));
-    m_textMinFrequency = NewTextField(this, ID_TEXTCTRL3, "ID_TEXTCTRL3", _("55"));
+    m_textMinFrequency = NewTextField(this, ID_TEXTCTRL3, "ID_TEXTCTRL3", "55");
     addRow(m_labelMinFrequency, m_textMinFrequency);
 
     m_labelMaxFrequency =
         NewLabel(this, ID_STATICTEXT5, "ID_STATICTEXT5", _("Peak Det. Max Frequency [Hz]:"));
-    m_textMaxFrequency = NewTextField(this, ID_TEXTCTRL4, "ID_TEXTCTRL4", _("880"));
+    m_textMaxFrequency = NewTextField(this, ID_TEXTCTRL4, "ID_TEXTCTRL4", "880");
     addRow(m_labelMaxFrequency, m_textMaxFrequency);
 
     m_labelCutoff = NewLabel(this, ID_STATICTEXT6, "ID_STATICTEXT6",
                              _("Low Pass Filter Cutoff Frequency [Hz]:"));
-    m_textCutoff = NewTextField(this, ID_TEXTCTRL2, "ID_TEXTCTRL2", _("500"));
+    m_textCutoff = NewTextField(this, ID_TEXTCTRL2, "ID_TEXTCTRL2", "500");
     addRow(m_labelCutoff, m_textCutoff);
 
     m_labelLevelThreshold =
         NewLabel(this, ID_STATICTEXT9, "ID_STATICTEXT9", _("Acquisition Threshold [dB]:"));
-    m_textLevelThreshold = NewTextField(this, ID_TEXTCTRL7, "ID_TEXTCTRL7", _("-60.0"));
+    m_textLevelThreshold = NewTextField(this, ID_TEXTCTRL7, "ID_TEXTCTRL7", "-60.0");
     addRow(m_labelLevelThreshold, m_textLevelThreshold);
 
     m_labelApply = NewLabel(this, ID_STATICTEXT10, "ID_STATICTEXT10",
@@ -223,11 +224,11 @@ void AlgorithmSettings::UpdateControls()
     DialogChoices::SelectNoCase(*m_comboFrameLength, FrameLengthItems(),
                                 std::to_string(settings.NumPointsPerFrame));
     DialogChoices::SelectNoCase(*m_comboWindow, WindowItems(), settings.Window);
-    m_textThresholdFactor->ChangeValue(FormatNumber(settings.ThresholdFactor));
-    m_textMinFrequency->ChangeValue(FormatNumber(settings.MinFrequency));
-    m_textMaxFrequency->ChangeValue(FormatNumber(settings.MaxFrequency));
-    m_textCutoff->ChangeValue(FormatNumber(settings.LPCutoffFrequency));
-    m_textLevelThreshold->ChangeValue(FormatNumber(settings.LevelThreshold));
+    m_textThresholdFactor->ChangeValue(ShownNumber(settings.ThresholdFactor));
+    m_textMinFrequency->ChangeValue(ShownNumber(settings.MinFrequency));
+    m_textMaxFrequency->ChangeValue(ShownNumber(settings.MaxFrequency));
+    m_textCutoff->ChangeValue(ShownNumber(settings.LPCutoffFrequency));
+    m_textLevelThreshold->ChangeValue(ShownNumber(settings.LevelThreshold));
 }
 
 void AlgorithmSettings::OnButtonApplyClick(wxCommandEvent& WXUNUSED(event))

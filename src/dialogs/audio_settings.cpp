@@ -1,8 +1,8 @@
 #include "dialogs/audio_settings.h"
 
 #include "core/app_settings.h"
-#include "core/number_text.h"
 #include "core/settings_defaults.h"
+#include "core/shown_number.h"
 #include "dialogs/dialog_choices.h"
 #include "dialogs/dialog_keys.h"
 
@@ -144,7 +144,7 @@ void AudioSettings::UpdateControls()
     SelectValue(*m_comboDevice, m_deviceValues, settings.InputDevice);
     SelectValue(*m_comboHop, m_hopValues, static_cast<int>(settings.HopSamples));
     SelectValue(*m_comboSmoothing, m_smoothingValues, static_cast<int>(settings.Smoothing));
-    m_textHold->ChangeValue(FormatNumber(settings.HoldSeconds));
+    m_textHold->ChangeValue(ShownNumber(settings.HoldSeconds));
     m_checkLowPower->SetValue(settings.LowPower);
 }
 
@@ -156,7 +156,7 @@ void AudioSettings::OnButtonOkClick(wxCommandEvent&)
     settings.InputDevice = SelectedValue(*m_comboDevice, m_deviceValues);
     settings.HopSamples = SelectedValue(*m_comboHop, m_hopValues);
     settings.Smoothing = SelectedValue(*m_comboSmoothing, m_smoothingValues);
-    const double hold = ParseLeadingNumber(DialogChoices::ToStd(m_textHold->GetValue()));
+    const double hold = ParseTypedNumber(m_textHold->GetValue());
     settings.HoldSeconds = std::isfinite(hold) ? std::clamp(hold, 0.0, 30.0) : 0.0;
     settings.LowPower = m_checkLowPower->GetValue();
     Close();

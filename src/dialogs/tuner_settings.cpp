@@ -1,8 +1,8 @@
 #include "dialogs/tuner_settings.h"
 
 #include "core/app_settings.h"
-#include "core/number_text.h"
 #include "core/settings_defaults.h"
+#include "core/shown_number.h"
 #include "dialogs/dialog_choices.h"
 #include "dialogs/dialog_keys.h"
 #include "tuning/tuning_names.h"
@@ -87,8 +87,8 @@ TunerSettings::TunerSettings(wxWindow* parent, wxWindowID id, const wxPoint& pos
         new wxStaticText(this, ID_STATICTEXT1, _("Tuning Basis A4 [Hz]:"), wxDefaultPosition,
                          wxDefaultSize, wxALIGN_RIGHT, "ID_STATICTEXT1");
     grid->Add(m_labelBasis, 1, wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 5);
-    m_textBasis = new wxTextCtrl(this, ID_TEXTCTRL1, _("440.0"), wxDefaultPosition, wxDefaultSize,
-                                 0, wxDefaultValidator, "ID_TEXTCTRL1");
+    m_textBasis = new wxTextCtrl(this, ID_TEXTCTRL1, "440.0", wxDefaultPosition, wxDefaultSize, 0,
+                                 wxDefaultValidator, "ID_TEXTCTRL1");
     grid->Add(m_textBasis, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
 
     // The label was laid out for a 103 x 13 pixel box. Themes with larger
@@ -149,7 +149,7 @@ void TunerSettings::UpdateControls()
     // Only the GUI thread writes the record and the processing thread does
     // not read these three fields while it runs, so no lock is needed here.
     const AppSettings& settings = AppSettings::Instance();
-    m_textBasis->ChangeValue(FormatNumber(settings.TuningBasisFrequency));
+    m_textBasis->ChangeValue(ShownNumber(settings.TuningBasisFrequency));
     DialogChoices::SelectNoCase(*m_comboSystem, TuningSystemItems(), settings.TuningMode);
     m_comboKeyNote->SetValue(KeyNoteToShow(settings.KeyNote));
 }
@@ -157,8 +157,7 @@ void TunerSettings::UpdateControls()
 void TunerSettings::OnButtonOkClick(wxCommandEvent& WXUNUSED(event))
 {
     AppSettings& settings = AppSettings::Instance();
-    settings.TuningBasisFrequency =
-        ParseLeadingNumber(DialogChoices::ToStd(m_textBasis->GetValue()));
+    settings.TuningBasisFrequency = ParseTypedNumber(m_textBasis->GetValue());
     settings.TuningMode = DialogChoices::SelectedItem(*m_comboSystem, TuningSystemItems());
     settings.KeyNote = KeyNoteToStore(m_comboKeyNote->GetValue());
     Close();

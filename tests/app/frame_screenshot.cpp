@@ -1,11 +1,13 @@
 // Opens the main window with the start-up settings and saves a picture of
 // it, for the documentation. Usage: frame_screenshot <file.png>
-// Run it under the theme to be shown (GTK_THEME=Adwaita:dark); it needs a
+// Run it under the theme and in the language to be shown
+// (GTK_THEME=Adwaita:dark, LANGUAGE=de); it needs a
 // display (an Xvfb server will do) and no window manager: the picture shows
 // the client area only, menu bar included. It uses a settings directory of
 // its own, so the user's settings and window size are neither read nor
 // written.
 #include "app/quintavo_frame.h"
+#include "app/translations.h"
 #include "support/temp_config_dir.h"
 #include "support/window_picture.h"
 
@@ -33,6 +35,7 @@ int main(int argc, char** argv)
         return 2;
     }
     wxInitAllImageHandlers();
+    UseUserLanguage();
 
     auto* frame = new QuintavoFrame(nullptr);
     // From the top of the menu bar to the bottom of the status bar.

@@ -16,17 +16,17 @@ namespace
 {
 TEST(CheckMeasurementSettings, RejectsWhatNoStreamCanBeOpenedWith)
 {
-    EXPECT_EQ(CheckMeasurementSettings(4096, 44100), "");
-    EXPECT_EQ(CheckMeasurementSettings(1, 1.9), "");
+    EXPECT_TRUE(CheckMeasurementSettings(4096, 44100).empty());
+    EXPECT_TRUE(CheckMeasurementSettings(1, 1.9).empty());
 
     for (int length : {0, -4096, 1000, 3, 1 << 30, std::numeric_limits<int>::min()})
     {
-        const std::string why = CheckMeasurementSettings(length, 44100);
+        const std::string why = Untranslated(CheckMeasurementSettings(length, 44100));
         EXPECT_NE(why.find("frame length"), std::string::npos) << length;
     }
     for (double rate : {0.0, 0.99, -44100.0, std::numeric_limits<double>::quiet_NaN(), 1e300})
     {
-        const std::string why = CheckMeasurementSettings(4096, rate);
+        const std::string why = Untranslated(CheckMeasurementSettings(4096, rate));
         EXPECT_NE(why.find("sampling frequency"), std::string::npos) << rate;
     }
 }

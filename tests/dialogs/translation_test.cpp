@@ -3,16 +3,16 @@
 #include "core/app_settings.h"
 #include "dialogs/algorithm_settings.h"
 #include "dialogs/tuner_settings.h"
+#include "support/memory_catalogue.h"
 
 #include "dialog_test_support.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
-#include <wx/translation.h>
 
-#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 using DialogTest::Click;
@@ -20,92 +20,25 @@ using DialogTest::Find;
 
 namespace
 {
-// A GNU message catalogue (.mo) in memory, built from a map of texts.
-std::string MakeCatalogue(std::map<std::string, std::string> texts)
-{
-    texts[""] = "Content-Type: text/plain; charset=UTF-8\n";
-    const std::uint32_t count = static_cast<std::uint32_t>(texts.size());
-    const std::uint32_t originals = 28;
-    const std::uint32_t translations = originals + 8 * count;
-    std::uint32_t next = translations + 8 * count;
-
-    std::string tables, strings;
-    const auto put = [](std::string& out, std::uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            out += static_cast<char>((value >> (8 * i)) & 0xFF);
-        }
-    };
-    std::string originalTable, translationTable;
-    for (const auto& [original, translation] : texts)
-    {
-        put(originalTable, static_cast<std::uint32_t>(original.size()));
-        put(originalTable, next);
-        next += static_cast<std::uint32_t>(original.size() + 1);
-        strings += original + '\0';
-    }
-    for (const auto& [original, translation] : texts)
-    {
-        put(translationTable, static_cast<std::uint32_t>(translation.size()));
-        put(translationTable, next);
-        next += static_cast<std::uint32_t>(translation.size() + 1);
-        strings += translation + '\0';
-    }
-    std::string mo;
-    for (std::uint32_t word : {0x950412deu, 0u, count, originals, translations, 0u, next})
-    {
-        put(mo, word);
-    }
-    return mo + originalTable + translationTable + strings;
-}
-
-class MemoryLoader : public wxTranslationsLoader
-{
-public:
-    explicit MemoryLoader(std::string catalogue) : m_catalogue(std::move(catalogue)) {}
-
-    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString& lang) override
-    {
-        if (lang != "de")
-        {
-            return nullptr;
-        }
-        return wxMsgCatalog::CreateFromData(
-            wxScopedCharBuffer::CreateNonOwned(m_catalogue.data(), m_catalogue.size()), domain);
-    }
-
-    wxArrayString GetAvailableTranslations(const wxString&) const override
-    {
-        wxArrayString languages;
-        languages.Add("de");
-        return languages;
-    }
-
-private:
-    std::string m_catalogue;
-};
-
 class TranslatedDialogTest : public DialogTest::SettingsTest
 {
 protected:
     void SetUp() override
     {
         DialogTest::SettingsTest::SetUp();
-        auto* translations = new wxTranslations;
-        translations->SetLoader(new MemoryLoader(MakeCatalogue({
+        m_translations = std::make_unique<MemoryTranslations>(std::map<std::string, std::string>{
             {"Tuner Settings", "Stimmung"},
             {"Just Intonation", "Reine Stimmung"},
             {"B", "H"},
             {"Hanning", "Hann"},
             {"Apply", "Laden"},
-        })));
-        translations->SetLanguage("de");
-        wxTranslations::Set(translations);
-        ASSERT_TRUE(translations->AddCatalog("quintavo"));
+        });
+        ASSERT_TRUE(m_translations->Loaded());
     }
 
-    void TearDown() override { wxTranslations::Set(nullptr); }
+    void TearDown() override { m_translations.reset(); }
+
+    std::unique_ptr<MemoryTranslations> m_translations;
 };
 
 TEST_F(TranslatedDialogTest, TunerSettingsShowsTranslatedItemsAndStoresTheKnownNames)

@@ -1,0 +1,272 @@
+// The window and its dialogs as a German or French user sees them: the
+// catalogues the build compiled, picked from LANGUAGE at start the way the
+// program does it, read back through the widgets.
+#include "app/quintavo_frame.h"
+#include "app/translations.h"
+#include "core/app_settings.h"
+#include "support/temp_config_dir.h"
+#include "tuning/tuning_names.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace
+{
+// What one language shows; the names are those of the window and dialogs.
+struct LanguageCase
+{
+    const char* language;
+    // Main window.
+    const char* start;
+    const char* stop;
+    const char* fileMenu;
+    const char* settingsMenu;
+    const char* infoMenu;
+    const char* tunerItem;
+    const char* algorithmItem;
+    const char* noteCaption;
+    const char* idleStatus;
+    const char* equalTemperament;
+    // Tuner dialog.
+    const char* tunerTitle;
+    const char* basisLabel;
+    const char* keyNoteB;
+    // Algorithm dialog.
+    const char* algorithmTitle;
+    const char* autocorrelation;
+    const char* applyButton;
+    // A reference pitch typed with the language's decimal mark.
+    const char* typedBasis;
+};
+
+// Names the test after its language in gtest's messages.
+void PrintTo(const LanguageCase& c, std::ostream* out)
+{
+    *out << c.language;
+}
+
+const LanguageCase kLanguages[] = {
+    {"de", "&Start", "S&topp", "&Datei", "&Einstellungen", "&Info", "Stimmgerät...",
+     "Algorithmus...", "Note", "Bereit.", "Gleichstufige Stimmung", "Stimmgerät-Einstellungen",
+     "Kammerton A4 [Hz]:", "H", "Algorithmus-Einstellungen", "Autokorrelation", "Übernehmen",
+     "442,5"},
+    {"fr", "&Démarrer", "&Arrêter", "&Fichier", "&Réglages", "&Info", "Accordeur...",
+     "Algorithme...", "Note", "En attente.", "Tempérament égal", "Réglages de l’accordeur",
+     "Diapason La4 (A4) [Hz]\u00a0:", "Si", "Réglages de l’algorithme", "Autocorrélation",
+     "Appliquer", "442,5"},
+};
+
+// Runs `use` on a dialog once it is up, then leaves it the way `use` did
+// (or with the close box).
+class DialogUser : public wxModalDialogHook
+{
+public:
+    explicit DialogUser(std::function<void(wxDialog&)> use) : m_use(std::move(use)) { Register(); }
+    ~DialogUser() override { Unregister(); }
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ++shown;
+        dialog->CallAfter(
+            [this, dialog]
+            {
+                m_use(*dialog);
+                if (dialog->IsModal())
+                {
+                    dialog->Close();
+                }
+            });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(wxDialog&)> m_use;
+};
+
+template <typename T> T* Named(wxWindow& parent, const char* name)
+{
+    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &parent));
+}
+
+void Click(wxWindow& parent, const char* name)
+{
+    wxWindow* button = wxWindow::FindWindowByName(name, &parent);
+    ASSERT_NE(button, nullptr) << name;
+    wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+wxChar Mnemonic(const wxString& label)
+{
+    const int at = label.Find('&');
+    return at == wxNOT_FOUND ? wxChar(0)
+                             : static_cast<wxChar>(wxToupper(label[static_cast<size_t>(at + 1)]));
+}
+
+class LanguageTest : public ::testing::TestWithParam<LanguageCase>
+{
+protected:
+    void SetUp() override
+    {
+        setenv("LANGUAGE", GetParam().language, 1);
+        ASSERT_EQ(UseUserLanguage(), GetParam().language)
+            << "no catalogue for " << GetParam().language << " in the build tree";
+    }
+    void TearDown() override
+    {
+        wxTranslations::Set(nullptr);
+        unsetenv("LANGUAGE");
+    }
+
+    void Choose(QuintavoFrame& frame, const char* item)
+    {
+        const int id = frame.GetMenuBar()->FindMenuItem(
+            wxStripMenuCodes(wxString::FromUTF8(GetParam().settingsMenu)),
+            wxString::FromUTF8(item));
+        ASSERT_NE(id, wxNOT_FOUND) << item;
+        wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, id);
+        frame.GetEventHandler()->ProcessEvent(event);
+    }
+
+    TempConfigDir m_config;
+};
+
+TEST_P(LanguageTest, MainWindowShowsTheTranslatedTexts)
+{
+    const LanguageCase& c = GetParam();
+    auto* frame = new QuintavoFrame(nullptr);
+    EXPECT_EQ(Named<wxButton>(*frame, "ID_BUTTON_Start")->GetLabel(), wxString::FromUTF8(c.start));
+    EXPECT_EQ(Named<wxButton>(*frame, "ID_BUTTON_Stop")->GetLabel(), wxString::FromUTF8(c.stop));
+    EXPECT_EQ(Named<wxStaticText>(*frame, "ID_STATICTEXT2")->GetLabel(),
+              wxString::FromUTF8(c.noteCaption));
+
+    wxMenuBar* bar = frame->GetMenuBar();
+    const char* const menus[] = {c.fileMenu, c.settingsMenu, c.infoMenu};
+    std::set<wxChar> mnemonics = {Mnemonic(wxString::FromUTF8(c.start)),
+                                  Mnemonic(wxString::FromUTF8(c.stop))};
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+    {
+        EXPECT_EQ(bar->GetMenuLabel(i), wxString::FromUTF8(menus[i]));
+        mnemonics.insert(Mnemonic(bar->GetMenuLabel(i)));
+    }
+    // A translation must not give two of them the same Alt key.
+    EXPECT_EQ(mnemonics.size(), 5u);
+    EXPECT_EQ(mnemonics.count(wxChar(0)), 0u);
+
+    // The tuning system is stored in English and shown translated.
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), wxString::FromUTF8(c.idleStatus));
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), wxString::FromUTF8(c.equalTemperament));
+
+    // Every tuning system's name, however long in this language, fits its
+    // field beside the size grip (as wide as the bar is high) when the
+    // window opens at its smallest.
+    frame->Show();
+    wxYield();
+    wxStatusBar* status = frame->GetStatusBar();
+    wxRect field;
+    ASSERT_TRUE(status->GetFieldRect(2, field));
+    for (const char* name : TuningNames::kTuningSystemNames)
+    {
+        const wxString shown = wxGetTranslation(name);
+        EXPECT_LE(status->GetTextExtent(shown).GetWidth() + status->GetSize().GetHeight(),
+                  field.GetWidth())
+            << shown;
+    }
+    delete frame;
+}
+
+TEST_P(LanguageTest, TunerDialogIsTranslatedAndReadsTheDecimalMark)
+{
+    const LanguageCase& c = GetParam();
+    auto* frame = new QuintavoFrame(nullptr);
+    AppSettings::Instance().KeyNote = "B";
+    {
+        DialogUser user(
+            [&c](wxDialog& dialog)
+            {
+                EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8(c.tunerTitle));
+                EXPECT_EQ(Named<wxStaticText>(dialog, "ID_STATICTEXT1")->GetLabel(),
+                          wxString::FromUTF8(c.basisLabel));
+                EXPECT_EQ(Named<wxComboBox>(dialog, "ID_COMBOBOX1")->GetValue(),
+                          wxString::FromUTF8(c.equalTemperament));
+                EXPECT_EQ(Named<wxComboBox>(dialog, "ID_COMBOBOX2")->GetValue(),
+                          wxString::FromUTF8(c.keyNoteB));
+                Named<wxTextCtrl>(dialog, "ID_TEXTCTRL1")->ChangeValue(c.typedBasis);
+                Click(dialog, "ID_BUTTON1"); // Ok
+            });
+        Choose(*frame, c.tunerItem);
+        EXPECT_EQ(user.shown, 1);
+    }
+    EXPECT_DOUBLE_EQ(AppSettings::Instance().TuningBasisFrequency, 442.5);
+    EXPECT_EQ(AppSettings::Instance().KeyNote, "B");
+
+    // Shown again with the language's mark...
+    {
+        DialogUser user(
+            [&c](wxDialog& dialog)
+            {
+                EXPECT_EQ(Named<wxTextCtrl>(dialog, "ID_TEXTCTRL1")->GetValue(),
+                          wxString::FromUTF8(c.typedBasis));
+            });
+        Choose(*frame, c.tunerItem);
+    }
+    // ...but written the same in every language.
+    delete frame;
+    std::ifstream in(m_config.SettingsFile());
+    std::stringstream file;
+    file << in.rdbuf();
+    EXPECT_NE(file.str().find("TuningBasisFrequency=442.5\n"), std::string::npos) << file.str();
+    EXPECT_NE(file.str().find("KeyNote=B\n"), std::string::npos) << file.str();
+}
+
+TEST_P(LanguageTest, AlgorithmDialogIsTranslatedAndStoresTheEnglishNames)
+{
+    const LanguageCase& c = GetParam();
+    auto* frame = new QuintavoFrame(nullptr);
+    {
+        DialogUser user(
+            [&c](wxDialog& dialog)
+            {
+                EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8(c.algorithmTitle));
+                EXPECT_EQ(Named<wxComboBox>(dialog, "ID_COMBOBOX3")->GetValue(),
+                          wxString::FromUTF8(c.autocorrelation));
+                EXPECT_EQ(Named<wxButton>(dialog, "ID_BUTTON3")->GetLabel(),
+                          wxString::FromUTF8(c.applyButton));
+                // A decimal with the language's mark reads as a decimal.
+                Named<wxTextCtrl>(dialog, "ID_TEXTCTRL1")->ChangeValue("0,25");
+                Click(dialog, "ID_BUTTON1"); // Ok
+            });
+        Choose(*frame, c.algorithmItem);
+        EXPECT_EQ(user.shown, 1);
+    }
+    EXPECT_EQ(AppSettings::Instance().TuningAlgo, "Autocorrelation");
+    EXPECT_DOUBLE_EQ(AppSettings::Instance().ThresholdFactor, 0.25);
+    delete frame;
+}
+
+INSTANTIATE_TEST_SUITE_P(GermanAndFrench, LanguageTest, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<LanguageCase>& info)
+                         { return std::string(info.param.language); });
+} // namespace
