@@ -1,5 +1,6 @@
 #include "app/quintavo_frame.h"
 
+#include "app/panel_note.h"
 #include "app/window_geometry.h"
 
 #include "audio/audio_input_stream.h"
@@ -577,13 +578,13 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent&)
         return;
     }
     int cents = 0;
-    wxString note;
+    std::string note;
     double level = 0.0;
     bool held = false;
     {
         wxMutexLocker lock(m_shared->resultMutex);
         cents = m_shared->deviationCents;
-        note = wxString::FromUTF8(m_shared->noteText);
+        note = m_shared->noteText;
         level = m_shared->levelDb;
         held = m_shared->held;
     }
@@ -591,7 +592,7 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent&)
     wxString deviation;
     deviation << cents;
 
-    m_notePanel->SetDisplayText(note, kCentred);
+    m_notePanel->SetDisplayText(PanelNoteText(note), kCentred);
     m_deviationPanel->SetDisplayText(deviation, kCentred);
     m_deviationBar->SetValue(cents);
     // A result comes with the level of its moment; the thread sends no

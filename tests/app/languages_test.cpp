@@ -1,11 +1,13 @@
 // The window and its dialogs as a German or French user sees them: the
 // catalogues the build compiled, picked from LANGUAGE at start the way the
 // program does it, read back through the widgets.
+#include "app/panel_note.h"
 #include "app/quintavo_frame.h"
 #include "app/translations.h"
 #include "core/app_settings.h"
 #include "support/temp_config_dir.h"
 #include "tuning/tuning_names.h"
+#include "widgets/led_font.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -55,6 +57,10 @@ struct LanguageCase
     const char* applyButton;
     // A reference pitch typed with the language's decimal mark.
     const char* typedBasis;
+    // The note panel: "B4", "D#5" and "C-1" as the language names them.
+    const char* panelB4;
+    const char* panelDSharp5;
+    const char* panelCMinus1;
 };
 
 // Names the test after its language in gtest's messages.
@@ -64,14 +70,48 @@ void PrintTo(const LanguageCase& c, std::ostream* out)
 }
 
 const LanguageCase kLanguages[] = {
-    {"de", "&Start", "S&topp", "&Datei", "&Einstellungen", "&Info", "Stimmgerät...",
-     "Algorithmus...", "Note", "Bereit.", "Gleichstufige Stimmung", "Stimmgerät-Einstellungen",
-     "Kammerton A4 [Hz]:", "H", "Algorithmus-Einstellungen", "Autokorrelation", "Übernehmen",
-     "442,5"},
-    {"fr", "&Démarrer", "&Arrêter", "&Fichier", "&Réglages", "&Info", "Accordeur...",
-     "Algorithme...", "Note", "En attente.", "Tempérament égal", "Réglages de l’accordeur",
-     "Diapason La4 (A4) [Hz]\u00a0:", "Si", "Réglages de l’algorithme", "Autocorrélation",
-     "Appliquer", "442,5"},
+    {"de",
+     "&Start",
+     "S&topp",
+     "&Datei",
+     "&Einstellungen",
+     "&Info",
+     "Stimmgerät...",
+     "Algorithmus...",
+     "Note",
+     "Bereit.",
+     "Gleichstufige Stimmung",
+     "Stimmgerät-Einstellungen",
+     "Kammerton A4 [Hz]:",
+     "H",
+     "Algorithmus-Einstellungen",
+     "Autokorrelation",
+     "Übernehmen",
+     "442,5",
+     "H4",
+     "D#5",
+     "C-1"},
+    {"fr",
+     "&Démarrer",
+     "&Arrêter",
+     "&Fichier",
+     "&Réglages",
+     "&Info",
+     "Accordeur...",
+     "Algorithme...",
+     "Note",
+     "En attente.",
+     "Tempérament égal",
+     "Réglages de l’accordeur",
+     "Diapason La4 (A4) [Hz]\u00a0:",
+     "Si",
+     "Réglages de l’algorithme",
+     "Autocorrélation",
+     "Appliquer",
+     "442,5",
+     "SI4",
+     "RE#5",
+     "DO-1"},
 };
 
 // Runs `use` on a dialog once it is up, then leaves it the way `use` did
@@ -264,6 +304,33 @@ TEST_P(LanguageTest, AlgorithmDialogIsTranslatedAndStoresTheEnglishNames)
     EXPECT_EQ(AppSettings::Instance().TuningAlgo, "Autocorrelation");
     EXPECT_DOUBLE_EQ(AppSettings::Instance().ThresholdFactor, 0.25);
     delete frame;
+}
+
+TEST_P(LanguageTest, NotePanelShowsTheLanguagesNoteNamesInItsOwnFont)
+{
+    const LanguageCase& c = GetParam();
+    const struct
+    {
+        const char* measured;
+        const char* shown;
+    } cases[] = {
+        {"B4", c.panelB4}, {"D#5", c.panelDSharp5}, {"C-1", c.panelCMinus1}, {"---", "---"}};
+    for (const auto& n : cases)
+    {
+        EXPECT_EQ(PanelNoteText(n.measured), n.shown) << n.measured;
+    }
+    // Whatever the translators wrote, every name is drawable: a letter the
+    // font lacks would show as a gap in the note.
+    for (const char* name : TuningNames::kNoteNames)
+    {
+        const wxString shown = PanelNoteText(std::string(name) + "4");
+        LedFont::Glyph glyph;
+        for (wxUniChar ch : shown)
+        {
+            EXPECT_TRUE(ch.IsAscii() && LedFont::Lookup(static_cast<char>(ch.GetValue()), glyph))
+                << shown;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GermanAndFrench, LanguageTest, ::testing::ValuesIn(kLanguages),

@@ -1,0 +1,64 @@
+#include "app/panel_note.h"
+
+#include "widgets/led_font.h"
+
+#include <wx/translation.h>
+
+namespace
+{
+// Capital letters with accents as the panel draws them.
+wxUniChar WithoutAccent(wxUniChar c)
+{
+    static const struct
+    {
+        const wchar_t* accented;
+        wxUniChar plain;
+    } kFolds[] = {
+        {L"ÀÁÂÃÄÅ", 'A'}, {L"Ç", 'C'},     {L"ÈÉÊË", 'E'},
+        {L"ÌÍÎÏ", 'I'},   {L"ÒÓÔÕÖ", 'O'}, {L"ÙÚÛÜ", 'U'},
+    };
+    for (const auto& fold : kFolds)
+    {
+        if (wxString(fold.accented).Find(c) != wxNOT_FOUND)
+        {
+            return fold.plain;
+        }
+    }
+    return c;
+}
+
+bool Drawable(const wxString& text)
+{
+    LedFont::Glyph glyph;
+    for (wxUniChar c : text)
+    {
+        if (!c.IsAscii() || !LedFont::Lookup(static_cast<char>(c.GetValue()), glyph))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+wxString PanelNoteText(const std::string& noteText)
+{
+    const wxString text = wxString::FromUTF8(noteText);
+    // Note names hold letters and '#'; the octave follows, possibly negative.
+    const size_t octave = noteText.find_first_of("-0123456789");
+    if (octave == 0 || octave == std::string::npos)
+    {
+        return text;
+    }
+    const wxString name = wxString::FromUTF8(noteText.substr(0, octave));
+    wxString shown;
+    for (wxUniChar c : wxGetTranslation(name).Upper())
+    {
+        shown += WithoutAccent(c);
+    }
+    if (!Drawable(shown))
+    {
+        return text;
+    }
+    return shown + wxString::FromUTF8(noteText.substr(octave));
+}
