@@ -21,6 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUINTAVO_WEB_ADDRESS}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The toolkit's own texts (the buttons of its message boxes) in German and
+# French; the program works without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wx3.2-i18n")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The build keeps its debugging information for the developer; the package
 # ships stripped binaries, as Debian expects.

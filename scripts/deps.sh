@@ -12,6 +12,7 @@ packages=(
   # icons, install check and Debian package
   librsvg2-bin desktop-file-utils appstream dpkg-dev
   # tests and benchmarks
+  locales
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   xvfb xauth
   pulseaudio pulseaudio-utils libasound2-plugins sox

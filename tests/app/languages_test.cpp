@@ -13,6 +13,7 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/statbox.h>
@@ -22,6 +23,8 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -336,4 +339,52 @@ TEST_P(LanguageTest, NotePanelShowsTheLanguagesNoteNamesInItsOwnFont)
 INSTANTIATE_TEST_SUITE_P(GermanAndFrench, LanguageTest, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<LanguageCase>& info)
                          { return std::string(info.param.language); });
+
+// A whole German locale, not only German texts: the C library then writes
+// "1,5" for 1.5, and the settings file must still get a decimal point. The
+// locale is compiled for the test, as a desktop without it installed has none.
+class GermanLocale : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            wxFileName::Mkdir(wxString::FromUTF8(m_locales), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        const std::string make =
+            "localedef -i de_DE -f UTF-8 '" + m_locales + "/de_DE.UTF-8' 2>/dev/null";
+        std::system(make.c_str()); // warnings give a non-zero status; the result decides
+        setenv("LOCPATH", m_locales.c_str(), 1);
+        setenv("LC_ALL", "de_DE.UTF-8", 1);
+    }
+    void TearDown() override
+    {
+        std::setlocale(LC_ALL, "C");
+        wxTranslations::Set(nullptr);
+        unsetenv("LC_ALL");
+        unsetenv("LOCPATH");
+        wxFileName::Rmdir(wxString::FromUTF8(m_locales), wxPATH_RMDIR_RECURSIVE);
+    }
+
+    TempConfigDir m_config;
+    const std::string m_locales = m_config.ConfigHome() + "-locales";
+};
+
+TEST_F(GermanLocale, LeavesTheSettingsFileWithADecimalPoint)
+{
+    EXPECT_EQ(UseUserLanguage(), "de");
+    char number[16];
+    std::snprintf(number, sizeof number, "%g", 1.5);
+    ASSERT_STREQ(number, "1,5") << "the German locale did not take effect";
+
+    auto* frame = new QuintavoFrame(nullptr);
+    AppSettings::Instance().TuningBasisFrequency = 442.5;
+    AppSettings::Instance().ThresholdFactor = 0.05;
+    delete frame;
+
+    std::ifstream in(m_config.SettingsFile());
+    std::stringstream file;
+    file << in.rdbuf();
+    EXPECT_NE(file.str().find("TuningBasisFrequency=442.5\n"), std::string::npos) << file.str();
+    EXPECT_NE(file.str().find("ThresholdFactor=0.05\n"), std::string::npos) << file.str();
+}
 } // namespace
