@@ -3,6 +3,7 @@
 # calls, and the names marked with wxTRANSLATE or N_ that are stored
 # untranslated and shown translated) to the file given.
 # Usage: po/extract.sh <out.pot> [version]
+# Locations name the file only, so moving code does not touch the catalogues.
 set -euo pipefail
 out=$1
 version=${2:-}
@@ -14,7 +15,8 @@ xgettext --language=C++ --from-code=UTF-8 --output="$out" \
   --keyword=_ --keyword=wxTRANSLATE --keyword=N_ \
   --keyword=wxPLURAL:1,2 --keyword=wxGETTEXT_IN_CONTEXT:1c,2 \
   --keyword=wxTRANSLATE_IN_CONTEXT:1c,2 \
-  --add-comments=TRANSLATORS: --sort-by-file --no-wrap \
+  --add-comments=TRANSLATORS: --sort-by-file --no-wrap --add-location=file \
+  --msgid-bugs-address=quintavo@example.org \
   --package-name=Quintavo ${version:+--package-version="$version"} \
   --copyright-holder="The Quintavo developers" \
   "${sources[@]}"
