@@ -5,6 +5,7 @@
 #include "widgets/led_panel.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/filefn.h>
@@ -14,6 +15,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cmath>
@@ -315,6 +317,28 @@ TEST(QuintavoFrame, MenusAndButtonsCanBeWorkedFromTheKeyboard)
     ASSERT_NE(first, windows.end());
     EXPECT_EQ((*first)->GetName(), "ID_BUTTON_Start");
     delete frame;
+}
+
+TEST(QuintavoFrame, QuitClosesTheWindowAndWritesTheSettings)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    frame->Show();
+    AppSettings::Instance().TuningBasisFrequency = 443.0;
+    wxWeakRef<QuintavoFrame> alive(frame);
+    ChooseMenu(frame, "File", "Quit");
+    // A closed frame is destroyed when the toolkit next runs idle.
+    for (int i = 0; i < 100 && alive; ++i)
+    {
+        wxTheApp->ProcessIdle();
+        wxYield();
+    }
+    EXPECT_FALSE(alive) << "the window is still open";
+    EXPECT_NE(ReadAll(config.SettingsFile()).find("TuningBasisFrequency=443\n"), std::string::npos);
+    if (alive)
+    {
+        delete frame;
+    }
 }
 
 // Relative luminance and contrast ratio as the accessibility guidelines
