@@ -32,7 +32,7 @@ bool Drawable(const wxString& text)
     LedFont::Glyph glyph;
     for (wxUniChar c : text)
     {
-        if (!c.IsAscii() || !LedFont::Lookup(static_cast<char>(c.GetValue()), glyph))
+        if (!LedFont::Lookup(c.GetValue(), glyph))
         {
             return false;
         }

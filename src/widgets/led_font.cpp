@@ -48,11 +48,11 @@ constexpr Entry kGlyphs[] = {
 };
 } // namespace
 
-bool Lookup(char c, Glyph& glyph)
+bool Lookup(char32_t c, Glyph& glyph)
 {
     for (const Entry& e : kGlyphs)
     {
-        if (e.c == c)
+        if (static_cast<unsigned char>(e.c) == c)
         {
             glyph = e.rows;
             return true;

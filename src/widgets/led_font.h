@@ -14,6 +14,7 @@ constexpr int kGlyphSpacing = 1;
 // One bit per column, bit 4 is the leftmost; rows top to bottom.
 using Glyph = std::array<std::uint8_t, kGlyphHeight>;
 
-// The glyph for c; false (and a blank glyph) when the font has none.
-bool Lookup(char c, Glyph& glyph);
+// The glyph for the Unicode code point c; false (and a blank glyph) when the
+// font has none, as for everything beyond ASCII.
+bool Lookup(char32_t c, Glyph& glyph);
 } // namespace LedFont

@@ -150,7 +150,7 @@ std::vector<bool> wxLEDPanel::LitLeds() const
     {
         const wxUniChar ch = m_text[n];
         LedFont::Glyph glyph;
-        if (!ch.IsAscii() || !LedFont::Lookup(static_cast<char>(ch.GetValue()), glyph))
+        if (!LedFont::Lookup(ch.GetValue(), glyph))
         {
             continue;
         }

@@ -4,6 +4,7 @@
 #include "analyze/analyze_run.h"
 #include "core/settings_defaults.h"
 #include "support/audio_files.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,6 @@
 namespace
 {
 constexpr int kRate = 44100;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -62,8 +55,8 @@ protected:
         const int raw = std::system(command.c_str());
         Run run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ReadAll(out);
-        run.err = ReadAll(err);
+        run.out = ReadFileText(out);
+        run.err = ReadFileText(err);
         return run;
     }
 

@@ -11,10 +11,6 @@
 #include "support/temp_config_dir.h"
 #include "support/window_picture.h"
 
-#include <wx/app.h>
-#include <wx/image.h>
-#include <wx/init.h>
-
 #include <cstdio>
 #include <string>
 
@@ -27,22 +23,16 @@ int main(int argc, char** argv)
     }
     const std::string out = argv[1];
     TempConfigDir config;
-    int toolkitArgc = 1;
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
+    const PictureToolkit toolkit(argv[0]);
+    if (!toolkit.Started())
     {
-        std::fprintf(stderr, "wxWidgets could not start (is DISPLAY set?)\n");
         return 2;
     }
-    wxInitAllImageHandlers();
     UseUserLanguage();
 
     auto* frame = new QuintavoFrame(nullptr);
     // From the top of the menu bar to the bottom of the status bar.
     const bool ok = SaveWindowPicture(*frame, frame->GetSize(), out);
     delete frame;
-
-    wxTheApp->OnExit();
-    wxEntryCleanup();
     return ok ? 0 : 1;
 }

@@ -5,7 +5,10 @@
 #include "app/quintavo_frame.h"
 #include "app/translations.h"
 #include "core/app_settings.h"
+#include "support/dialog_user.h"
+#include "support/file_text.h"
 #include "support/temp_config_dir.h"
+#include "support/window_driver.h"
 #include "tuning/tuning_names.h"
 #include "widgets/led_font.h"
 
@@ -15,7 +18,6 @@
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -26,11 +28,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace
@@ -117,56 +116,12 @@ const LanguageCase kLanguages[] = {
      "DO-1"},
 };
 
-// Runs `use` on a dialog once it is up, then leaves it the way `use` did
-// (or with the close box).
-class DialogUser : public wxModalDialogHook
-{
-public:
-    explicit DialogUser(std::function<void(wxDialog&)> use) : m_use(std::move(use)) { Register(); }
-    ~DialogUser() override { Unregister(); }
-    int shown = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        ++shown;
-        dialog->CallAfter(
-            [this, dialog]
-            {
-                m_use(*dialog);
-                if (dialog->IsModal())
-                {
-                    dialog->Close();
-                }
-            });
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<void(wxDialog&)> m_use;
-};
-
 template <typename T> T* Named(wxWindow& parent, const char* name)
 {
     return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &parent));
 }
 
-void Click(wxWindow& parent, const char* name)
-{
-    wxWindow* button = wxWindow::FindWindowByName(name, &parent);
-    ASSERT_NE(button, nullptr) << name;
-    wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
-
-wxChar Mnemonic(const wxString& label)
-{
-    const int at = label.Find('&');
-    return at == wxNOT_FOUND ? wxChar(0)
-                             : static_cast<wxChar>(wxToupper(label[static_cast<size_t>(at + 1)]));
-}
+using WindowDriver::Mnemonic;
 
 class LanguageTest : public ::testing::TestWithParam<LanguageCase>
 {
@@ -185,12 +140,10 @@ protected:
 
     void Choose(QuintavoFrame& frame, const char* item)
     {
-        const int id = frame.GetMenuBar()->FindMenuItem(
-            wxStripMenuCodes(wxString::FromUTF8(GetParam().settingsMenu)),
-            wxString::FromUTF8(item));
-        ASSERT_NE(id, wxNOT_FOUND) << item;
-        wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, id);
-        frame.GetEventHandler()->ProcessEvent(event);
+        ASSERT_TRUE(WindowDriver::ChooseMenu(
+            &frame, wxStripMenuCodes(wxString::FromUTF8(GetParam().settingsMenu)),
+            wxString::FromUTF8(item)))
+            << item;
     }
 
     TempConfigDir m_config;
@@ -257,7 +210,7 @@ TEST_P(LanguageTest, TunerDialogIsTranslatedAndReadsTheDecimalMark)
                 EXPECT_EQ(Named<wxComboBox>(dialog, "ID_COMBOBOX2")->GetValue(),
                           wxString::FromUTF8(c.keyNoteB));
                 Named<wxTextCtrl>(dialog, "ID_TEXTCTRL1")->ChangeValue(c.typedBasis);
-                Click(dialog, "ID_BUTTON1"); // Ok
+                WindowDriver::Click(&dialog, "ID_BUTTON1"); // Ok
             });
         Choose(*frame, c.tunerItem);
         EXPECT_EQ(user.shown, 1);
@@ -277,11 +230,9 @@ TEST_P(LanguageTest, TunerDialogIsTranslatedAndReadsTheDecimalMark)
     }
     // ...but written the same in every language.
     delete frame;
-    std::ifstream in(m_config.SettingsFile());
-    std::stringstream file;
-    file << in.rdbuf();
-    EXPECT_NE(file.str().find("TuningBasisFrequency=442.5\n"), std::string::npos) << file.str();
-    EXPECT_NE(file.str().find("KeyNote=B\n"), std::string::npos) << file.str();
+    const std::string file = ReadFileText(m_config.SettingsFile());
+    EXPECT_NE(file.find("TuningBasisFrequency=442.5\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("KeyNote=B\n"), std::string::npos) << file;
 }
 
 TEST_P(LanguageTest, AlgorithmDialogIsTranslatedAndStoresTheEnglishNames)
@@ -299,7 +250,7 @@ TEST_P(LanguageTest, AlgorithmDialogIsTranslatedAndStoresTheEnglishNames)
                           wxString::FromUTF8(c.applyButton));
                 // A decimal with the language's mark reads as a decimal.
                 Named<wxTextCtrl>(dialog, "ID_TEXTCTRL1")->ChangeValue("0,25");
-                Click(dialog, "ID_BUTTON1"); // Ok
+                WindowDriver::Click(&dialog, "ID_BUTTON1"); // Ok
             });
         Choose(*frame, c.algorithmItem);
         EXPECT_EQ(user.shown, 1);
@@ -330,8 +281,7 @@ TEST_P(LanguageTest, NotePanelShowsTheLanguagesNoteNamesInItsOwnFont)
         LedFont::Glyph glyph;
         for (wxUniChar ch : shown)
         {
-            EXPECT_TRUE(ch.IsAscii() && LedFont::Lookup(static_cast<char>(ch.GetValue()), glyph))
-                << shown;
+            EXPECT_TRUE(LedFont::Lookup(ch.GetValue(), glyph)) << shown;
         }
     }
 }
@@ -381,10 +331,8 @@ TEST_F(GermanLocale, LeavesTheSettingsFileWithADecimalPoint)
     AppSettings::Instance().ThresholdFactor = 0.05;
     delete frame;
 
-    std::ifstream in(m_config.SettingsFile());
-    std::stringstream file;
-    file << in.rdbuf();
-    EXPECT_NE(file.str().find("TuningBasisFrequency=442.5\n"), std::string::npos) << file.str();
-    EXPECT_NE(file.str().find("ThresholdFactor=0.05\n"), std::string::npos) << file.str();
+    const std::string file = ReadFileText(m_config.SettingsFile());
+    EXPECT_NE(file.find("TuningBasisFrequency=442.5\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("ThresholdFactor=0.05\n"), std::string::npos) << file;
 }
 } // namespace

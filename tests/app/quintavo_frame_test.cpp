@@ -1,6 +1,9 @@
 #include "app/quintavo_frame.h"
 #include "core/app_settings.h"
+#include "support/dialog_user.h"
+#include "support/file_text.h"
 #include "support/temp_config_dir.h"
+#include "support/window_driver.h"
 #include "widgets/led_bar_graph.h"
 #include "widgets/led_panel.h"
 
@@ -11,7 +14,6 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -22,7 +24,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -98,19 +99,9 @@ TEST(QuintavoFrame, ClosingWritesTheSettingsFile)
     EXPECT_FALSE(wxFileExists(config.SettingsFile()));
     delete frame;
 
-    std::ifstream in(config.SettingsFile());
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("TuningMode=Equal Temperament\n"), std::string::npos);
-    EXPECT_NE(text.str().find("NumPointsPerFrame=4096\n"), std::string::npos);
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const std::string text = ReadFileText(config.SettingsFile());
+    EXPECT_NE(text.find("TuningMode=Equal Temperament\n"), std::string::npos);
+    EXPECT_NE(text.find("NumPointsPerFrame=4096\n"), std::string::npos);
 }
 
 TEST(QuintavoFrame, UnusableSettingsFromTheFileAreReplacedNamedAndNotWrittenBack)
@@ -141,7 +132,7 @@ TEST(QuintavoFrame, UnusableSettingsFromTheFileAreReplacedNamedAndNotWrittenBack
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Equal Temperament");
     delete frame;
 
-    const std::string saved = ReadAll(config.SettingsFile());
+    const std::string saved = ReadFileText(config.SettingsFile());
     EXPECT_NE(saved.find("TuningBasisFrequency=442\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("TuningMode=Equal Temperament\n"), std::string::npos);
     EXPECT_NE(saved.find("NumPointsPerFrame=16384\n"), std::string::npos);
@@ -152,46 +143,12 @@ TEST(QuintavoFrame, UnusableSettingsFromTheFileAreReplacedNamedAndNotWrittenBack
 
 namespace
 {
-// Plays the user inside a dialog that is about to run modally: optionally
-// presses a button, then closes it with the close box, never with Ok.
-class CloseBoxUser : public wxModalDialogHook
-{
-public:
-    explicit CloseBoxUser(const char* buttonFirst = nullptr) : m_button(buttonFirst) { Register(); }
-    ~CloseBoxUser() override { Unregister(); }
-    int shown = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        ++shown;
-        const char* button = m_button;
-        dialog->CallAfter(
-            [dialog, button]
-            {
-                if (button)
-                {
-                    wxWindow* target = dialog->FindWindow(button);
-                    wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, target->GetId());
-                    click.SetEventObject(target);
-                    target->GetEventHandler()->ProcessEvent(click);
-                }
-                dialog->Close();
-            });
-        return wxID_NONE; // go on into the real modal loop
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    const char* m_button;
-};
+using WindowDriver::Click;
+using WindowDriver::Mnemonic;
 
 void ChooseMenu(wxFrame* frame, const char* menu, const char* item)
 {
-    const int id = frame->GetMenuBar()->FindMenuItem(menu, item);
-    ASSERT_NE(id, wxNOT_FOUND) << menu << " > " << item;
-    wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, id);
-    frame->GetEventHandler()->ProcessEvent(event);
+    ASSERT_TRUE(WindowDriver::ChooseMenu(frame, menu, item)) << menu << " > " << item;
 }
 
 TEST(QuintavoFrame, TunerDialogRewritesTheStatusFieldHoweverItWasClosed)
@@ -203,14 +160,14 @@ TEST(QuintavoFrame, TunerDialogRewritesTheStatusFieldHoweverItWasClosed)
     // Changed behind the window's back: only the dialog command shows it.
     settings.TuningMode = "Meantone Temperament";
     {
-        CloseBoxUser user;
+        DialogUser user;
         ChooseMenu(frame, "Settings", "Tuner...");
         EXPECT_EQ(user.shown, 1);
     }
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Meantone Temperament");
 
     {
-        CloseBoxUser user("ID_BUTTON2"); // Default Settings
+        DialogUser user([](wxDialog& dialog) { Click(&dialog, "ID_BUTTON2"); }); // Default Settings
         ChooseMenu(frame, "Settings", "Tuner...");
     }
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Equal Temperament");
@@ -225,7 +182,7 @@ TEST(QuintavoFrame, AlgorithmAndAboutCommandsOpenTheirDialogs)
     for (const auto& [menu, item] :
          {std::pair{"Settings", "Algorithm..."}, std::pair{"Info", "About..."}})
     {
-        CloseBoxUser user;
+        DialogUser user;
         ChooseMenu(frame, menu, item);
         EXPECT_EQ(user.shown, 1) << item;
     }
@@ -245,20 +202,13 @@ TEST(QuintavoFrame, MenusAndButtonsCanBeWorkedFromTheKeyboard)
     // The Alt keys of the menu bar and the two buttons are all different, so
     // each reaches its own target rather than cycling the focus.
     std::set<wxChar> mnemonics;
-    const auto mnemonicOf = [](const wxString& label)
-    {
-        const int at = label.Find('&');
-        return at == wxNOT_FOUND
-                   ? wxChar(0)
-                   : static_cast<wxChar>(wxToupper(label[static_cast<size_t>(at + 1)]));
-    };
     for (const char* name : {"ID_BUTTON_Start", "ID_BUTTON_Stop"})
     {
-        mnemonics.insert(mnemonicOf(wxWindow::FindWindowByName(name, frame)->GetLabel()));
+        mnemonics.insert(Mnemonic(wxWindow::FindWindowByName(name, frame)->GetLabel()));
     }
     for (size_t i = 0; i < bar->GetMenuCount(); ++i)
     {
-        mnemonics.insert(mnemonicOf(bar->GetMenuLabel(i)));
+        mnemonics.insert(Mnemonic(bar->GetMenuLabel(i)));
     }
     EXPECT_EQ(mnemonics.size(), 2u + bar->GetMenuCount());
     EXPECT_EQ(mnemonics.count(wxChar(0)), 0u);
@@ -334,7 +284,8 @@ TEST(QuintavoFrame, QuitClosesTheWindowAndWritesTheSettings)
         wxYield();
     }
     EXPECT_FALSE(alive) << "the window is still open";
-    EXPECT_NE(ReadAll(config.SettingsFile()).find("TuningBasisFrequency=443\n"), std::string::npos);
+    EXPECT_NE(ReadFileText(config.SettingsFile()).find("TuningBasisFrequency=443\n"),
+              std::string::npos);
     if (alive)
     {
         delete frame;
@@ -403,7 +354,7 @@ TEST(QuintavoFrame, WindowSizeIsRestoredAtTheNextStart)
     EXPECT_EQ(frame->GetSize(), larger);
     delete frame;
     // The settings file keeps its own keys only.
-    EXPECT_EQ(ReadAll(config.SettingsFile()).find("Width"), std::string::npos);
+    EXPECT_EQ(ReadFileText(config.SettingsFile()).find("Width"), std::string::npos);
 }
 
 void Resize(wxFrame* frame, const wxSize& clientSize)

@@ -1,6 +1,7 @@
 #include "core/app_settings.h"
 #include "core/settings_defaults.h"
 #include "core/settings_file.h"
+#include "support/file_text.h"
 #include "support/temp_config_dir.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <tuple>
@@ -18,14 +18,6 @@
 
 namespace
 {
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void WriteAll(const std::string& path, const std::string& text)
 {
     std::ofstream(path) << text;
@@ -82,7 +74,7 @@ TEST_F(SettingsFileTest, FirstStartCreatesTheDirectoryAndWritesTheNoFileDefaults
     EXPECT_EQ(m_settings.LPCutoffFrequency, 600.0);
 
     ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
-    EXPECT_EQ(ReadAll(m_config.SettingsFile()), kDefaultFile);
+    EXPECT_EQ(ReadFileText(m_config.SettingsFile()), kDefaultFile);
 }
 
 TEST_F(SettingsFileTest, MissingKeysGetTheirOwnDefaults)
@@ -126,7 +118,7 @@ TEST_F(SettingsFileTest, AudioSectionIsWrittenOnlyWhenItDiffersAndReadsBack)
     m_settings.HoldSeconds = 1.5;
     m_settings.LowPower = true;
     ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
-    const std::string text = ReadAll(m_config.SettingsFile());
+    const std::string text = ReadFileText(m_config.SettingsFile());
     EXPECT_EQ(text, std::string(kDefaultFile) +
                         "[AudioSettings]\nInputDevice=USB Audio: Line In\nHopSamples=1024\n"
                         "Smoothing=5\nHoldSeconds=1.5\nLowPower=1\n");
@@ -202,7 +194,7 @@ TEST_F(SettingsFileTest, NumbersAreWrittenBackWithSixSignificantDigits)
     m_settings.Assign(NoFileDefaults());
     m_settings.TuningBasisFrequency = 440.123456789;
     ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
-    EXPECT_NE(ReadAll(m_config.SettingsFile()).find("TuningBasisFrequency=440.123\n"),
+    EXPECT_NE(ReadFileText(m_config.SettingsFile()).find("TuningBasisFrequency=440.123\n"),
               std::string::npos);
 }
 
@@ -236,8 +228,8 @@ TEST_F(SettingsFileTest, SaveReplacesTheFileInsteadOfRewritingItInPlace)
 
     m_settings.Assign(NoFileDefaults());
     ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
-    EXPECT_EQ(ReadAll(m_config.SettingsFile()), kDefaultFile);
-    EXPECT_EQ(ReadAll(alias), "[TunerSettings]\nTuningBasisFrequency=415\n");
+    EXPECT_EQ(ReadFileText(m_config.SettingsFile()), kDefaultFile);
+    EXPECT_EQ(ReadFileText(alias), "[TunerSettings]\nTuningBasisFrequency=415\n");
 }
 
 TEST_F(SettingsFileTest, FailedSaveLeavesThePreviousFileIntact)
@@ -259,7 +251,7 @@ TEST_F(SettingsFileTest, FailedSaveLeavesThePreviousFileIntact)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(saved_ok);
-    EXPECT_EQ(ReadAll(m_config.SettingsFile()), previous);
+    EXPECT_EQ(ReadFileText(m_config.SettingsFile()), previous);
 
     // A directory that does not exist cannot take the file either.
     EXPECT_FALSE(SaveSettingsFile(m_dir + "missing/Quintavo.ini", m_settings));

@@ -1,4 +1,5 @@
 #include "dialogs/about_dialog.h"
+#include "support/file_text.h"
 
 #include "dialog_test_support.h"
 
@@ -52,8 +53,7 @@ TEST(AboutDialogTest, ShowsTheLicenceNextToTheExecutableNotTheOneInTheWorkingDir
     MessageBoxRecorder recorder;
     AboutDialog dialog(nullptr);
     EXPECT_TRUE(recorder.messages.empty());
-    EXPECT_EQ(LicenseShown(dialog),
-              wxString::FromUTF8(DialogTest::ReadBytes(QUINTAVO_TEST_LICENSE_SOURCE)));
+    EXPECT_EQ(LicenseShown(dialog), wxString::FromUTF8(ReadFileText(QUINTAVO_TEST_LICENSE_SOURCE)));
 }
 
 // An installed program has no licence beside it and falls back to the

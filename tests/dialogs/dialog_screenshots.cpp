@@ -9,10 +9,6 @@
 #include "dialogs/tuner_settings.h"
 #include "support/window_picture.h"
 
-#include <wx/app.h>
-#include <wx/image.h>
-#include <wx/init.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -41,15 +37,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string out = argv[2];
-    // The output directory is ours, not an option for the toolkit's parser.
-    int toolkitArgc = 1;
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
+    const PictureToolkit toolkit(argv[0]);
+    if (!toolkit.Started())
     {
-        std::fprintf(stderr, "wxWidgets could not start (is DISPLAY set?)\n");
         return 2;
     }
-    wxInitAllImageHandlers();
     SetStartupDefaults();
 
     // One dialog per run: the screen grab of a later dialog in the same
@@ -71,8 +63,5 @@ int main(int argc, char** argv)
         AboutDialog dialog(nullptr);
         ok = Save(dialog, out);
     }
-
-    wxTheApp->OnExit();
-    wxEntryCleanup();
     return ok ? 0 : 1;
 }

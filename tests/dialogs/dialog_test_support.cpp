@@ -63,10 +63,4 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 } // namespace DialogTest

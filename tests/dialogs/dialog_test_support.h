@@ -74,5 +74,4 @@ private:
     std::string m_path;
 };
 
-std::string ReadBytes(const std::string& path);
 } // namespace DialogTest

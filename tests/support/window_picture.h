@@ -4,11 +4,48 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/init.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
 #include <cstdio>
 #include <string>
+
+// The toolkit of a picture-making program, up for the lifetime of the object:
+// started on the display in $DISPLAY (the program's own arguments are not
+// the toolkit's to parse), with the image handlers for PNG.
+class PictureToolkit
+{
+public:
+    explicit PictureToolkit(char* program)
+    {
+        int argc = 1;
+        char* argv[] = {program, nullptr};
+        wxApp::SetInstance(new wxApp);
+        m_started = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+        if (!m_started)
+        {
+            std::fprintf(stderr, "wxWidgets could not start (is DISPLAY set?)\n");
+            return;
+        }
+        wxInitAllImageHandlers();
+    }
+    ~PictureToolkit()
+    {
+        if (m_started)
+        {
+            wxTheApp->OnExit();
+            wxEntryCleanup();
+        }
+    }
+    PictureToolkit(const PictureToolkit&) = delete;
+    PictureToolkit& operator=(const PictureToolkit&) = delete;
+
+    bool Started() const { return m_started; }
+
+private:
+    bool m_started = false;
+};
 
 // Shows `window`, lets the toolkit map and paint it, and saves the `size`
 // pixels from its top left corner on screen as a PNG at `path`. For the
