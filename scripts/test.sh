@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quintavo with its tests and benchmarks, and
 # runs the whole test suite under a private Xvfb display and a private sound
-# server: the main build; everything that runs without a display (the
-# numeric and tuning cores, the measuring pipeline, the settings core with the
-# INI file and number parsing, the file analyser) again under
-# AddressSanitizer and UndefinedBehaviorSanitizer; and the audio and
-# threading tests under ThreadSanitizer. The libFuzzer targets then run for
-# half a minute each (scripts/fuzz.sh, with clang). The layer check fails the
-# run when a source file includes from a layer above its own.
+# server: the main build on PulseAudio, and its tests that record audio once
+# more on PipeWire (Debian's desktop sound server); everything that runs
+# without a display (the numeric and tuning cores, the measuring pipeline,
+# the settings core with the INI file and number parsing, the file analyser)
+# again under AddressSanitizer and UndefinedBehaviorSanitizer; and the audio
+# and threading tests under ThreadSanitizer. The libFuzzer targets then run
+# for half a minute each (scripts/fuzz.sh, with clang). The layer check fails
+# the run when a source file includes from a layer above its own.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 
-bash "$root/scripts/deps.sh"
+bash "$root/scripts/deps.sh" test
 bash "$root/scripts/check_layers.sh"
 
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Tests and benchmarks on by name: scripts/run.sh switches them off in the
+# same tree.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUINTAVO_BUILD_TESTS=ON -DQUINTAVO_BUILD_BENCH=ON
 cmake --build "$root/build" -j "$jobs"
 # Validates the desktop entry and AppStream file, compares the installed
 # files with the expected list and builds the Debian package.
@@ -40,6 +44,14 @@ start_sound_server
 
 ctest --test-dir "$root/build" --output-on-failure
 ctest --test-dir "$root/build-asan" --output-on-failure
+
+# Measuring, input loss and resume, device choice and the Stop and close
+# limits once more through PipeWire and its PulseAudio replacement.
+stop_sound_server
+QUINTAVO_SOUND_SERVER=pipewire start_sound_server
+QUINTAVO_SOUND_SERVER=pipewire ctest --test-dir "$root/build" --output-on-failure -L sound-server
+stop_sound_server
+start_sound_server
 # The fuzz targets need clang and its libFuzzer (deps.sh installs both).
 if command -v clang++ >/dev/null; then
   bash "$root/scripts/fuzz.sh"

@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 // A sound server of the test's own (see run_sound_server in
-// sound_server.sh), which the test can end, hang and restart while the
-// program measures. While the object lives, PULSE_SERVER points at it, so
+// sound_server.sh; the kind QUINTAVO_SOUND_SERVER names), which the test can
+// end, hang and restart while the program measures. It runs in a process
+// group of its own, so ending or hanging it reaches all of its processes
+// (PipeWire is four). While the object lives, PULSE_SERVER points at it, so
 // PortAudio and TonePlayer use it; the previous server is restored after.
 class PrivateSoundServer
 {
@@ -52,14 +54,18 @@ public:
         m_pid = fork();
         if (m_pid == 0)
         {
+            setpgid(0, 0);
             const std::string command = std::string("source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
                                         "'; run_sound_server '" + m_dir + "'";
             execlp("bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
+        setpgid(m_pid, m_pid);
+        const std::string ready =
+            std::string("bash -c \"source '") + QUINTAVO_SOUND_SERVER_SCRIPT + "'; sound_server_ready\"";
         for (int i = 0; i < 600; ++i)
         {
-            if (std::system("pactl info >/dev/null 2>&1") == 0)
+            if (std::system(ready.c_str()) == 0)
             {
                 return true;
             }
@@ -74,7 +80,7 @@ public:
         if (m_pid > 0)
         {
             Continue();
-            kill(m_pid, SIGKILL);
+            kill(-m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
             m_pid = -1;
         }
@@ -85,14 +91,14 @@ public:
     {
         if (m_pid > 0)
         {
-            kill(m_pid, SIGSTOP);
+            kill(-m_pid, SIGSTOP);
         }
     }
     void Continue()
     {
         if (m_pid > 0)
         {
-            kill(m_pid, SIGCONT);
+            kill(-m_pid, SIGCONT);
         }
     }
 
