@@ -11,11 +11,19 @@
 # whole build and test run): not part of the test command; run it after
 # every change to packages or scripts.
 #
-# Usage (as root): scripts/check_fresh.sh [branch]   (default: main)
+# Usage (as root): scripts/check_fresh.sh [--run] [branch]   (default: main)
+#   --run  the README's run command instead: there is no display in here, so
+#          it passes when the program is built, every library it needs is
+#          installed, and the command says that there is no display.
 # QUINTAVO_FRESH_KEEP=1 keeps the root filesystem (its path is printed).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+mode=test
+if [ "${1:-}" = --run ]; then
+  mode=run
+  shift
+fi
 branch="${1:-main}"
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -29,12 +37,17 @@ for tool in mmdebstrap unshare; do
   fi
 done
 
-# The test command as the README gives it: the second command of its set-up
-# section, which the README introduces as running the whole test suite.
-command_line="$(awk '/run the whole test suite/ { found = 1 }
+# The command as the README gives it: the first line of the code block after
+# the sentence that introduces it in the set-up section.
+if [ "$mode" = test ]; then
+  introduction="run the whole test suite"
+else
+  introduction="build and start Quintavo"
+fi
+command_line="$(awk -v intro="$introduction" 'index($0, intro) { found = 1 }
   found && /^```sh/ { getline; print; exit }' "$root/README.md")"
 if [ -z "$command_line" ]; then
-  echo "check_fresh: the README's test command was not found" >&2
+  echo "check_fresh: the README's $mode command was not found" >&2
   exit 1
 fi
 
@@ -78,21 +91,41 @@ status=0
 unshare --mount --pid --fork --propagation private bash -euo pipefail -c '
   rootfs="$1"
   command_line="$2"
+  mode="$3"
   mount --rbind /dev "$rootfs/dev"
   mount -t tmpfs tmpfs "$rootfs/dev/shm"
   mount -t proc proc "$rootfs/proc"
   mount --rbind /sys "$rootfs/sys"
   mount -t tmpfs tmpfs "$rootfs/tmp"
   mount -t tmpfs tmpfs "$rootfs/run"
-  exec chroot "$rootfs" /usr/bin/env -i HOME=/root TERM=dumb CI=true \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c "cd /root/quintavo && $command_line"
-' check-fresh "$rootfs" "$command_line" || status=$?
+  before=$(chroot "$rootfs" dpkg-query -W | wc -l)
+  fresh() {
+    chroot "$rootfs" /usr/bin/env -i HOME=/root TERM=dumb CI=true \
+      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin bash -c "$1"
+  }
+  if [ "$mode" = test ]; then
+    fresh "cd /root/quintavo && $command_line"
+  else
+    status=0
+    fresh "cd /root/quintavo && $command_line" 2>&1 | tee "$rootfs/tmp/run.log" || status=$?
+    program="$rootfs/root/quintavo/build/src/app/quintavo"
+    [ "$status" -eq 1 ] || { echo "check_fresh: the run command ended with $status" >&2; exit 1; }
+    grep -q "no display" "$rootfs/tmp/run.log" || { echo "check_fresh: no word of the missing display" >&2; exit 1; }
+    [ -x "$program" ] || { echo "check_fresh: the program was not built" >&2; exit 1; }
+    if fresh "ldd /root/quintavo/build/src/app/quintavo" | grep "not found"; then
+      echo "check_fresh: libraries of the program are missing" >&2
+      exit 1
+    fi
+  fi
+  after=$(chroot "$rootfs" dpkg-query -W | wc -l)
+  size=$(chroot "$rootfs" dpkg-query -W -f="\${Installed-Size}\n" | awk "{ s += \$1 } END { print int(s / 1024) }")
+  echo "check_fresh: the $mode command installed $((after - before)) packages; $size MB installed in all"
+' check-fresh "$rootfs" "$command_line" "$mode" || status=$?
 end=$(date +%s)
 if [ "$status" -eq 0 ]; then
   verdict=passed
 else
   verdict="FAILED (exit $status)"
 fi
-echo "check_fresh: $verdict; root filesystem $((made - start)) s, test command $((end - made)) s, in all $((end - start)) s"
+echo "check_fresh: $verdict; root filesystem $((made - start)) s, $mode command $((end - made)) s, in all $((end - start)) s"
 exit "$status"
