@@ -13,6 +13,7 @@
 #include "core/version.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/algorithm_settings.h"
+#include "dialogs/program_icon.h"
 #include "dialogs/audio_settings.h"
 #include "dialogs/tuner_settings.h"
 #include "tuning/tuning_names.h"
@@ -28,8 +29,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-
-#include "quintavo_icon.xpm"
 
 #include <algorithm>
 #include <cstdio>
@@ -120,7 +119,7 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
     m_thread = nullptr;
     SetTitle(wxString("Quintavo ") + kQuintavoVersion);
     SetUpDisplays();
-    SetIcon(wxIcon(quintavo_icon_xpm));
+    SetIcons(ProgramIcons());
     // Space or Return starts measuring at once, without reaching for the
     // mouse.
     m_startButton->SetFocus();

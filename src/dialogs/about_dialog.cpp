@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_keys.h"
 #include "dialogs/product_info.h"
+#include "dialogs/program_icon.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -20,8 +21,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "quintavo_logo.xpm"
 
 // Taken from the identifier generator once, at program start, in the order
 // the controls are created.
@@ -47,6 +46,9 @@ namespace
 // The web address is a build constant: the button never opens anything
 // that came from a file or from the user.
 const char kWebAddress[] = QUINTAVO_WEB_ADDRESS_TEXT;
+
+// The logo beside the title: the program's icon, as large as the title.
+constexpr int kLogoSize = 64;
 
 wxStaticText* NewText(wxWindow* parent, long id, const char* name, const wxString& text)
 {
@@ -164,7 +166,7 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 
     m_labelDate = NewText(this, ID_STATICTEXT3, "ID_STATICTEXT3", _("Date:"));
     m_textDate = NewText(this, ID_STATICTEXT4, "ID_STATICTEXT4",
-                         wxGetTranslation(QUINTAVO_RELEASE_DATE_TEXT));
+                         ReleaseMonthText(QUINTAVO_RELEASE_DATE_TEXT));
     addRow(m_labelDate, m_textDate);
 
     m_labelMail = NewText(this, ID_STATICTEXT7, "ID_STATICTEXT7", _("Mail:"));
@@ -219,12 +221,35 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     // Nothing to store here: Return and Escape both close.
     DialogKeys::Install(*this, *m_buttonClose);
 
-    m_logo = wxBitmap(quintavo_logo_xpm);
+    m_logo = ProgramIcon(kLogoSize);
     m_bitmapLogo->SetBitmap(m_logo);
     m_textVersion->SetLabel(QUINTAVO_VERSION_TEXT);
     m_buttonClose->SetFocus();
 
     LoadLicense();
+}
+
+wxString ReleaseMonthText(const char* isoDate)
+{
+    static const char* const kMonths[] = {
+        wxTRANSLATE("January"), wxTRANSLATE("February"), wxTRANSLATE("March"),
+        wxTRANSLATE("April"),   wxTRANSLATE("May"),      wxTRANSLATE("June"),
+        wxTRANSLATE("July"),    wxTRANSLATE("August"),   wxTRANSLATE("September"),
+        wxTRANSLATE("October"), wxTRANSLATE("November"), wxTRANSLATE("December"),
+    };
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    char rest = '\0';
+    if (std::sscanf(isoDate, "%4d-%2d-%2d%c", &year, &month, &day, &rest) != 3 || month < 1 ||
+        month > 12)
+    {
+        return wxString::FromUTF8(isoDate);
+    }
+    // TRANSLATORS: the release's month (a translated month name) and year in
+    // the About dialog, as in "December 2026".
+    return wxString::Format(wxGETTEXT_IN_CONTEXT("release date", "%s %d"),
+                            wxGetTranslation(kMonths[month - 1]), year);
 }
 
 std::vector<wxString> AboutDialog::GetLicenseCandidates()

@@ -8,8 +8,14 @@
 
 class wxButton;
 class wxStaticBitmap;
+class wxString;
 class wxStaticText;
 class wxTextCtrl;
+
+// A release date given as YYYY-MM-DD as the month and year in the user's
+// language ("December 2026", "Dezember 2026", "décembre 2026"); any other text
+// as it is.
+wxString ReleaseMonthText(const char* isoDate);
 
 // Modal dialog with the program's name, logo, version, maker details and the
 // licence text, which it reads once, at construction, from "license.txt" in

@@ -1,5 +1,6 @@
 #include "app/quintavo_frame.h"
 #include "core/app_settings.h"
+#include "dialogs/about_dialog.h"
 #include "support/dialog_user.h"
 #include "support/file_text.h"
 #include "support/temp_config_dir.h"
@@ -13,7 +14,10 @@
 #include <wx/dialog.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/iconbndl.h>
+#include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -391,6 +395,58 @@ TEST(QuintavoFrame, LedPanelsGrowWithTheWindowButNeverShrinkBelowTheirSize)
     EXPECT_EQ(panels[0]->GetSize(), base);
     Resize(frame, client);
     EXPECT_EQ(panels[0]->GetSize(), base);
+    delete frame;
+}
+} // namespace
+
+namespace
+{
+// True when two pictures have the same size and the same colour and opacity
+// in every pixel.
+bool SamePicture(const wxImage& a, const wxImage& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize() || a.HasAlpha() != b.HasAlpha())
+    {
+        return false;
+    }
+    const std::size_t pixels = static_cast<std::size_t>(a.GetWidth()) * a.GetHeight();
+    if (!std::equal(a.GetData(), a.GetData() + 3 * pixels, b.GetData()))
+    {
+        return false;
+    }
+    return !a.HasAlpha() || std::equal(a.GetAlpha(), a.GetAlpha() + pixels, b.GetAlpha());
+}
+
+// The launcher's icon (the PNGs the desktop installs), the window's icon and
+// the About dialog's logo are one picture at every size.
+TEST(QuintavoFrame, OneIconForLauncherWindowAndAbout)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    const wxIconBundle icons = frame->GetIcons();
+    EXPECT_GE(icons.GetIconCount(), 6u);
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    {
+        SCOPED_TRACE(size);
+        const std::string installed = std::string(QUINTAVO_DATA_BUILD_DIR) + "/icons/" +
+                                      std::to_string(size) + "x" + std::to_string(size) +
+                                      "/org.example.quintavo.Quintavo.png";
+        const wxImage launcher(wxString::FromUTF8(installed), wxBITMAP_TYPE_PNG);
+        ASSERT_TRUE(launcher.IsOk()) << installed;
+        const wxIcon icon = icons.GetIconOfExactSize(wxSize(size, size));
+        ASSERT_TRUE(icon.IsOk());
+        wxBitmap windowIcon;
+        windowIcon.CopyFromIcon(icon);
+        EXPECT_TRUE(SamePicture(windowIcon.ConvertToImage(), launcher));
+        if (size == 64)
+        {
+            AboutDialog about(frame);
+            const wxBitmap logo = dynamic_cast<wxStaticBitmap*>(
+                                      wxWindow::FindWindowByName("ID_STATICBITMAP1", &about))
+                                      ->GetBitmap();
+            EXPECT_TRUE(SamePicture(logo.ConvertToImage(), launcher));
+        }
+    }
     delete frame;
 }
 } // namespace

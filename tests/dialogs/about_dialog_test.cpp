@@ -1,5 +1,7 @@
 #include "dialogs/about_dialog.h"
+#include "dialogs/product_info.h"
 #include "support/file_text.h"
+#include "support/memory_catalogue.h"
 
 #include "dialog_test_support.h"
 
@@ -12,6 +14,7 @@
 #include <wx/timer.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 using DialogTest::Click;
@@ -173,5 +176,41 @@ TEST(AboutDialogTest, CloseEndsTheModalLoop)
     guard.Bind(wxEVT_TIMER, [&dialog](wxTimerEvent&) { dialog.EndModal(wxID_ABORT); });
     guard.StartOnce(5000);
     EXPECT_NE(dialog.ShowModal(), wxID_ABORT);
+}
+} // namespace
+
+namespace
+{
+TEST(AboutDialogTest, ReleaseDateIsTheMonthAndYearInTheUsersLanguage)
+{
+    struct Case
+    {
+        const char* date;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {"2026-12-16", "December 2026", "Dezember 2026"},
+        {"2010-06-01", "June 2010", "Juni 2010"},
+        // Not a date of the release's form: shown as it is.
+        {"June 2010", "June 2010", "June 2010"},
+        {"2026-13-01", "2026-13-01", "2026-13-01"},
+        {"2026-12-16x", "2026-12-16x", "2026-12-16x"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ReleaseMonthText(c.date), wxString::FromUTF8(c.english)) << c.date;
+    }
+    const MemoryTranslations german(
+        std::map<std::string, std::string>{{"December", "Dezember"}, {"June", "Juni"}});
+    ASSERT_TRUE(german.Loaded());
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ReleaseMonthText(c.date), wxString::FromUTF8(c.german)) << c.date;
+    }
+
+    AboutDialog dialog(nullptr);
+    EXPECT_EQ(Find<wxStaticText>(dialog, "ID_STATICTEXT4")->GetLabel(),
+              ReleaseMonthText(QUINTAVO_RELEASE_DATE_TEXT));
 }
 } // namespace
