@@ -53,6 +53,8 @@ struct LanguageCase
     const char* tunerTitle;
     const char* basisLabel;
     const char* keyNoteB;
+    // The twelve key notes from C in the language's one naming.
+    const char* keyNotes;
     // Algorithm dialog.
     const char* algorithmTitle;
     const char* autocorrelation;
@@ -86,12 +88,13 @@ const LanguageCase kLanguages[] = {
      "Stimmgerät-Einstellungen",
      "Kammerton A4 [Hz]:",
      "H",
+     "C Cis D Dis E F Fis G Gis A B H",
      "Algorithmus-Einstellungen",
      "Autokorrelation",
      "Übernehmen",
      "442,5",
      "H4",
-     "D#5",
+     "DIS5",
      "C-1"},
     {"fr",
      "&Démarrer",
@@ -107,6 +110,7 @@ const LanguageCase kLanguages[] = {
      "Réglages de l’accordeur",
      "Diapason La4 (A4) [Hz]\u00a0:",
      "Si",
+     "Do Do# Ré Ré# Mi Fa Fa# Sol Sol# La La# Si",
      "Réglages de l’algorithme",
      "Autocorrélation",
      "Appliquer",
@@ -209,6 +213,12 @@ TEST_P(LanguageTest, TunerDialogIsTranslatedAndReadsTheDecimalMark)
                           wxString::FromUTF8(c.equalTemperament));
                 EXPECT_EQ(Named<wxComboBox>(dialog, "ID_COMBOBOX2")->GetValue(),
                           wxString::FromUTF8(c.keyNoteB));
+                wxString keyNotes;
+                for (const wxString& note : Named<wxComboBox>(dialog, "ID_COMBOBOX2")->GetStrings())
+                {
+                    keyNotes += (keyNotes.empty() ? "" : " ") + note;
+                }
+                EXPECT_EQ(keyNotes, wxString::FromUTF8(c.keyNotes));
                 Named<wxTextCtrl>(dialog, "ID_TEXTCTRL1")->ChangeValue(c.typedBasis);
                 WindowDriver::Click(&dialog, "ID_BUTTON1"); // Ok
             });
