@@ -32,8 +32,8 @@ test_packages=(
   desktop-file-utils appstream dpkg-dev file
   # test and benchmark libraries; locale sources for the German locale test
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev locales
-  # a virtual display
-  xvfb xauth
+  # a virtual display with a window manager on it
+  xvfb xauth openbox
   # the two sound servers the audio tests run against, their command-line
   # clients and a tone generator
   pulseaudio pulseaudio-utils sox

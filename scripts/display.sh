@@ -1,5 +1,6 @@
 # Sourced by the scripts that need a display: starts a private Xvfb server on
-# a free display number and stops exactly that server again.
+# a free display number with the openbox window manager on it, as a desktop
+# has one (title bars, minimum sizes, focus), and stops exactly those again.
 
 start_display() {
   local fifo
@@ -10,11 +11,28 @@ start_display() {
   XVFB_PID=$!
   local number
   read -r number <"$fifo"
-  rm -f "$fifo"
   export DISPLAY=":$number"
+  # openbox runs its --startup command once it manages the screen; windows
+  # opened before that would get no decorations. Opened for reading and
+  # writing, the pipe does not block, so a window manager that never comes up
+  # costs half a minute, not the run.
+  local pipe ready
+  exec {pipe}<>"$fifo"
+  openbox --startup "sh -c 'echo up >$fifo'" >/dev/null 2>&1 &
+  WM_PID=$!
+  if ! read -r -t 30 -u "$pipe" ready; then
+    echo "The window manager (openbox) did not come up on $DISPLAY" >&2
+  fi
+  exec {pipe}<&-
+  rm -f "$fifo"
 }
 
 stop_display() {
+  if [ -n "${WM_PID:-}" ]; then
+    kill "$WM_PID" 2>/dev/null || true
+    wait "$WM_PID" 2>/dev/null || true
+    WM_PID=""
+  fi
   if [ -n "${XVFB_PID:-}" ]; then
     kill "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true

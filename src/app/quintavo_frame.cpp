@@ -13,8 +13,8 @@
 #include "core/version.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/algorithm_settings.h"
-#include "dialogs/program_icon.h"
 #include "dialogs/audio_settings.h"
+#include "dialogs/program_icon.h"
 #include "dialogs/tuner_settings.h"
 #include "tuning/tuning_names.h"
 #include "widgets/led_bar_graph.h"
@@ -276,7 +276,38 @@ void QuintavoFrame::BindEvents()
 void QuintavoFrame::OnSize(wxSizeEvent& event)
 {
     event.Skip(); // the sizer lays out as usual
+    KeepClientAtLeastFitted();
     FitLedsToWindow();
+}
+
+void QuintavoFrame::KeepClientAtLeastFitted()
+{
+    // The minimum is set in window terms before the window is on screen, when
+    // the toolkit does not yet know the window manager's title bar and
+    // borders; they then come out of the client area, and the last row (Start
+    // and Stop) is squashed. Once they are known (the window's size and its
+    // client size differ by them), the minimum is set again in client terms
+    // and a client area smaller than the layout needs is enlarged. Once per
+    // decoration size, so a window manager that insists cannot start a
+    // tug of war.
+    if (!IsShown())
+    {
+        return;
+    }
+    const wxSize decoration = GetSize() - GetClientSize();
+    if (decoration == m_decorationFixed)
+    {
+        return;
+    }
+    m_decorationFixed = decoration;
+    SetMinClientSize(m_fittedClientSize);
+    const wxSize client = GetClientSize();
+    if (client.GetWidth() < m_fittedClientSize.GetWidth() ||
+        client.GetHeight() < m_fittedClientSize.GetHeight())
+    {
+        SetClientSize(wxSize(std::max(client.GetWidth(), m_fittedClientSize.GetWidth()),
+                             std::max(client.GetHeight(), m_fittedClientSize.GetHeight())));
+    }
 }
 
 void QuintavoFrame::FitLedsToWindow()

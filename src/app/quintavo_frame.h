@@ -40,6 +40,7 @@ private:
     void SetUpDisplays();
     void OnSize(wxSizeEvent& event);
     void FitLedsToWindow();
+    void KeepClientAtLeastFitted();
 
     void OnButtonStartClick(wxCommandEvent& event);
     void OnButtonStopClick(wxCommandEvent& event);
@@ -98,4 +99,7 @@ private:
     // The client size the layout was fitted to: the LED panels grow with
     // the space beyond it.
     wxSize m_fittedClientSize;
+    // The window manager's decoration (window size less client size) the
+    // minimum was last set for.
+    wxSize m_decorationFixed;
 };

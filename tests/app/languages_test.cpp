@@ -182,8 +182,7 @@ TEST_P(LanguageTest, MainWindowShowsTheTranslatedTexts)
     // Every tuning system's name, however long in this language, fits its
     // field beside the size grip (as wide as the bar is high) when the
     // window opens at its smallest.
-    frame->Show();
-    wxYield();
+    ASSERT_TRUE(WindowDriver::ShowAndSettle(*frame));
     wxStatusBar* status = frame->GetStatusBar();
     wxRect field;
     ASSERT_TRUE(status->GetFieldRect(2, field));

@@ -105,4 +105,21 @@ inline bool RunLoop(double seconds, const std::function<bool()>& done = nullptr)
     loop.Run();
     return met;
 }
+
+// Shows a top-level window and lets the window manager place, decorate and
+// size it: true once it is on screen and its size has not changed for 0.3 s.
+inline bool ShowAndSettle(wxTopLevelWindow& window)
+{
+    window.Show();
+    wxSize last;
+    int steady = 0;
+    return RunLoop(10.0,
+                   [&]
+                   {
+                       const wxSize now = window.GetSize();
+                       steady = window.IsShownOnScreen() && now == last ? steady + 1 : 0;
+                       last = now;
+                       return steady >= 300;
+                   });
+}
 } // namespace WindowDriver
