@@ -32,3 +32,8 @@ int ParseLeadingInt(const std::string& text);
 // from surrounding white space) is one number of the kind asked for.
 bool ParseWholeDouble(const std::string& text, double& value);
 bool ParseWholeInt32(const std::string& text, int& value);
+
+// An on/off value in the words people write into a settings file: "1",
+// "true", "yes", "on" and "0", "false", "no", "off", in any case, with
+// white space around. False for anything else (the value is left alone).
+bool ParseSwitch(const std::string& text, bool& value);

@@ -93,4 +93,26 @@ TEST(NumberText, WholeParsersRejectTrailingTextAndAreLocaleIndependent)
         EXPECT_EQ(value, 7);
     }
 }
+// A switch as someone types it into the settings file by hand.
+TEST(NumberText, HandTypedSwitches)
+{
+    for (const char* on : {"1", "true", "TRUE", " Yes ", "on"})
+    {
+        bool value = false;
+        EXPECT_TRUE(ParseSwitch(on, value)) << on;
+        EXPECT_TRUE(value) << on;
+    }
+    for (const char* off : {"0", "false", "No", "OFF\t"})
+    {
+        bool value = true;
+        EXPECT_TRUE(ParseSwitch(off, value)) << off;
+        EXPECT_FALSE(value) << off;
+    }
+    for (const char* bad : {"", "2", "-1", "y", "enabled", "truex"})
+    {
+        bool value = true;
+        EXPECT_FALSE(ParseSwitch(bad, value)) << bad;
+        EXPECT_TRUE(value) << bad;
+    }
+}
 } // namespace
