@@ -171,6 +171,23 @@ std::string FormatFixed(double value, int decimals)
     return text;
 }
 
+bool ParseFileNumber(const std::string& text, double& value)
+{
+    if (ParseWholeDouble(text, value))
+    {
+        return true;
+    }
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos ||
+        text.find('.') != std::string::npos)
+    {
+        return false;
+    }
+    std::string withPoint = text;
+    withPoint[comma] = '.';
+    return ParseWholeDouble(withPoint, value);
+}
+
 bool ParseSwitch(const std::string& text, bool& value)
 {
     const Span span = Trimmed(text);

@@ -19,7 +19,7 @@ template <auto Field> void Copy(const SettingsValues& from, SettingsValues& to)
 
 template <auto Field> bool ReadNumber(const std::string& text, SettingsValues& values)
 {
-    return ParseWholeDouble(text, values.*Field);
+    return ParseFileNumber(text, values.*Field);
 }
 
 template <auto Field> std::string WriteNumber(const SettingsValues& values)

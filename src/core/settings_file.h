@@ -20,7 +20,8 @@ std::string GetSettingsDirectory();
 // is no such file. Keys that are missing or not a value of the right kind in
 // full get their own defaults (MissingKeyDefaults). A section given twice
 // counts as one, lines that are no usable entry are skipped, and nothing is
-// reported on stderr. Switches typed as words read as meant (ParseSwitch).
+// reported on stderr. Numbers typed with a decimal comma and switches typed
+// as words read as meant (ParseFileNumber, ParseSwitch).
 SettingsValues LoadSettingsFile(const std::string& path);
 
 struct LoadedSettings

@@ -228,12 +228,12 @@ TEST_F(SettingsFileTest, EveryKeyWithABadValueIsNamedReplacedAndNotWrittenBack)
 }
 
 // What anyone would type by hand reads as meant and is written back in the
-// file's own form: a switch as a word.
+// file's own form: a decimal comma, and a switch as a word.
 TEST_F(SettingsFileTest, HandTypedValuesReadAsMeantAndAreWrittenInTheFilesForm)
 {
     WriteAll(m_config.SettingsFile(),
-             "[TunerSettings]\nTuningBasisFrequency=442.5\n[AlgorithmSettings]\n"
-             "LevelThreshold=-62.5\n[AudioSettings]\nHoldSeconds=1.5\nLowPower=true\n");
+             "[TunerSettings]\nTuningBasisFrequency=442,5\n[AlgorithmSettings]\n"
+             "LevelThreshold=-62,5\n[AudioSettings]\nHoldSeconds=1,5\nLowPower=true\n");
     const LoadedSettings loaded = LoadUsableSettings(m_config.SettingsFile());
     EXPECT_TRUE(loaded.replaced.empty());
     EXPECT_EQ(loaded.values.TuningBasisFrequency, 442.5);
