@@ -1,5 +1,6 @@
 #include "core/settings_file.h"
 
+#include "core/ini_text.h"
 #include "core/setting_keys.h"
 #include "core/settings_check.h"
 #include "core/settings_defaults.h"
@@ -17,33 +18,9 @@
 
 namespace
 {
-// The configuration parser asserts on two kinds of hand-edited text that it
-// otherwise reads well: a [section] given a second time and an entry without
-// a name ("=5"). After either it carries on: a repeated section's entries
-// join the first one's (a key given twice keeps its last value) and a
-// nameless entry is kept where no key reaches it. But a failed assertion
-// prints a call stack on stderr, or opens a dialog box in the program. To
-// clean the text beforehand we would have to follow the parser's own rules
-// for section names (escapes, nested paths, "." and ".."), so assertions are
-// switched off for the parse alone instead. The switch is process-wide, so
-// settings are only loaded on the main thread before measuring starts.
-class AssertionsOff
-{
-public:
-    AssertionsOff() : m_previous(wxSetAssertHandler(nullptr)) {}
-    ~AssertionsOff() { wxSetAssertHandler(m_previous); }
-    AssertionsOff(const AssertionsOff&) = delete;
-    AssertionsOff& operator=(const AssertionsOff&) = delete;
-
-private:
-    const wxAssertHandler_t m_previous;
-};
-
-std::unique_ptr<const wxFileConfig> ParseSettingsText(wxInputStream& in)
-{
-    const AssertionsOff quiet;
-    return std::make_unique<const wxFileConfig>(in, wxConvAuto());
-}
+// Far more than any settings file needs (a few hundred bytes), yet room for
+// a hand-edited value of a megabyte, which is then named as replaced.
+constexpr std::size_t kMaxSettingsFileBytes = 16u << 20;
 
 wxString PathOf(const SettingSection& section, const SettingKey& key)
 {
@@ -85,19 +62,16 @@ SettingsValues ReadKeys(const wxFileConfig& config, std::vector<std::string>& un
 SettingsValues ReadFile(const std::string& path, std::vector<std::string>& unreadable)
 {
     wxLogNull quiet;
-    const wxString file = wxString::FromUTF8(path);
-    if (!wxFileExists(file))
+    if (!wxFileExists(wxString::FromUTF8(path)))
     {
         return NoFileDefaults();
     }
-
-    wxFileInputStream in(file);
-    if (!in.IsOk())
+    std::string text;
+    if (!ReadSmallFile(path, kMaxSettingsFileBytes, text))
     {
         return NoFileDefaults();
     }
-    const std::unique_ptr<const wxFileConfig> parsed = ParseSettingsText(in);
-    return ReadKeys(*parsed, unreadable);
+    return ReadKeys(*ParseIniText(text), unreadable);
 }
 } // namespace
 
