@@ -386,6 +386,14 @@ void QuintavoFrame::LoadSettings()
     const std::vector<std::string>& reset = loaded.replaced;
     settings.Assign(loaded.values);
     ShowTuningSystem();
+    // Said once, here: closing then neither waits nor asks.
+    if (!CanKeepSettingsIn(m_configDir))
+    {
+        m_statusBar->SetStatusText(
+            wxString::Format(_("Settings will not be kept: cannot write to %s"),
+                             wxString::FromUTF8(m_configDir)),
+            0);
+    }
     if (reset.empty())
     {
         m_statusBar->SetStatusText(_("Idle state."), 1);

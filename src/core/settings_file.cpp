@@ -14,7 +14,9 @@
 #include <wx/wfstream.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -100,6 +102,21 @@ std::string GetSettingsDirectory()
         wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     }
     return std::string((dir + sep).utf8_str());
+}
+
+bool CanKeepSettingsIn(const std::string& dir)
+{
+    // The one sure test is to make a file there: permissions alone do not
+    // tell (root, read-only mounts, access lists).
+    std::string probe = dir + ".probe-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0)
+    {
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return true;
 }
 
 SettingsValues LoadSettingsFile(const std::string& path)

@@ -16,6 +16,12 @@ inline constexpr const char* kSettingsFileName = "Quintavo.ini";
 // configuration directory by older versions is removed.
 std::string GetSettingsDirectory();
 
+// Whether the settings directory `dir` (with its trailing separator) can
+// take the settings: it is a directory and a new file can be made in it.
+// False when a file took its name, it could not be made, or it is read-only.
+// A full disk may only show when the settings are saved.
+bool CanKeepSettingsIn(const std::string& dir);
+
 // All values from the file at `path`, or the first-start defaults when there
 // is no such file. Keys that are missing or not a value of the right kind in
 // full get their own defaults (MissingKeyDefaults). A section given twice
