@@ -409,13 +409,21 @@ std::string QuintavoFrame::GetConfigDirectory() const
 void QuintavoFrame::LoadSettings()
 {
     AppSettings& settings = AppSettings::Instance();
-    SettingsValues values = LoadSettingsFile(m_configDir + kSettingsFileName);
-    // A value nothing can be measured with (damaged or hand-edited file)
-    // takes its default and is named once, so it is neither kept silently
-    // nor written back.
-    const std::vector<std::string> reset = ResetUnusable(values, MissingKeyDefaults());
-    settings.Assign(values);
+    // A value that cannot be read or measured with (damaged or hand-edited
+    // file) takes its default and is named once, so it is neither kept
+    // silently nor written back.
+    const LoadedSettings loaded = LoadUsableSettings(m_configDir + kSettingsFileName);
+    const std::vector<std::string>& reset = loaded.replaced;
+    settings.Assign(loaded.values);
     ShowTuningSystem();
+    // Said once, here: closing then neither waits nor asks.
+    if (!CanKeepSettingsIn(m_configDir))
+    {
+        m_statusBar->SetStatusText(
+            wxString::Format(_("Settings will not be kept: cannot write to %s"),
+                             wxString::FromUTF8(m_configDir)),
+            0);
+    }
     if (reset.empty())
     {
         m_statusBar->SetStatusText(_("Idle state."), 1);

@@ -170,3 +170,46 @@ std::string FormatFixed(double value, int decimals)
     }
     return text;
 }
+
+bool ParseFileNumber(const std::string& text, double& value)
+{
+    if (ParseWholeDouble(text, value))
+    {
+        return true;
+    }
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos ||
+        text.find('.') != std::string::npos)
+    {
+        return false;
+    }
+    std::string withPoint = text;
+    withPoint[comma] = '.';
+    return ParseWholeDouble(withPoint, value);
+}
+
+bool ParseSwitch(const std::string& text, bool& value)
+{
+    const Span span = Trimmed(text);
+    std::string word(span.begin, span.end);
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](char c)
+                   { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    for (const char* on : {"1", "true", "yes", "on"})
+    {
+        if (word == on)
+        {
+            value = true;
+            return true;
+        }
+    }
+    for (const char* off : {"0", "false", "no", "off"})
+    {
+        if (word == off)
+        {
+            value = false;
+            return true;
+        }
+    }
+    return false;
+}

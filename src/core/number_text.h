@@ -32,3 +32,15 @@ int ParseLeadingInt(const std::string& text);
 // from surrounding white space) is one number of the kind asked for.
 bool ParseWholeDouble(const std::string& text, double& value);
 bool ParseWholeInt32(const std::string& text, int& value);
+
+// ParseWholeDouble for a number someone may have typed into the settings
+// file by hand: a decimal comma stands for the point ("442,5" is 442.5), as
+// it would in a language that writes one. Only a lone comma in text without
+// a point counts: "1,000.5" and "1,2,5" stay no number. The file itself is
+// always written with a point.
+bool ParseFileNumber(const std::string& text, double& value);
+
+// An on/off value in the words people write into a settings file: "1",
+// "true", "yes", "on" and "0", "false", "no", "off", in any case, with
+// white space around. False for anything else (the value is left alone).
+bool ParseSwitch(const std::string& text, bool& value);

@@ -54,13 +54,14 @@ struct SettingProblem
 };
 
 // Every setting that is unusable for an analysis, in the order of the
-// command-line options of the file analyser: names that are none of the
+// settings file's keys (setting_keys.h): names that are none of the
 // vocabulary's (so every text is bounded too), frequencies that are not above
 // 0 Hz (the maximum above the minimum) or beyond kMaxSettingFrequency, a
 // frame length that is not a power of two up to kMaxFramePoints, a sampling
 // frequency outside 1 Hz to kMaxSamplingFrequency, a threshold factor
-// outside [0, 1), a level threshold outside kMinLevelThreshold to 0 dB; NaN
-// and infinities never pass. Empty when all is well.
+// outside [0, 1), a level threshold outside kMinLevelThreshold to 0 dB, and
+// the recording settings beyond the limits above; NaN and infinities never
+// pass. Empty when all is well.
 //
 // The live tuner insists only on what it cannot start without (frame length
 // and sampling frequency); for everything else it falls back as it always

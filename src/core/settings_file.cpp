@@ -1,6 +1,8 @@
 #include "core/settings_file.h"
 
-#include "core/number_text.h"
+#include "core/ini_text.h"
+#include "core/setting_keys.h"
+#include "core/settings_check.h"
 #include "core/settings_defaults.h"
 
 #include <wx/fileconf.h>
@@ -11,104 +13,67 @@
 #include <wx/stdpaths.h>
 #include <wx/wfstream.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
-namespace Key
-{
-const char* const TuningBasisFrequency = "/TunerSettings/TuningBasisFrequency";
-const char* const TuningMode = "/TunerSettings/TuningMode";
-const char* const KeyNote = "/TunerSettings/KeyNote";
-const char* const SamplingFrequency = "/AlgorithmSettings/SamplingFrequency";
-const char* const NumPointsPerFrame = "/AlgorithmSettings/NumPointsPerFrame";
-const char* const LevelThreshold = "/AlgorithmSettings/LevelThreshold";
-const char* const TuningAlgo = "/AlgorithmSettings/TuningAlgo";
-const char* const Window = "/AlgorithmSettings/Window";
-const char* const ThresholdFactor = "/AlgorithmSettings/ThresholdFactor";
-const char* const MinFrequency = "/AlgorithmSettings/MinFrequency";
-const char* const MaxFrequency = "/AlgorithmSettings/MaxFrequency";
-const char* const LPCutoffFrequency = "/AlgorithmSettings/LPCutoffFrequency";
-const char* const InputDevice = "/AudioSettings/InputDevice";
-const char* const HopSamples = "/AudioSettings/HopSamples";
-const char* const Smoothing = "/AudioSettings/Smoothing";
-const char* const HoldSeconds = "/AudioSettings/HoldSeconds";
-const char* const LowPower = "/AudioSettings/LowPower";
-} // namespace Key
+// Far more than any settings file needs (a few hundred bytes), yet room for
+// a hand-edited value of a megabyte, which is then named as replaced.
+constexpr std::size_t kMaxSettingsFileBytes = 16u << 20;
 
-// The configuration parser asserts on two kinds of hand-edited text that it
-// otherwise reads well: a [section] given a second time and an entry without
-// a name ("=5"). After either it carries on: a repeated section's entries
-// join the first one's (a key given twice keeps its last value) and a
-// nameless entry is kept where no key reaches it. But a failed assertion
-// prints a call stack on stderr, or opens a dialog box in the program. To
-// clean the text beforehand we would have to follow the parser's own rules
-// for section names (escapes, nested paths, "." and ".."), so assertions are
-// switched off for the parse alone instead. The switch is process-wide, so
-// settings are only loaded on the main thread before measuring starts.
-class AssertionsOff
+wxString PathOf(const SettingSection& section, const SettingKey& key)
 {
-public:
-    AssertionsOff() : m_previous(wxSetAssertHandler(nullptr)) {}
-    ~AssertionsOff() { wxSetAssertHandler(m_previous); }
-    AssertionsOff(const AssertionsOff&) = delete;
-    AssertionsOff& operator=(const AssertionsOff&) = delete;
-
-private:
-    const wxAssertHandler_t m_previous;
-};
-
-std::unique_ptr<const wxFileConfig> ParseSettingsText(wxInputStream& in)
-{
-    const AssertionsOff quiet;
-    return std::make_unique<const wxFileConfig>(in, wxConvAuto());
+    return wxString::Format("/%s/%s", section.name, key.name);
 }
 
-// Strings pass through the configuration library's expansion of
-// environment-variable references.
-std::string ReadString(const wxFileConfig& config, const char* key, const std::string& fallback)
+void Remember(std::vector<std::string>& keys, const std::string& key)
 {
-    wxString value;
-    if (!config.Read(key, &value))
+    if (std::find(keys.begin(), keys.end(), key) == keys.end())
     {
-        return fallback;
+        keys.push_back(key);
     }
-    return std::string(value.utf8_str());
 }
 
-// A number in full, or the key's own default when the key is missing or its
-// text is not a number of that kind.
-template <typename T>
-T ReadNumber(const wxFileConfig& config, const char* key, T fallback,
-             bool (*parse)(const std::string&, T&))
+// Every key from the file; a key that is missing gets its default, and one
+// whose text is no value of its kind gets its default and is named in
+// `unreadable`. Strings pass through the configuration library's expansion
+// of environment-variable references.
+SettingsValues ReadKeys(const wxFileConfig& config, std::vector<std::string>& unreadable)
 {
-    wxString text;
-    T value = fallback;
-    if (config.Read(key, &text) && parse(std::string(text.utf8_str()), value))
+    const SettingsValues& fallback = MissingKeyDefaults();
+    SettingsValues values = fallback;
+    for (const SettingSection& section : SettingSections())
     {
-        return value;
+        for (const SettingKey& key : section.keys)
+        {
+            wxString text;
+            if (config.Read(PathOf(section, key), &text) &&
+                !key.read(std::string(text.utf8_str()), values))
+            {
+                key.copy(fallback, values);
+                Remember(unreadable, key.name);
+            }
+        }
     }
-    return fallback;
+    return values;
 }
 
-double ReadDouble(const wxFileConfig& config, const char* key, double fallback)
+SettingsValues ReadFile(const std::string& path, std::vector<std::string>& unreadable)
 {
-    return ReadNumber(config, key, fallback, &ParseWholeDouble);
-}
-
-int ReadInt(const wxFileConfig& config, const char* key, int fallback)
-{
-    return ReadNumber(config, key, fallback, &ParseWholeInt32);
-}
-
-void WriteNumber(wxFileConfig& config, const char* key, double value)
-{
-    config.Write(key, wxString::FromUTF8(FormatNumber(value)));
-}
-
-void WriteString(wxFileConfig& config, const char* key, const std::string& value)
-{
-    config.Write(key, wxString::FromUTF8(value));
+    wxLogNull quiet;
+    if (!wxFileExists(wxString::FromUTF8(path)))
+    {
+        return NoFileDefaults();
+    }
+    std::string text;
+    if (!ReadSmallFile(path, kMaxSettingsFileBytes, text))
+    {
+        return NoFileDefaults();
+    }
+    return ReadKeys(*ParseIniText(text), unreadable);
 }
 } // namespace
 
@@ -139,46 +104,36 @@ std::string GetSettingsDirectory()
     return std::string((dir + sep).utf8_str());
 }
 
+bool CanKeepSettingsIn(const std::string& dir)
+{
+    // The one sure test is to make a file there: permissions alone do not
+    // tell (root, read-only mounts, access lists).
+    std::string probe = dir + ".probe-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0)
+    {
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
 SettingsValues LoadSettingsFile(const std::string& path)
 {
-    wxLogNull quiet;
-    const wxString file = wxString::FromUTF8(path);
-    if (!wxFileExists(file))
-    {
-        return NoFileDefaults();
-    }
+    std::vector<std::string> unreadable;
+    return ReadFile(path, unreadable);
+}
 
-    wxFileInputStream in(file);
-    if (!in.IsOk())
+LoadedSettings LoadUsableSettings(const std::string& path)
+{
+    LoadedSettings loaded;
+    loaded.values = ReadFile(path, loaded.replaced);
+    for (const std::string& key : ResetUnusable(loaded.values, MissingKeyDefaults()))
     {
-        return NoFileDefaults();
+        Remember(loaded.replaced, key);
     }
-    const std::unique_ptr<const wxFileConfig> parsed = ParseSettingsText(in);
-    const wxFileConfig& config = *parsed;
-
-    const SettingsValues& fallback = MissingKeyDefaults();
-    SettingsValues values;
-    values.TuningBasisFrequency =
-        ReadDouble(config, Key::TuningBasisFrequency, fallback.TuningBasisFrequency);
-    values.TuningMode = ReadString(config, Key::TuningMode, fallback.TuningMode);
-    values.KeyNote = ReadString(config, Key::KeyNote, fallback.KeyNote);
-    values.TuningAlgo = ReadString(config, Key::TuningAlgo, fallback.TuningAlgo);
-    values.SamplingFrequency =
-        ReadDouble(config, Key::SamplingFrequency, fallback.SamplingFrequency);
-    values.NumPointsPerFrame = ReadInt(config, Key::NumPointsPerFrame, fallback.NumPointsPerFrame);
-    values.LevelThreshold = ReadDouble(config, Key::LevelThreshold, fallback.LevelThreshold);
-    values.Window = ReadString(config, Key::Window, fallback.Window);
-    values.ThresholdFactor = ReadDouble(config, Key::ThresholdFactor, fallback.ThresholdFactor);
-    values.MinFrequency = ReadDouble(config, Key::MinFrequency, fallback.MinFrequency);
-    values.MaxFrequency = ReadDouble(config, Key::MaxFrequency, fallback.MaxFrequency);
-    values.LPCutoffFrequency =
-        ReadDouble(config, Key::LPCutoffFrequency, fallback.LPCutoffFrequency);
-    values.InputDevice = ReadString(config, Key::InputDevice, fallback.InputDevice);
-    values.HopSamples = ReadInt(config, Key::HopSamples, fallback.HopSamples);
-    values.Smoothing = ReadInt(config, Key::Smoothing, fallback.Smoothing);
-    values.HoldSeconds = ReadDouble(config, Key::HoldSeconds, fallback.HoldSeconds);
-    values.LowPower = ReadInt(config, Key::LowPower, fallback.LowPower ? 1 : 0) != 0;
-    return values;
+    return loaded;
 }
 
 bool SaveSettingsFile(const std::string& path, const SettingsValues& settings)
@@ -188,27 +143,16 @@ bool SaveSettingsFile(const std::string& path, const SettingsValues& settings)
     wxStringInputStream empty(wxEmptyString);
     wxFileConfig config(empty, wxConvAuto());
 
-    WriteNumber(config, Key::TuningBasisFrequency, settings.TuningBasisFrequency);
-    WriteString(config, Key::TuningMode, settings.TuningMode);
-    WriteString(config, Key::KeyNote, settings.KeyNote);
-    WriteNumber(config, Key::SamplingFrequency, settings.SamplingFrequency);
-    config.Write(Key::NumPointsPerFrame, static_cast<long>(settings.NumPointsPerFrame));
-    WriteNumber(config, Key::LevelThreshold, settings.LevelThreshold);
-    WriteString(config, Key::TuningAlgo, settings.TuningAlgo);
-    WriteString(config, Key::Window, settings.Window);
-    WriteNumber(config, Key::ThresholdFactor, settings.ThresholdFactor);
-    WriteNumber(config, Key::MinFrequency, settings.MinFrequency);
-    WriteNumber(config, Key::MaxFrequency, settings.MaxFrequency);
-    WriteNumber(config, Key::LPCutoffFrequency, settings.LPCutoffFrequency);
-    // The newer section only when it says something: a file of the default
-    // settings stays exactly what it has always been.
-    if (!(static_cast<const AudioValues&>(settings) == AudioValues()))
+    for (const SettingSection& section : SettingSections())
     {
-        WriteString(config, Key::InputDevice, settings.InputDevice);
-        config.Write(Key::HopSamples, static_cast<long>(settings.HopSamples));
-        config.Write(Key::Smoothing, static_cast<long>(settings.Smoothing));
-        WriteNumber(config, Key::HoldSeconds, settings.HoldSeconds);
-        config.Write(Key::LowPower, settings.LowPower ? 1L : 0L);
+        if (!section.isWritten(settings))
+        {
+            continue;
+        }
+        for (const SettingKey& key : section.keys)
+        {
+            config.Write(PathOf(section, key), wxString::FromUTF8(key.write(settings)));
+        }
     }
 
     wxLogNull quiet;

@@ -3,6 +3,7 @@
 #include "analysis/analysis_names.h"
 #include "core/app_settings.h"
 #include "core/number_text.h"
+#include "core/settings_check.h"
 #include "core/settings_defaults.h"
 #include "core/shown_number.h"
 #include "dialogs/dialog_choices.h"
@@ -62,22 +63,20 @@ const std::vector<std::string>& WindowItems()
     return items;
 }
 
-const std::vector<std::string>& SamplingItems()
+// The rates and lengths offered. A usable stored value that is none of them
+// joins its own dialog's list (SelectOrAddNumber).
+std::vector<std::string> SamplingItems()
 {
-    static const std::vector<std::string> items = {"8000",  "11025", "12000", "16000",
-                                                   "22050", "44100", "48000"};
-    return items;
+    return {"8000", "11025", "12000", "16000", "22050", "44100", "48000"};
 }
 
-const std::vector<std::string>& FrameLengthItems()
+std::vector<std::string> FrameLengthItems()
 {
-    static const std::vector<std::string> items = {"1024",  "2048",  "4096", "8192",
-                                                   "16384", "32768", "65536"};
-    return items;
+    return {"1024", "2048", "4096", "8192", "16384", "32768", "65536"};
 }
 
 // The selections the drop-downs are created with; they stay whenever the
-// record holds a value that is none of the items.
+// record holds a value that is none of the items and cannot be used.
 constexpr int kCreatedSamplingSelection = 0;    // 8000
 constexpr int kCreatedFrameLengthSelection = 3; // 8192
 
@@ -86,11 +85,6 @@ constexpr int kCreatedFrameLengthSelection = 3; // 8192
 void Store(const AlgorithmValues& values)
 {
     AppSettings::Instance().AssignAlgorithm(values);
-}
-
-double TextToDouble(const wxTextCtrl& text)
-{
-    return ParseTypedNumber(text.GetValue());
 }
 
 wxComboBox* NewReadOnlyBox(wxWindow* parent, long id, const char* name,
@@ -118,6 +112,7 @@ wxStaticText* NewLabel(wxWindow* parent, long id, const char* name, const wxStri
 
 AlgorithmSettings::AlgorithmSettings(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                      const wxSize& size)
+    : m_samplingItems(SamplingItems()), m_frameLengthItems(FrameLengthItems())
 {
     Create(parent, id, _("Algorithm Settings"), pos, size, wxDEFAULT_DIALOG_STYLE, "wxID_ANY");
 
@@ -140,13 +135,13 @@ AlgorithmSettings::AlgorithmSettings(wxWindow* parent, wxWindowID id, const wxPo
 
     m_labelSampling =
         NewLabel(this, ID_STATICTEXT7, "ID_STATICTEXT7", _("Sampling Frequency [Hz]:"));
-    m_comboSampling = NewReadOnlyBox(this, ID_COMBOBOX2, "ID_COMBOBOX2", SamplingItems(),
+    m_comboSampling = NewReadOnlyBox(this, ID_COMBOBOX2, "ID_COMBOBOX2", m_samplingItems,
                                      kCreatedSamplingSelection);
     addRow(m_labelSampling, m_comboSampling);
 
     m_labelFrameLength =
         NewLabel(this, ID_STATICTEXT8, "ID_STATICTEXT8", _("Audio Frame Length [Samples]:"));
-    m_comboFrameLength = NewReadOnlyBox(this, ID_COMBOBOX4, "ID_COMBOBOX4", FrameLengthItems(),
+    m_comboFrameLength = NewReadOnlyBox(this, ID_COMBOBOX4, "ID_COMBOBOX4", m_frameLengthItems,
                                         kCreatedFrameLengthSelection);
     addRow(m_labelFrameLength, m_comboFrameLength);
 
@@ -219,10 +214,14 @@ void AlgorithmSettings::UpdateControls()
     // no lock.
     const AppSettings& settings = AppSettings::Instance();
     DialogChoices::SelectNoCase(*m_comboAlgorithm, AlgorithmItems(), settings.TuningAlgo);
-    DialogChoices::SelectNoCase(*m_comboSampling, SamplingItems(),
-                                FormatNumber(settings.SamplingFrequency));
-    DialogChoices::SelectNoCase(*m_comboFrameLength, FrameLengthItems(),
-                                std::to_string(settings.NumPointsPerFrame));
+    // A rate or length that can be measured with stays as it is, offered or
+    // not, so that Ok without a change changes nothing.
+    DialogChoices::SelectOrAddNumber(*m_comboSampling, m_samplingItems,
+                                     FormatNumber(settings.SamplingFrequency),
+                                     SamplingFrequencyProblem(settings.SamplingFrequency).empty());
+    DialogChoices::SelectOrAddNumber(*m_comboFrameLength, m_frameLengthItems,
+                                     std::to_string(settings.NumPointsPerFrame),
+                                     IsValidFrameLength(settings.NumPointsPerFrame));
     DialogChoices::SelectNoCase(*m_comboWindow, WindowItems(), settings.Window);
     m_textThresholdFactor->ChangeValue(ShownNumber(settings.ThresholdFactor));
     m_textMinFrequency->ChangeValue(ShownNumber(settings.MinFrequency));
@@ -243,18 +242,25 @@ void AlgorithmSettings::OnButtonApplyClick(wxCommandEvent& WXUNUSED(event))
 
 void AlgorithmSettings::OnButtonOkClick(wxCommandEvent& WXUNUSED(event))
 {
+    // A field left as UpdateControls filled it keeps the record's value
+    // exactly; only what was changed is read from its text.
+    const AppSettings& stored = AppSettings::Instance();
+    const auto number = [](const wxTextCtrl& field, double value)
+    { return DialogChoices::FieldNumber(field.GetValue(), value); };
     AlgorithmValues values;
     values.TuningAlgo = DialogChoices::SelectedItem(*m_comboAlgorithm, AlgorithmItems());
-    values.SamplingFrequency =
-        ParseLeadingNumber(DialogChoices::SelectedItem(*m_comboSampling, SamplingItems()));
+    const std::string sampling = DialogChoices::SelectedItem(*m_comboSampling, m_samplingItems);
+    values.SamplingFrequency = sampling == FormatNumber(stored.SamplingFrequency)
+                                   ? stored.SamplingFrequency
+                                   : ParseLeadingNumber(sampling);
     values.NumPointsPerFrame =
-        ParseLeadingInt(DialogChoices::SelectedItem(*m_comboFrameLength, FrameLengthItems()));
-    values.LevelThreshold = TextToDouble(*m_textLevelThreshold);
+        ParseLeadingInt(DialogChoices::SelectedItem(*m_comboFrameLength, m_frameLengthItems));
+    values.LevelThreshold = number(*m_textLevelThreshold, stored.LevelThreshold);
     values.Window = DialogChoices::SelectedItem(*m_comboWindow, WindowItems());
-    values.ThresholdFactor = TextToDouble(*m_textThresholdFactor);
-    values.MinFrequency = TextToDouble(*m_textMinFrequency);
-    values.MaxFrequency = TextToDouble(*m_textMaxFrequency);
-    values.LPCutoffFrequency = TextToDouble(*m_textCutoff);
+    values.ThresholdFactor = number(*m_textThresholdFactor, stored.ThresholdFactor);
+    values.MinFrequency = number(*m_textMinFrequency, stored.MinFrequency);
+    values.MaxFrequency = number(*m_textMaxFrequency, stored.MaxFrequency);
+    values.LPCutoffFrequency = number(*m_textCutoff, stored.LPCutoffFrequency);
     Store(values);
     Close();
 }

@@ -2,6 +2,9 @@
 
 #include <wx/dialog.h>
 
+#include <string>
+#include <vector>
+
 class wxButton;
 class wxComboBox;
 class wxStaticText;
@@ -56,6 +59,11 @@ private:
     void OnButtonApplyClick(wxCommandEvent& event);
     void OnButtonOkClick(wxCommandEvent& event);
     void OnButtonDefaultSettingsClick(wxCommandEvent& event);
+
+    // The canonical texts behind the two numeric drop-downs: the offered
+    // values, and a stored one that is usable but not among them.
+    std::vector<std::string> m_samplingItems;
+    std::vector<std::string> m_frameLengthItems;
 
     wxStaticText* m_labelAlgorithm = nullptr;
     wxComboBox* m_comboAlgorithm = nullptr;

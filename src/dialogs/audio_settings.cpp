@@ -1,6 +1,7 @@
 #include "dialogs/audio_settings.h"
 
 #include "core/app_settings.h"
+#include "core/setting_keys.h"
 #include "core/settings_defaults.h"
 #include "core/shown_number.h"
 #include "dialogs/dialog_choices.h"
@@ -33,6 +34,48 @@ void SelectValue(wxComboBox& box, const std::vector<T>& values, const T& value)
 {
     const auto found = std::find(values.begin(), values.end(), value);
     box.SetSelection(found == values.end() ? 0 : static_cast<int>(found - values.begin()));
+}
+
+// Adds a stored value that is usable but none of the offered ones as an item
+// of its own, after the last item that `comesBefore` it, so that the dialog
+// shows it and Ok keeps it.
+template <typename T, typename Before>
+void OfferStoredValue(wxComboBox& box, std::vector<T>& values, const T& value, bool usable,
+                      const wxString& label, Before comesBefore)
+{
+    if (!usable || std::find(values.begin(), values.end(), value) != values.end())
+    {
+        return;
+    }
+    std::size_t index = values.size();
+    while (index > 1 && !comesBefore(values[index - 1], value))
+    {
+        --index;
+    }
+    values.insert(values.begin() + static_cast<std::ptrdiff_t>(index), value);
+    box.Insert(label, static_cast<unsigned int>(index));
+}
+
+bool Usable(const char* key, const SettingsValues& values)
+{
+    return FindSettingKey(key)->problem(values).empty();
+}
+
+// The hop with the time between readings at the chosen sampling frequency.
+wxString HopLabel(int hop, double rate)
+{
+    if (hop == 0)
+    {
+        return _("One frame (no overlap)");
+    }
+    return wxString::Format(_("%d samples (%d ms)"), hop,
+                            static_cast<int>(std::lround(1000.0 * hop / rate)));
+}
+
+// One reading is no smoothing either.
+wxString SmoothingLabel(int readings)
+{
+    return readings <= 1 ? _("Off") : wxString::Format(_("Median of %d readings"), readings);
 }
 
 template <typename T> T SelectedValue(const wxComboBox& box, const std::vector<T>& values)
@@ -68,28 +111,19 @@ AudioSettings::AudioSettings(wxWindow* parent, const std::vector<std::string>& d
             wxString::Format(_("%s (not found now)"), DialogChoices::ToWx(settings.InputDevice)));
     }
 
-    // Hops with the time between readings at the chosen sampling frequency.
-    const double rate = settings.SamplingFrequency > 0 ? settings.SamplingFrequency : 44100.0;
+    // Shorter hops further down; smoothing from off to the most readings.
+    m_rate = settings.SamplingFrequency > 0 ? settings.SamplingFrequency : 44100.0;
     wxArrayString hopItems;
     m_hopValues = {0, 2048, 1024, 512};
     for (const int hop : m_hopValues)
     {
-        if (hop == 0)
-        {
-            hopItems.Add(_("One frame (no overlap)"));
-        }
-        else
-        {
-            hopItems.Add(wxString::Format(_("%d samples (%d ms)"), hop,
-                                          static_cast<int>(std::lround(1000.0 * hop / rate))));
-        }
+        hopItems.Add(HopLabel(hop, m_rate));
     }
     wxArrayString smoothingItems;
     m_smoothingValues = {0, 3, 5, 7, 9};
     for (const int readings : m_smoothingValues)
     {
-        smoothingItems.Add(readings == 0 ? _("Off")
-                                         : wxString::Format(_("Median of %d readings"), readings));
+        smoothingItems.Add(SmoothingLabel(readings));
     }
 
     auto* grid = new wxFlexGridSizer(2, kBorder, kBorder);
@@ -142,8 +176,15 @@ void AudioSettings::UpdateControls()
 {
     const AppSettings& settings = AppSettings::Instance();
     SelectValue(*m_comboDevice, m_deviceValues, settings.InputDevice);
-    SelectValue(*m_comboHop, m_hopValues, static_cast<int>(settings.HopSamples));
-    SelectValue(*m_comboSmoothing, m_smoothingValues, static_cast<int>(settings.Smoothing));
+    const int hop = settings.HopSamples;
+    const int smoothing = settings.Smoothing;
+    OfferStoredValue(*m_comboHop, m_hopValues, hop, Usable("HopSamples", settings),
+                     HopLabel(hop, m_rate),
+                     [](int item, int value) { return item == 0 || item > value; });
+    OfferStoredValue(*m_comboSmoothing, m_smoothingValues, smoothing, Usable("Smoothing", settings),
+                     SmoothingLabel(smoothing), [](int item, int value) { return item < value; });
+    SelectValue(*m_comboHop, m_hopValues, hop);
+    SelectValue(*m_comboSmoothing, m_smoothingValues, smoothing);
     m_textHold->ChangeValue(ShownNumber(settings.HoldSeconds));
     m_checkLowPower->SetValue(settings.LowPower);
 }
@@ -156,7 +197,7 @@ void AudioSettings::OnButtonOkClick(wxCommandEvent&)
     settings.InputDevice = SelectedValue(*m_comboDevice, m_deviceValues);
     settings.HopSamples = SelectedValue(*m_comboHop, m_hopValues);
     settings.Smoothing = SelectedValue(*m_comboSmoothing, m_smoothingValues);
-    const double hold = ParseTypedNumber(m_textHold->GetValue());
+    const double hold = DialogChoices::FieldNumber(m_textHold->GetValue(), settings.HoldSeconds);
     settings.HoldSeconds = std::isfinite(hold) ? std::clamp(hold, 0.0, 30.0) : 0.0;
     settings.LowPower = m_checkLowPower->GetValue();
     Close();

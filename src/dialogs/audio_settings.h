@@ -28,7 +28,10 @@ private:
     void OnButtonOkClick(wxCommandEvent& event);
     void OnButtonDefaultSettingsClick(wxCommandEvent& event);
 
-    // The canonical values behind each drop-down's items.
+    // The sampling frequency the hops' times are given at.
+    double m_rate = 0.0;
+    // The canonical values behind each drop-down's items: the offered ones,
+    // and a stored one that is usable but not among them.
     std::vector<std::string> m_deviceValues;
     std::vector<int> m_hopValues;
     std::vector<int> m_smoothingValues;

@@ -1,7 +1,12 @@
 #include "dialogs/dialog_choices.h"
 
+#include "core/number_text.h"
+#include "core/shown_number.h"
+
 #include <wx/combobox.h>
 #include <wx/intl.h>
+
+#include <algorithm>
 
 namespace DialogChoices
 {
@@ -46,6 +51,34 @@ void SelectNoCase(wxComboBox& box, const std::vector<std::string>& canonical,
             return;
         }
     }
+}
+
+void SelectOrAddNumber(wxComboBox& box, std::vector<std::string>& canonical,
+                       const std::string& text, bool add)
+{
+    const auto found = std::find(canonical.begin(), canonical.end(), text);
+    if (found != canonical.end())
+    {
+        box.SetSelection(static_cast<int>(found - canonical.begin()));
+        return;
+    }
+    if (!add)
+    {
+        return;
+    }
+    const double value = ParseLeadingNumber(text);
+    const auto place =
+        std::find_if(canonical.begin(), canonical.end(),
+                     [value](const std::string& item) { return ParseLeadingNumber(item) > value; });
+    const int index = static_cast<int>(place - canonical.begin());
+    canonical.insert(place, text);
+    box.Insert(ToWx(text), static_cast<unsigned int>(index));
+    box.SetSelection(index);
+}
+
+double FieldNumber(const wxString& shown, double stored)
+{
+    return shown == ShownNumber(stored) ? stored : ParseTypedNumber(shown);
 }
 
 std::string SelectedItem(const wxComboBox& box, const std::vector<std::string>& canonical)

@@ -28,6 +28,19 @@ wxArrayString TranslatedItems(const std::vector<std::string>& canonical);
 void SelectNoCase(wxComboBox& box, const std::vector<std::string>& canonical,
                   const std::string& value);
 
+// For a drop-down of numbers in ascending order: selects the item that reads
+// `text`. When none does and `add` is true (the value is usable, only not
+// offered), `text` first becomes an item of its own where its number belongs,
+// so that a stored value shows as it is and Ok keeps it. Otherwise the
+// current selection stays.
+void SelectOrAddNumber(wxComboBox& box, std::vector<std::string>& canonical,
+                       const std::string& text, bool add);
+
+// The number a text field stands for: the stored value itself while the
+// field still shows it as UpdateControls put it (shown rounded to six
+// digits), otherwise the typed text read as a number.
+double FieldNumber(const wxString& shown, double stored);
+
 // The canonical text of the selected item, or the shown text when nothing is
 // selected.
 std::string SelectedItem(const wxComboBox& box, const std::vector<std::string>& canonical);

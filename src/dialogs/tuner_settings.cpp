@@ -157,7 +157,9 @@ void TunerSettings::UpdateControls()
 void TunerSettings::OnButtonOkClick(wxCommandEvent& WXUNUSED(event))
 {
     AppSettings& settings = AppSettings::Instance();
-    settings.TuningBasisFrequency = ParseTypedNumber(m_textBasis->GetValue());
+    // Left as shown, the basis keeps its stored value to the last digit.
+    settings.TuningBasisFrequency =
+        DialogChoices::FieldNumber(m_textBasis->GetValue(), settings.TuningBasisFrequency);
     settings.TuningMode = DialogChoices::SelectedItem(*m_comboSystem, TuningSystemItems());
     settings.KeyNote = KeyNoteToStore(m_comboKeyNote->GetValue());
     Close();

@@ -18,8 +18,10 @@ struct FrameResult
     int deviationCents = 0;
 };
 
-// The step from one frame of samples to what the tuner shows. Frames whose
-// level is below the threshold are not analysed. Used by the live
+// The step from one frame of samples to what the tuner shows. A frame is
+// analysed only when both the followed input level (`levelDb`) and the
+// frame's own peak reach the threshold, so the follower's slow release after
+// a note never lets the noise floor that follows be read as notes. Used by the live
 // measurement and by the file analyser alike.
 FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFrequency, double levelDb,
                          double levelThreshold, const EstimatorSettings& settings,

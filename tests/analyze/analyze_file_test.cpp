@@ -144,6 +144,41 @@ TEST_F(AnalyseFileTest, SilenceAndQuietInputGiveOnlyDashes)
     }
 }
 
+// A note that stops: the level meter lets go over a second, but no frame
+// after the tone may give a note, neither in exact digital silence nor in
+// the 1-bit dither a 16-bit file carries there.
+TEST_F(AnalyseFileTest, NoNotesInTheSilenceAfterATone)
+{
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> lsb(-1, 1);
+    for (const bool dithered : {false, true})
+    {
+        SCOPED_TRACE(dithered ? "dithered" : "digital silence");
+        std::vector<double> samples = SineTone(440, kRate, 1.0);
+        for (int i = 0; i < kRate; ++i)
+        {
+            samples.push_back(dithered ? lsb(random) / 32768.0 : 0.0);
+        }
+        const auto analysis =
+            Analyse(m_dir.Write("stop.wav", samples, kRate, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        ASSERT_TRUE(analysis.Ok()) << analysis.file.error;
+        int silentFrames = 0;
+        for (const AnalysedFrame& frame : analysis.frames)
+        {
+            if (frame.timeSeconds < 1.0)
+            {
+                continue;
+            }
+            ++silentFrames;
+            EXPECT_EQ(frame.result.noteText, "---") << "at " << frame.timeSeconds << " s";
+            // The meter still shows the note fading: the gate is not the
+            // meter's level alone.
+            EXPECT_GT(frame.levelDb, -60.0) << "at " << frame.timeSeconds << " s";
+        }
+        EXPECT_EQ(silentFrames, 10);
+    }
+}
+
 // The tone is on the left channel only: averaging halves it (6 dB less than
 // the same tone in a mono file), where taking one channel or summing would
 // leave it as loud.

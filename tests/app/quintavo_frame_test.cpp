@@ -16,6 +16,7 @@
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -25,10 +26,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -293,6 +297,62 @@ TEST(QuintavoFrame, QuitClosesTheWindowAndWritesTheSettings)
     if (alive)
     {
         delete frame;
+    }
+}
+
+// A settings directory that cannot take the files (the name taken by a
+// file, a full disk): the start says so once in the status bar, and closing
+// neither waits for Ok on a toolkit message box nor keeps the window alive.
+TEST(QuintavoFrame, AnUnusableSettingsDirectoryIsNamedOnceAndClosingAsksNothing)
+{
+    for (const bool dirIsAFile : {true, false})
+    {
+        SCOPED_TRACE(dirIsAFile ? "Quintavo is a file" : "full disk");
+        TempConfigDir config;
+        wxFileName::Mkdir(config.ConfigHome(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        const std::string dir = config.SettingsDir().substr(0, config.SettingsDir().size() - 1);
+        if (dirIsAFile)
+        {
+            std::ofstream(dir) << "not a directory\n";
+        }
+        // A file-size limit makes every write fail, as on a full disk; it
+        // also works for root, who ignores file permissions.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        if (!dirIsAFile)
+        {
+            rlimit none = saved;
+            none.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &none);
+        }
+
+        DialogUser user;
+        auto* frame = new QuintavoFrame(nullptr);
+        frame->Show();
+        const wxString said = frame->GetStatusBar()->GetStatusText(0);
+        wxWeakRef<QuintavoFrame> alive(frame);
+        ChooseMenu(frame, "File", "Quit");
+        for (int i = 0; i < 100 && alive; ++i)
+        {
+            wxTheApp->ProcessIdle();
+            wxYield();
+        }
+        wxLog::FlushActive();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        if (dirIsAFile)
+        {
+            EXPECT_TRUE(said.StartsWith("Settings will not be kept")) << said;
+            EXPECT_NE(said.Find(wxString::FromUTF8(dir)), wxNOT_FOUND) << said;
+        }
+        EXPECT_FALSE(alive) << "the window is still open";
+        EXPECT_EQ(user.shown, 0) << "a dialog box waited for the user";
+        if (alive)
+        {
+            delete frame;
+        }
     }
 }
 

@@ -52,4 +52,31 @@ TEST(AnalyzeLiveStep, FileAnalyserAndProcessingThreadAgreeOnAFrame)
         EXPECT_EQ(shared->deviationCents, fromFile.deviationCents);
     }
 }
+
+// Right after a note stops the live level still reads loud (the meter lets
+// go over a second) while the frame holds only the noise floor: no note.
+TEST(AnalyzeLiveStep, TheNoiseFloorAfterANoteShowsNoNote)
+{
+    AppSettings::Instance().Assign(NoFileDefaults());
+    const SettingsValues settings = NoFileDefaults();
+    const std::unique_ptr<Tuner> tuner = TunerFactory().CreateTuner(
+        settings.TuningBasisFrequency, settings.KeyNote, settings.TuningMode);
+    tuner->CreateNoteTable();
+
+    std::vector<double> frame(static_cast<std::size_t>(settings.NumPointsPerFrame));
+    for (std::size_t i = 0; i < frame.size(); ++i)
+    {
+        // 16-bit dither: one step up, down or none.
+        frame[i] = static_cast<double>(static_cast<int>(i * 7919 % 3) - 1) / 32768.0;
+    }
+    const auto shared = std::make_shared<SharedMeasurement>();
+    shared->levelDb = -11.0;
+    shared->noteText = "A4";
+    DataAcquThread* const thread = new DataAcquThread(nullptr, shared);
+    thread->ProcessFrame(frame, *tuner);
+    delete thread; // never run, so ours to delete
+
+    EXPECT_EQ(shared->noteText, "---");
+    EXPECT_EQ(shared->deviationCents, 0);
+}
 } // namespace

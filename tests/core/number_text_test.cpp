@@ -93,4 +93,43 @@ TEST(NumberText, WholeParsersRejectTrailingTextAndAreLocaleIndependent)
         EXPECT_EQ(value, 7);
     }
 }
+// What someone types into the settings file by hand: a decimal comma, and a
+// switch as a word.
+TEST(NumberText, HandTypedFileValues)
+{
+    const std::pair<const char*, double> numbers[] = {
+        {"442,5", 442.5}, {" -62,5 ", -62.5}, {"0,02", 0.02}, {"1e3", 1000.0}, {"440", 440.0}};
+    for (const auto& [text, expected] : numbers)
+    {
+        double value = 0.0;
+        EXPECT_TRUE(ParseFileNumber(text, value)) << text;
+        EXPECT_EQ(value, expected) << text;
+    }
+    // A comma beside a point, or more than one, is no decimal mark.
+    for (const char* bad : {"1,000.5", "1,2,5", ",", "4 42,5", "abc"})
+    {
+        double value = 123;
+        EXPECT_FALSE(ParseFileNumber(bad, value)) << bad;
+        EXPECT_EQ(value, 123) << bad;
+    }
+
+    for (const char* on : {"1", "true", "TRUE", " Yes ", "on"})
+    {
+        bool value = false;
+        EXPECT_TRUE(ParseSwitch(on, value)) << on;
+        EXPECT_TRUE(value) << on;
+    }
+    for (const char* off : {"0", "false", "No", "OFF\t"})
+    {
+        bool value = true;
+        EXPECT_TRUE(ParseSwitch(off, value)) << off;
+        EXPECT_FALSE(value) << off;
+    }
+    for (const char* bad : {"", "2", "-1", "y", "enabled", "truex"})
+    {
+        bool value = true;
+        EXPECT_FALSE(ParseSwitch(bad, value)) << bad;
+        EXPECT_TRUE(value) << bad;
+    }
+}
 } // namespace

@@ -1,4 +1,6 @@
 #include "core/app_settings.h"
+#include "core/setting_keys.h"
+#include "core/settings_check.h"
 #include "core/settings_defaults.h"
 #include "core/settings_file.h"
 #include "support/file_text.h"
@@ -11,6 +13,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <tuple>
@@ -127,6 +130,139 @@ TEST_F(SettingsFileTest, AudioSectionIsWrittenOnlyWhenItDiffersAndReadsBack)
 
     WriteAll(m_config.SettingsFile(), kDefaultFile);
     EXPECT_FALSE(LoadSettingsFile(m_config.SettingsFile()).LowPower);
+}
+
+// What is left of a file's text once a key's line is replaced by `line` (or
+// added to the section's end when the file has no such key).
+std::string WithLine(const std::string& section, const std::string& key, const std::string& line)
+{
+    std::string text = std::string(kDefaultFile) + "[AudioSettings]\n";
+    const std::string header = "[" + section + "]\n";
+    const std::size_t sectionStart = text.find(header) + header.size();
+    const std::size_t keyStart = text.find(key + "=", sectionStart);
+    if (keyStart != std::string::npos && text.find('[', sectionStart) > keyStart)
+    {
+        text.replace(keyStart, text.find('\n', keyStart) + 1 - keyStart, line + "\n");
+    }
+    else
+    {
+        text.insert(sectionStart, line + "\n");
+    }
+    return text;
+}
+
+// Every key of every section, given a value that cannot be read or used:
+// each is named once, gets its default and is not written back. The cases
+// must cover the whole table of keys, so a new key without one fails here.
+TEST_F(SettingsFileTest, EveryKeyWithABadValueIsNamedReplacedAndNotWrittenBack)
+{
+    const std::string megabyte(1 << 20, 'x');
+    const std::pair<const char*, std::string> cases[] = {
+        {"TuningBasisFrequency", "-440"},
+        {"TuningBasisFrequency", "442.5.1"},
+        {"TuningMode", "Equal"},
+        {"KeyNote", "H"},
+        {"SamplingFrequency", "0"},
+        {"NumPointsPerFrame", "4097"},
+        {"NumPointsPerFrame", "4096,0"},
+        {"LevelThreshold", "nan"},
+        {"TuningAlgo", "YIN"},
+        {"Window", "Kaiser"},
+        {"ThresholdFactor", "1"},
+        {"MinFrequency", "abc"},
+        {"MaxFrequency", "inf"},
+        {"LPCutoffFrequency", "1e308"},
+        {"InputDevice", megabyte},
+        {"InputDevice", std::string(300, 'd')},
+        {"InputDevice", "Line\x01In"},
+        {"HopSamples", "1"},
+        {"HopSamples", "-512"},
+        {"HopSamples", "256"},
+        {"HopSamples", "3000"},
+        {"HopSamples", "1073741824"},
+        {"Smoothing", "16"},
+        {"Smoothing", "2e9"},
+        {"Smoothing", "-1"},
+        {"HoldSeconds", "nan"},
+        {"HoldSeconds", "-1"},
+        {"HoldSeconds", "inf"},
+        {"HoldSeconds", "1e308"},
+        {"HoldSeconds", "30.5"},
+        {"LowPower", "maybe"},
+        {"LowPower", "2"},
+    };
+    std::set<std::string> covered;
+    const SettingsValues& defaults = MissingKeyDefaults();
+    for (const SettingSection& section : SettingSections())
+    {
+        for (const SettingKey& key : section.keys)
+        {
+            for (const auto& [name, bad] : cases)
+            {
+                if (name != std::string(key.name))
+                {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(name) + "=" + bad.substr(0, 40));
+                covered.insert(name);
+                WriteAll(m_config.SettingsFile(),
+                         WithLine(section.name, name, std::string(name) + "=" + bad));
+                const LoadedSettings loaded = LoadUsableSettings(m_config.SettingsFile());
+                EXPECT_EQ(loaded.replaced, std::vector<std::string>{name});
+                EXPECT_EQ(key.write(loaded.values), key.write(defaults));
+                EXPECT_TRUE(CheckSettings(loaded.values).empty());
+
+                ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), loaded.values));
+                EXPECT_EQ(ReadFileText(m_config.SettingsFile()).find(name + ("=" + bad + "\n")),
+                          std::string::npos);
+            }
+        }
+    }
+    for (const SettingSection& section : SettingSections())
+    {
+        for (const SettingKey& key : section.keys)
+        {
+            EXPECT_EQ(covered.count(key.name), 1u) << "no bad value tried for " << key.name;
+        }
+    }
+}
+
+// What anyone would type by hand reads as meant and is written back in the
+// file's own form: a decimal comma, and a switch as a word.
+TEST_F(SettingsFileTest, HandTypedValuesReadAsMeantAndAreWrittenInTheFilesForm)
+{
+    WriteAll(m_config.SettingsFile(),
+             "[TunerSettings]\nTuningBasisFrequency=442,5\n[AlgorithmSettings]\n"
+             "LevelThreshold=-62,5\n[AudioSettings]\nHoldSeconds=1,5\nLowPower=true\n");
+    const LoadedSettings loaded = LoadUsableSettings(m_config.SettingsFile());
+    EXPECT_TRUE(loaded.replaced.empty());
+    EXPECT_EQ(loaded.values.TuningBasisFrequency, 442.5);
+    EXPECT_EQ(loaded.values.LevelThreshold, -62.5);
+    EXPECT_EQ(loaded.values.HoldSeconds, 1.5);
+    EXPECT_TRUE(loaded.values.LowPower);
+
+    ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), loaded.values));
+    const std::string text = ReadFileText(m_config.SettingsFile());
+    for (const char* line : {"TuningBasisFrequency=442.5\n", "LevelThreshold=-62.5\n",
+                             "HoldSeconds=1.5\n", "LowPower=1\n"})
+    {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+
+    for (const auto& [word, on] :
+         std::initializer_list<std::pair<const char*, bool>>{{"yes", true},
+                                                             {"On", true},
+                                                             {"1", true},
+                                                             {"false", false},
+                                                             {"NO", false},
+                                                             {"off", false},
+                                                             {"0", false}})
+    {
+        WriteAll(m_config.SettingsFile(), std::string("[AudioSettings]\nLowPower=") + word + "\n");
+        const LoadedSettings switched = LoadUsableSettings(m_config.SettingsFile());
+        EXPECT_TRUE(switched.replaced.empty()) << word;
+        EXPECT_EQ(switched.values.LowPower, on) << word;
+    }
 }
 
 // The fields as one comparable value, for checking a whole record at once.

@@ -157,11 +157,13 @@ TEST_F(AlgorithmSettingsTest, OpensWithTheStartupDefaultsFormattedForEditing)
                          "-60"});
 }
 
-TEST_F(AlgorithmSettingsTest, UnknownValuesKeepTheCreatedSelectionsAndOkStoresThem)
+// Values no analysis can run with (only a hand-edited record holds them):
+// the drop-downs keep their created selections, and Ok stores those.
+TEST_F(AlgorithmSettingsTest, UnusableValuesKeepTheCreatedSelectionsAndOkStoresThem)
 {
     AppSettings& s = AppSettings::Instance();
     s.TuningAlgo = "YIN";
-    s.SamplingFrequency = 96000;
+    s.SamplingFrequency = 0.5;
     s.NumPointsPerFrame = 5000;
     s.Window = "Kaiser";
     AlgorithmSettings dialog(nullptr);
@@ -176,6 +178,61 @@ TEST_F(AlgorithmSettingsTest, UnknownValuesKeepTheCreatedSelectionsAndOkStoresTh
     EXPECT_EQ(s.SamplingFrequency, 8000.0);
     EXPECT_EQ(s.NumPointsPerFrame, 8192);
     EXPECT_EQ(s.Window, "Rectangular");
+}
+
+// A usable value that is none of the offered ones joins the list in its
+// place and stays selected, and numbers the fields show rounded keep their
+// stored digits: Ok without a change changes nothing.
+TEST_F(AlgorithmSettingsTest, OkWithoutAChangeKeepsEveryStoredValue)
+{
+    const struct
+    {
+        double sampling;
+        int frameLength;
+        const char* samplingShown;
+        const char* frameLengthShown;
+    } cases[] = {
+        {96000, 131072, "96000", "131072"},
+        {9000.123456, 512, "9000.12", "512"},
+        {44100, 1 << 20, "44100", "1048576"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.samplingShown);
+        DialogTest::SetStartupDefaults();
+        AppSettings& s = AppSettings::Instance();
+        s.SamplingFrequency = c.sampling;
+        s.NumPointsPerFrame = c.frameLength;
+        s.ThresholdFactor = 0.0123456789;
+        s.MinFrequency = 61.23456789;
+        s.LevelThreshold = -59.87654321;
+        const AlgorithmValues before = s;
+
+        AlgorithmSettings dialog(nullptr);
+        EXPECT_EQ(Read(dialog).sampling, c.samplingShown);
+        EXPECT_EQ(Read(dialog).frameLength, c.frameLengthShown);
+        for (const char* name : {"ID_COMBOBOX2", "ID_COMBOBOX4"})
+        {
+            const wxComboBox* box = Find<wxComboBox>(dialog, name);
+            for (unsigned int i = 1; i < box->GetCount(); ++i)
+            {
+                EXPECT_LT(std::stod(box->GetString(i - 1).ToStdString()),
+                          std::stod(box->GetString(i).ToStdString()))
+                    << name << " in order";
+            }
+        }
+
+        Click(dialog, "ID_BUTTON1");
+        EXPECT_EQ(s.SamplingFrequency, before.SamplingFrequency);
+        EXPECT_EQ(s.NumPointsPerFrame, before.NumPointsPerFrame);
+        EXPECT_EQ(s.ThresholdFactor, before.ThresholdFactor);
+        EXPECT_EQ(s.MinFrequency, before.MinFrequency);
+        EXPECT_EQ(s.LevelThreshold, before.LevelThreshold);
+        EXPECT_EQ(s.MaxFrequency, before.MaxFrequency);
+        EXPECT_EQ(s.LPCutoffFrequency, before.LPCutoffFrequency);
+        EXPECT_EQ(s.TuningAlgo, before.TuningAlgo);
+        EXPECT_EQ(s.Window, before.Window);
+    }
 }
 
 TEST_F(AlgorithmSettingsTest, NamesAreMatchedWithoutCaseAndStoredAsTheItemText)

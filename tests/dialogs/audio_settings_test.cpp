@@ -68,4 +68,27 @@ TEST_F(AudioSettingsTest, AStoredDeviceThatIsMissingNowStaysOnOfferAndDefaultsRe
     EXPECT_EQ(settings.Smoothing, 0);
     EXPECT_EQ(device->GetSelection(), 0);
 }
+// Usable values the lists do not offer (a hand-edited file) join them in
+// their place and stay selected: Ok without a change changes nothing.
+TEST_F(AudioSettingsTest, OkWithoutAChangeKeepsStoredValuesTheListsDoNotOffer)
+{
+    AppSettings& settings = AppSettings::Instance();
+    settings.HopSamples = 4096;
+    settings.Smoothing = 4;
+    settings.HoldSeconds = 1.23456789;
+    settings.LowPower = true;
+    AudioSettings dialog(nullptr, {"pulse"});
+    auto* hop = Find<wxComboBox>(dialog, "ID_AUDIO_HOP");
+    auto* smoothing = Find<wxComboBox>(dialog, "ID_AUDIO_SMOOTHING");
+    EXPECT_EQ(hop->GetValue(), "4096 samples (93 ms)");
+    EXPECT_EQ(hop->GetSelection(), 1); // before the shorter hops
+    EXPECT_EQ(smoothing->GetValue(), "Median of 4 readings");
+    EXPECT_EQ(smoothing->GetSelection(), 2); // between 3 and 5
+
+    Click(dialog, "ID_AUDIO_OK");
+    EXPECT_EQ(settings.HopSamples, 4096);
+    EXPECT_EQ(settings.Smoothing, 4);
+    EXPECT_EQ(settings.HoldSeconds, 1.23456789);
+    EXPECT_TRUE(settings.LowPower);
+}
 } // namespace

@@ -59,6 +59,16 @@ TEST_F(TunerSettingsTest, OkStoresTheBasisTextConvertedLikeStrtod)
     }
 }
 
+// The field shows six digits; left alone, it keeps all of the stored ones.
+TEST_F(TunerSettingsTest, OkWithoutAChangeKeepsTheStoredBasis)
+{
+    AppSettings::Instance().TuningBasisFrequency = 440.123456789;
+    TunerSettings dialog(nullptr);
+    EXPECT_EQ(Basis(dialog)->GetValue(), "440.123");
+    Click(dialog, "ID_BUTTON1");
+    EXPECT_EQ(AppSettings::Instance().TuningBasisFrequency, 440.123456789);
+}
+
 TEST_F(TunerSettingsTest, TuningSystemIsMatchedWithoutCaseAndUnknownNamesKeepTheFirstItem)
 {
     const struct

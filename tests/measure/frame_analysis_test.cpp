@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace
 {
 constexpr double kRate = 44100.0;
@@ -69,6 +71,39 @@ TEST_F(FrameAnalysisTest, TonesMapToTheirNotesWithSmallDeviations)
         EXPECT_GE(r.deviationCents, c.minCents) << c.frequency;
         EXPECT_LE(r.deviationCents, c.maxCents) << c.frequency;
         EXPECT_NEAR(r.frequency, c.frequency, c.frequency * 0.004);
+    }
+}
+
+// Just after a note ends the level follower still reads loud (it lets go
+// over a second) while the frame holds only what is left below the
+// threshold: those frames must give no note.
+TEST_F(FrameAnalysisTest, AFrameBelowTheThresholdGivesNoNoteWhateverTheFollowerSays)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> lsb(-1, 1);
+    std::vector<double> dither(kLength);
+    for (double& x : dither)
+    {
+        x = lsb(random) / 32768.0; // the noise floor of 16-bit audio, -90 dB
+    }
+    struct Case
+    {
+        const char* name;
+        std::vector<double> frame;
+        const char* note;
+    };
+    // -70 dB: a clean tone, only too quiet; at -59 dB it is analysed.
+    for (const Case& c :
+         {Case{"dither", dither, "---"},
+          Case{"quiet tone", Tone(440, kRate, kLength, 0.000316), "---"},
+          Case{"tone above the threshold", Tone(440, kRate, kLength, 0.00113), "A4"}})
+    {
+        const FrameResult r = AnalyseFrame(c.frame, kRate, -11.0, -60.0, Defaults(), m_tuner);
+        EXPECT_EQ(r.noteText, c.note) << c.name;
+        if (r.noteText == "---")
+        {
+            EXPECT_EQ(r.frequency, -1.0) << c.name;
+        }
     }
 }
 

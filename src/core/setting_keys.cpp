@@ -1,0 +1,246 @@
+#include "core/setting_keys.h"
+
+#include "analysis/analysis_names.h"
+#include "core/number_text.h"
+#include "core/settings_check.h"
+#include "tuning/tuning_names.h"
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+using Problem = std::string (*)(const SettingsValues&);
+
+template <auto Field> void Copy(const SettingsValues& from, SettingsValues& to)
+{
+    to.*Field = from.*Field;
+}
+
+template <auto Field> bool ReadNumber(const std::string& text, SettingsValues& values)
+{
+    return ParseFileNumber(text, values.*Field);
+}
+
+template <auto Field> std::string WriteNumber(const SettingsValues& values)
+{
+    return FormatNumber(values.*Field);
+}
+
+template <auto Field> bool ReadInteger(const std::string& text, SettingsValues& values)
+{
+    int value = 0;
+    if (!ParseWholeInt32(text, value))
+    {
+        return false;
+    }
+    values.*Field = value;
+    return true;
+}
+
+template <auto Field> std::string WriteInteger(const SettingsValues& values)
+{
+    return std::to_string(values.*Field);
+}
+
+template <auto Field> bool ReadText(const std::string& text, SettingsValues& values)
+{
+    values.*Field = text;
+    return true;
+}
+
+template <auto Field> std::string WriteText(const SettingsValues& values)
+{
+    return values.*Field;
+}
+
+template <auto Field> bool ReadSwitch(const std::string& text, SettingsValues& values)
+{
+    return ParseSwitch(text, values.*Field);
+}
+
+// The file has always stored a switch as 1 or 0.
+template <auto Field> std::string WriteSwitch(const SettingsValues& values)
+{
+    return values.*Field ? "1" : "0";
+}
+
+template <auto Field> SettingKey NumberKey(const char* name, Problem problem)
+{
+    return {name, &ReadNumber<Field>, &WriteNumber<Field>, problem, &Copy<Field>};
+}
+
+template <auto Field> SettingKey IntegerKey(const char* name, Problem problem)
+{
+    return {name, &ReadInteger<Field>, &WriteInteger<Field>, problem, &Copy<Field>};
+}
+
+template <auto Field> SettingKey TextKey(const char* name, Problem problem)
+{
+    return {name, &ReadText<Field>, &WriteText<Field>, problem, &Copy<Field>};
+}
+
+// Either state of a switch can be measured with.
+template <auto Field> SettingKey SwitchKey(const char* name)
+{
+    return {name, &ReadSwitch<Field>, &WriteSwitch<Field>,
+            [](const SettingsValues&) { return std::string(); }, &Copy<Field>};
+}
+
+template <std::size_t N>
+std::string NameProblem(const std::string& value, const std::array<const char*, N>& names)
+{
+    if (std::find(names.begin(), names.end(), value) != names.end())
+    {
+        return std::string();
+    }
+    return "unknown name \"" + value + "\"; valid names: " + QuotedNameList(names);
+}
+
+std::string FrequencyProblem(double value)
+{
+    if (value > 0.0 && value <= kMaxSettingFrequency)
+    {
+        return std::string();
+    }
+    return FormatNumber(value) + " is not a frequency above 0 Hz (up to " +
+           FormatNumber(kMaxSettingFrequency) + " Hz)";
+}
+
+std::string Unless(bool ok, const std::string& reason)
+{
+    return ok ? std::string() : reason;
+}
+
+std::string LevelThresholdProblem(const SettingsValues& v)
+{
+    return Unless(v.LevelThreshold >= kMinLevelThreshold && v.LevelThreshold <= 0.0,
+                  FormatNumber(v.LevelThreshold) + " is not a level in dB from " +
+                      FormatNumber(kMinLevelThreshold) + " to 0");
+}
+
+std::string ThresholdFactorProblem(const SettingsValues& v)
+{
+    return Unless(v.ThresholdFactor >= 0.0 && v.ThresholdFactor < 1.0,
+                  FormatNumber(v.ThresholdFactor) + " is not in 0 <= factor < 1");
+}
+
+std::string MaxFrequencyProblem(const SettingsValues& v)
+{
+    return Unless(v.MaxFrequency > v.MinFrequency && v.MaxFrequency <= kMaxSettingFrequency,
+                  FormatNumber(v.MaxFrequency) + " is not above the minimum frequency " +
+                      FormatNumber(v.MinFrequency) + " Hz (up to " +
+                      FormatNumber(kMaxSettingFrequency) + " Hz)");
+}
+
+std::string InputDeviceProblem(const SettingsValues& v)
+{
+    const bool ok = v.InputDevice.size() <= kMaxDeviceNameLength &&
+                    std::none_of(v.InputDevice.begin(), v.InputDevice.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return Unless(ok, "a device name of at most " + std::to_string(kMaxDeviceNameLength) +
+                          " printable characters");
+}
+
+std::string HopSamplesProblem(const SettingsValues& v)
+{
+    return Unless(v.HopSamples == 0 ||
+                      (v.HopSamples >= kMinHopSamples && IsValidFrameLength(v.HopSamples)),
+                  std::to_string(v.HopSamples) + " must be 0 (one frame) or a power of two from " +
+                      std::to_string(kMinHopSamples) + " to " + std::to_string(kMaxFramePoints));
+}
+
+std::string SmoothingProblem(const SettingsValues& v)
+{
+    return Unless(v.Smoothing >= 0 && v.Smoothing <= kMaxSmoothing,
+                  std::to_string(v.Smoothing) + " must be a number of readings from 0 (off) to " +
+                      std::to_string(kMaxSmoothing));
+}
+
+std::string HoldSecondsProblem(const SettingsValues& v)
+{
+    return Unless(v.HoldSeconds >= 0.0 && v.HoldSeconds <= kMaxHoldSeconds,
+                  FormatNumber(v.HoldSeconds) + " must be from 0 (off) to " +
+                      FormatNumber(kMaxHoldSeconds) + " s");
+}
+
+bool Always(const SettingsValues&)
+{
+    return true;
+}
+
+bool DiffersFromDefault(const SettingsValues& values)
+{
+    return !(static_cast<const AudioValues&>(values) == AudioValues());
+}
+
+std::vector<SettingSection> MakeSections()
+{
+    using V = SettingsValues;
+    return {
+        {"TunerSettings",
+         &Always,
+         {
+             NumberKey<&V::TuningBasisFrequency>(
+                 "TuningBasisFrequency",
+                 [](const V& v) { return FrequencyProblem(v.TuningBasisFrequency); }),
+             TextKey<&V::TuningMode>(
+                 "TuningMode", [](const V& v)
+                 { return NameProblem(v.TuningMode, TuningNames::kTuningSystemNames); }),
+             TextKey<&V::KeyNote>("KeyNote", [](const V& v)
+                                  { return NameProblem(v.KeyNote, TuningNames::kNoteNames); }),
+         }},
+        {"AlgorithmSettings",
+         &Always,
+         {
+             NumberKey<&V::SamplingFrequency>(
+                 "SamplingFrequency",
+                 [](const V& v) { return SamplingFrequencyProblem(v.SamplingFrequency); }),
+             IntegerKey<&V::NumPointsPerFrame>("NumPointsPerFrame", [](const V& v)
+                                               { return FrameLengthProblem(v.NumPointsPerFrame); }),
+             NumberKey<&V::LevelThreshold>("LevelThreshold", &LevelThresholdProblem),
+             TextKey<&V::TuningAlgo>(
+                 "TuningAlgo", [](const V& v)
+                 { return NameProblem(v.TuningAlgo, AnalysisNames::kAlgorithmNames); }),
+             TextKey<&V::Window>("Window", [](const V& v)
+                                 { return NameProblem(v.Window, AnalysisNames::kWindowNames); }),
+             NumberKey<&V::ThresholdFactor>("ThresholdFactor", &ThresholdFactorProblem),
+             NumberKey<&V::MinFrequency>("MinFrequency", [](const V& v)
+                                         { return FrequencyProblem(v.MinFrequency); }),
+             NumberKey<&V::MaxFrequency>("MaxFrequency", &MaxFrequencyProblem),
+             NumberKey<&V::LPCutoffFrequency>("LPCutoffFrequency", [](const V& v)
+                                              { return FrequencyProblem(v.LPCutoffFrequency); }),
+         }},
+        {"AudioSettings",
+         &DiffersFromDefault,
+         {
+             TextKey<&V::InputDevice>("InputDevice", &InputDeviceProblem),
+             IntegerKey<&V::HopSamples>("HopSamples", &HopSamplesProblem),
+             IntegerKey<&V::Smoothing>("Smoothing", &SmoothingProblem),
+             NumberKey<&V::HoldSeconds>("HoldSeconds", &HoldSecondsProblem),
+             SwitchKey<&V::LowPower>("LowPower"),
+         }},
+    };
+}
+} // namespace
+
+const std::vector<SettingSection>& SettingSections()
+{
+    static const std::vector<SettingSection> sections = MakeSections();
+    return sections;
+}
+
+const SettingKey* FindSettingKey(const std::string& name)
+{
+    for (const SettingSection& section : SettingSections())
+    {
+        for (const SettingKey& key : section.keys)
+        {
+            if (name == key.name)
+            {
+                return &key;
+            }
+        }
+    }
+    return nullptr;
+}
