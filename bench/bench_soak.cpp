@@ -7,7 +7,7 @@
 //   bench/run_soak.sh                                  all three, full length
 //   bench/run_soak.sh --benchmark_filter=StartStop     one of them
 #include "app/quintavo_frame.h"
-#include "audio/data_acqu_thread.h"
+#include "audio/measurement_run.h"
 #include "support/private_sound_server.h"
 #include "support/temp_config_dir.h"
 #include "support/tone_player.h"
@@ -199,12 +199,11 @@ void CloseWhileMeasuring(benchmark::State& state)
             closes.Add(MillisecondsSince(close));
             unsaved += wxFileExists(config.SettingsFile()) ? 0 : 1;
         }
-        RunLoop(10.0, [] { return DataAcquThread::ActiveRuns() == 0; });
         state.counters["rounds"] = rounds;
         state.counters["close_median_ms"] = closes.Median();
         state.counters["close_max_ms"] = closes.Max();
         state.counters["settings_not_written"] = unsaved;
-        state.counters["runs_left"] = DataAcquThread::ActiveRuns();
+        state.counters["stuck_threads_left"] = MeasurementRun::StuckThreads();
     }
 }
 
