@@ -17,11 +17,20 @@ std::atomic<int> g_abandonedRunning{0};
 // joining), so it can be missed; the slice bounds the cost of a miss.
 constexpr std::chrono::milliseconds kWaitSlice(20);
 
+// The gate is a flag under a mutex rather than a timed mutex: a waiter
+// sleeps on a condition, which every thread checker understands.
+struct GateState
+{
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool held = false;
+};
+
 // Never destroyed: a thread that was given up on may take it while the
 // process is ending.
-std::timed_mutex& Gate()
+GateState& Gate()
 {
-    static auto* gate = new std::timed_mutex;
+    static auto* gate = new GateState;
     return *gate;
 }
 } // namespace
@@ -214,19 +223,35 @@ int LibraryThreads::AbandonedStillRunning()
 }
 
 AudioLibraryGate::AudioLibraryGate(std::chrono::milliseconds limit)
-    : m_held(Gate().try_lock_for(limit))
 {
+    GateState& gate = Gate();
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    if (gate.opened.wait_for(lock, limit, [&gate] { return !gate.held; }))
+    {
+        gate.held = true;
+        m_held = true;
+    }
 }
 
-AudioLibraryGate::AudioLibraryGate() : m_held(true)
+AudioLibraryGate::AudioLibraryGate()
 {
-    Gate().lock();
+    GateState& gate = Gate();
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    gate.opened.wait(lock, [&gate] { return !gate.held; });
+    gate.held = true;
+    m_held = true;
 }
 
 AudioLibraryGate::~AudioLibraryGate()
 {
-    if (m_held)
+    if (!m_held)
     {
-        Gate().unlock();
+        return;
     }
+    GateState& gate = Gate();
+    {
+        const std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.held = false;
+    }
+    gate.opened.notify_one();
 }

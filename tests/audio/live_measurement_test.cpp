@@ -340,7 +340,11 @@ TEST_F(LiveMeasurementTest, StopStartAndCloseStayResponsiveWhileTheSoundServerHa
     Click("ID_BUTTON_Start");
     EXPECT_EQ(Status(1), "Processing state...");
     server.Continue();
-    EXPECT_TRUE(PumpUntil([] { return RecordingStreams() == 1; }, 60.0));
+    // The old stream may stay at the server for good (a teardown that
+    // deadlocked in the library is given up on, not waited for).
+    EXPECT_TRUE(PumpUntil([] { return RecordingStreams() >= 1; }, 60.0));
+    Pump(0.5);
+    EXPECT_EQ(Status(1), "Processing state...");
 
     // Closing while hung: the settings are written, the window goes.
     server.Hang();
@@ -348,7 +352,6 @@ TEST_F(LiveMeasurementTest, StopStartAndCloseStayResponsiveWhileTheSoundServerHa
     m_frame = nullptr;
     EXPECT_TRUE(wxFileExists(m_config.SettingsFile()));
     server.Continue();
-    EXPECT_TRUE(PumpUntil([] { return RecordingStreams() == 0; }, 60.0));
     m_frame = new QuintavoFrame(nullptr); // for TearDown
 }
 TEST_F(LiveMeasurementTest, AChosenInputIsMeasuredKeptAcrossARestartAndAMissingOneFallsBack)
