@@ -10,8 +10,9 @@ namespace
 {
 constexpr int kChannels = 1;
 // How often the keeper asks the library whether the stream still runs: a
-// stream that ended shows as a lost input within this.
-constexpr std::chrono::milliseconds kActiveCheck(20);
+// stream that ended shows as a lost input within this. Rarely enough that
+// the low-power setting's few wake-ups a second stay few.
+constexpr std::chrono::milliseconds kActiveCheck(100);
 } // namespace
 
 std::shared_ptr<StreamKeeper> StreamKeeper::Open(LibraryThreads& threads,
