@@ -1,13 +1,15 @@
 // Soak and fault runs of the live tuner, on the real main window: many
 // Start/Stop cycles, a sound server that dies and comes back again and
-// again, and closing the window in the middle of measuring. Each prints its
-// figures as counters; none asserts anything, the numbers are read. Needs a
-// display and the test sound server: run it through bench/run_soak.sh.
+// again, one that hangs and continues, and closing the window in the middle
+// of measuring. Each prints its figures as counters; none asserts anything,
+// the numbers are read. Needs a display and the test sound server: run it
+// through bench/run_soak.sh (or bench/run_fault_soak.sh for the two server
+// faults, three times over).
 //
-//   bench/run_soak.sh                                  all three, full length
+//   bench/run_soak.sh                                  all of them, full length
 //   bench/run_soak.sh --benchmark_filter=StartStop     one of them
 #include "app/quintavo_frame.h"
-#include "audio/data_acqu_thread.h"
+#include "audio/measurement_run.h"
 #include "support/private_sound_server.h"
 #include "support/temp_config_dir.h"
 #include "support/tone_player.h"
@@ -30,6 +32,10 @@ using WindowDriver::Click;
 using WindowDriver::Note;
 using WindowDriver::RunLoop;
 using WindowDriver::Status;
+
+// What a loss and a return must take at most to count as shown in time.
+constexpr double kLossShownMs = 1000;
+constexpr double kReturnShownMs = 3000;
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -122,6 +128,60 @@ void StartStopCycles(benchmark::State& state)
     }
 }
 
+// How the window followed a fault and the end of it, round after round.
+struct FaultFigures
+{
+    Spread lost;
+    Spread resumed;
+    int missedLosses = 0;
+    int missedReturns = 0;
+    int lateLosses = 0;
+    int lateReturns = 0;
+
+    // The loss shows once the status says so and the note has gone.
+    void WaitForLoss(wxFrame* frame, Clock::time_point since)
+    {
+        if (RunLoop(30.0,
+                    [&] {
+                        return Status(frame).StartsWith("Audio input lost") && Note(frame) == "---";
+                    }))
+        {
+            lost.Add(MillisecondsSince(since));
+            lateLosses += lost.values.back() > kLossShownMs ? 1 : 0;
+        }
+        else
+        {
+            ++missedLosses;
+        }
+    }
+    // Measuring has resumed once the tone's note shows again.
+    void WaitForReturn(wxFrame* frame, Clock::time_point since)
+    {
+        if (RunLoop(30.0, [&] { return Note(frame) == "A4"; }))
+        {
+            resumed.Add(MillisecondsSince(since));
+            lateReturns += resumed.values.back() > kReturnShownMs ? 1 : 0;
+        }
+        else
+        {
+            ++missedReturns;
+        }
+    }
+    void Report(benchmark::State& state, int rounds)
+    {
+        state.counters["rounds"] = rounds;
+        state.counters["loss_shown_median_ms"] = lost.Median();
+        state.counters["loss_shown_max_ms"] = lost.Max();
+        state.counters["losses_over_1s"] = lateLosses;
+        state.counters["losses_not_shown"] = missedLosses;
+        state.counters["note_again_median_ms"] = resumed.Median();
+        state.counters["note_again_max_ms"] = resumed.Max();
+        state.counters["returns_over_3s"] = lateReturns;
+        state.counters["notes_not_back"] = missedReturns;
+        state.counters["stuck_threads"] = MeasurementRun::StuckThreads();
+    }
+};
+
 void ServerDiesAndReturns(benchmark::State& state)
 {
     const int rounds = static_cast<int>(state.range(0));
@@ -136,44 +196,53 @@ void ServerDiesAndReturns(benchmark::State& state)
         Click(frame, "ID_BUTTON_Start");
         RunLoop(30.0, [&] { return Note(frame) == "A4"; });
 
-        Spread lost;
-        Spread resumed;
-        int missedLosses = 0;
-        int missedReturns = 0;
+        FaultFigures figures;
         for (int round = 0; round < rounds; ++round)
         {
             server.Kill();
-            tone.reset();
             const auto killed = Clock::now();
-            if (RunLoop(30.0, [&] { return Status(frame).StartsWith("Audio input lost"); }))
-            {
-                lost.Add(MillisecondsSince(killed));
-            }
-            else
-            {
-                ++missedLosses;
-            }
+            tone.reset();
+            figures.WaitForLoss(frame, killed);
+            // The return counts from the moment the server answers again.
             server.Start();
             const auto back = Clock::now();
             tone = std::make_unique<TonePlayer>(440);
-            if (RunLoop(30.0, [&] { return Note(frame) == "A4"; }))
-            {
-                resumed.Add(MillisecondsSince(back));
-            }
-            else
-            {
-                ++missedReturns;
-            }
+            figures.WaitForReturn(frame, back);
         }
         Click(frame, "ID_BUTTON_Stop");
         delete frame;
-        state.counters["rounds"] = rounds;
-        state.counters["loss_shown_median_ms"] = lost.Median();
-        state.counters["loss_shown_max_ms"] = lost.Max();
-        state.counters["note_again_median_ms"] = resumed.Median();
-        state.counters["note_again_max_ms"] = resumed.Max();
-        state.counters["losses_not_shown"] = missedLosses;
-        state.counters["notes_not_back"] = missedReturns;
+        figures.Report(state, rounds);
+    }
+}
+
+void ServerHangsAndContinues(benchmark::State& state)
+{
+    const int rounds = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        TempConfigDir config;
+        PrivateSoundServer server;
+        server.Start();
+        TonePlayer tone(440);
+        auto* frame = new QuintavoFrame(nullptr);
+        frame->Show();
+        Click(frame, "ID_BUTTON_Start");
+        RunLoop(30.0, [&] { return Note(frame) == "A4"; });
+
+        FaultFigures figures;
+        for (int round = 0; round < rounds; ++round)
+        {
+            server.Hang();
+            const auto hung = Clock::now();
+            figures.WaitForLoss(frame, hung);
+            // Hung for a while longer, as long as a stalled server may be.
+            RunLoop(1.0 + round % 4);
+            server.Continue();
+            figures.WaitForReturn(frame, Clock::now());
+        }
+        Click(frame, "ID_BUTTON_Stop");
+        delete frame;
+        figures.Report(state, rounds);
     }
 }
 
@@ -199,16 +268,16 @@ void CloseWhileMeasuring(benchmark::State& state)
             closes.Add(MillisecondsSince(close));
             unsaved += wxFileExists(config.SettingsFile()) ? 0 : 1;
         }
-        RunLoop(10.0, [] { return DataAcquThread::ActiveRuns() == 0; });
         state.counters["rounds"] = rounds;
         state.counters["close_median_ms"] = closes.Median();
         state.counters["close_max_ms"] = closes.Max();
         state.counters["settings_not_written"] = unsaved;
-        state.counters["runs_left"] = DataAcquThread::ActiveRuns();
+        state.counters["stuck_threads_left"] = MeasurementRun::StuckThreads();
     }
 }
 
 BENCHMARK(StartStopCycles)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(ServerDiesAndReturns)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ServerHangsAndContinues)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(CloseWhileMeasuring)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace

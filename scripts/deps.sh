@@ -34,6 +34,8 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev locales
   # a virtual display with a window manager on it
   xvfb xauth openbox
+  # the close and fault soaks under bench/ press keys in the real window
+  xdotool
   # the two sound servers the audio tests run against, their command-line
   # clients and a tone generator
   pulseaudio pulseaudio-utils sox

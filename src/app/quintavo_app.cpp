@@ -2,7 +2,7 @@
 
 #include "app/quintavo_frame.h"
 #include "app/translations.h"
-#include "audio/data_acqu_thread.h"
+#include "audio/measurement_run.h"
 
 #include <wx/image.h>
 
@@ -21,12 +21,12 @@ bool QuintavoApp::OnInit()
 
 int QuintavoApp::OnExit()
 {
-    // The window has saved the settings and waited a while for the last
-    // measurement to close its stream. One that is still stuck in the sound
-    // server would hold the process for as long as the server hangs (the
-    // toolkit waits for every thread at exit); nothing is left to keep, so
-    // the process ends now.
-    if (DataAcquThread::ActiveRuns() > 0)
+    // The window has saved the settings, waited a while for the last
+    // measurement to close its stream and started no thread since. A thread
+    // still stuck in the audio library may wake up at any moment, also in
+    // the middle of the process's exit, where what it uses is being torn
+    // down; nothing is left to keep, so the process ends without that exit.
+    if (MeasurementRun::StuckThreads() > 0)
     {
         std::fflush(nullptr);
         std::_Exit(EXIT_SUCCESS);

@@ -3,8 +3,6 @@
 #include "app/panel_note.h"
 #include "app/window_geometry.h"
 
-#include "audio/audio_input_stream.h"
-#include "audio/data_acqu_thread.h"
 #include "core/app_settings.h"
 #include "core/settings_check.h"
 #include "core/settings_defaults.h"
@@ -79,7 +77,8 @@ const char* const kIdleText = "---";
 
 // How long Stop waits for the audio stream to close before it leaves the
 // rest to the background, and how long closing the window waits.
-constexpr unsigned long kStopWaitMs = 1000;
+constexpr std::chrono::milliseconds kStopWait(1000);
+constexpr std::chrono::milliseconds kCloseWait(2000);
 
 // The level to a tenth of a decibel: as fine as a meter can be read, and a
 // level that falls slowly through silence does not repaint the number with
@@ -88,7 +87,6 @@ wxString LevelText(double level)
 {
     return ShownFixed(level, 1);
 }
-constexpr unsigned long kCloseWaitMs = 2000;
 } // namespace
 
 QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
@@ -116,7 +114,6 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
     WindowGeometry::Restore(*this, m_configDir + WindowGeometry::kFileName);
     FitLedsToWindow();
 
-    m_thread = nullptr;
     SetTitle(wxString("Quintavo ") + kQuintavoVersion);
     SetUpDisplays();
     SetIcons(ProgramIcons());
@@ -360,21 +357,10 @@ QuintavoFrame::~QuintavoFrame()
 {
     // The settings are saved before the wait for the audio teardown, so they
     // are kept even when the sound server never lets the stream go.
-    if (m_thread)
-    {
-        m_thread->Delete();
-        m_thread = nullptr;
-        m_stopping = true;
-    }
     SaveSettings();
     WindowGeometry::Save(*this, m_configDir + WindowGeometry::kFileName);
-    if (m_stopping)
-    {
-        WaitForEnd(kCloseWaitMs);
-    }
-    // A run still ending in the background must not report to a window
-    // that is gone.
-    m_shared->SetEventSink(nullptr);
+    // No thread starts from here on, and none reports to the window again.
+    m_run.Shutdown(kCloseWait);
 }
 
 void QuintavoFrame::WidenForStatusTexts()
@@ -445,59 +431,33 @@ void QuintavoFrame::SaveSettings() const
 
 void QuintavoFrame::OnButtonStartClick(wxCommandEvent&)
 {
-    if (m_thread)
+    if (m_run.GetState() == MeasurementRun::State::Measuring)
     {
         return;
     }
-    // The last run may still be closing its stream in the background; a new
-    // one would fight it for the device.
-    if (m_stopping && !WaitForEnd(0))
-    {
-        m_statusBar->SetStatusText(_("Stopping..."), 1);
-        return;
-    }
-
-    const AppSettings& settings = AppSettings::Instance();
-    const StatusText problem =
-        CheckMeasurementSettings(settings.NumPointsPerFrame, settings.SamplingFrequency);
+    const StatusText problem = m_run.Start();
     if (!problem.empty())
     {
         m_statusBar->SetStatusText(Translated(problem), 1);
         return;
     }
-
-    {
-        wxMutexLocker lock(m_shared->resultMutex);
-        m_shared->errorText = StatusText();
-    }
-    auto* thread = new DataAcquThread(this, m_shared);
-    if (RunMeasurementThread(*thread) != wxTHREAD_NO_ERROR)
-    {
-        // A thread that never ran does not delete itself.
-        delete thread;
-        m_statusBar->SetStatusText(_("Cannot start: no thread for the measurement."), 1);
-        return;
-    }
-    m_thread = thread;
-    m_inputMissing = false;
+    m_showingStopping = false;
     m_statusBar->SetStatusText(_("Processing state..."), 1);
-}
-
-wxThreadError QuintavoFrame::RunMeasurementThread(DataAcquThread& thread)
-{
-    return thread.Run();
 }
 
 void QuintavoFrame::OnButtonStopClick(wxCommandEvent&)
 {
-    if (!m_thread)
+    if (m_run.GetState() != MeasurementRun::State::Measuring)
     {
         return;
     }
-    StopMeasurement();
+    // A stream that takes longer than a moment to close (a sound server
+    // that hangs) is left to finish in the background: the window stays
+    // responsive and learns of the end from ID_MEASUREMENT_ENDED.
+    m_showingStopping = m_run.Stop(kStopWait) == MeasurementRun::State::Stopping;
     ShowIdle();
     m_statusBar->SetStatusText(wxEmptyString, 0);
-    m_statusBar->SetStatusText(m_stopping ? _("Stopping...") : _("Idle state."), 1);
+    m_statusBar->SetStatusText(m_showingStopping ? _("Stopping...") : _("Idle state."), 1);
 }
 
 void QuintavoFrame::ShowHeld(bool held)
@@ -523,31 +483,6 @@ void QuintavoFrame::ShowIdle()
     m_levelText->SetLabel(kIdleText);
     m_deviationBar->SetValue(0);
     m_levelBar->SetValue(-100);
-}
-
-void QuintavoFrame::StopMeasurement()
-{
-    // Delete asks the thread to leave its loop; the thread posts threadEnded
-    // as its last act, after its audio stream is stopped and closed. The
-    // detached thread object deletes itself, so the pointer is given up at
-    // once. A stream that takes longer than a moment to close (a sound
-    // server that hangs) is left to finish in the background: the window
-    // stays responsive and learns of the end from ID_MEASUREMENT_ENDED.
-    m_thread->Delete();
-    m_thread = nullptr;
-    m_stopping = !WaitForEnd(kStopWaitMs);
-}
-
-bool QuintavoFrame::WaitForEnd(unsigned long milliseconds)
-{
-    const wxSemaError result = milliseconds == 0 ? m_shared->threadEnded.TryWait()
-                                                 : m_shared->threadEnded.WaitTimeout(milliseconds);
-    if (result == wxSEMA_NO_ERROR)
-    {
-        m_stopping = false;
-        return true;
-    }
-    return false;
 }
 
 void QuintavoFrame::OnQuit(wxCommandEvent&)
@@ -582,20 +517,10 @@ void QuintavoFrame::OnMenuAlgorithmSettings(wxCommandEvent&)
 
 void QuintavoFrame::OnMenuAudioSettings(wxCommandEvent&)
 {
-    // The device list is asked afresh each time, but never while a
-    // measurement has the audio library open (it is not to be used from two
-    // threads): then the list its last opening found is offered.
-    std::vector<std::string> devices;
-    if (m_thread || m_stopping)
-    {
-        wxMutexLocker lock(m_shared->resultMutex);
-        devices = m_shared->devicesFound;
-    }
-    else
-    {
-        devices = AudioInputStream::InputDeviceNames();
-    }
-    auto* dialog = new AudioSettings(nullptr, devices);
+    // The list is asked afresh each time, on a thread of the run's: the
+    // audio library can hang in a sound server that does not answer, and
+    // the dialog waits for it only so long.
+    auto* dialog = new AudioSettings(nullptr, m_run.ListInputDevices());
     dialog->ShowModal();
     dialog->Destroy();
 }
@@ -607,35 +532,25 @@ void QuintavoFrame::OnAbout(wxCommandEvent&)
     dialog->Destroy();
 }
 
-// Results queued before a Stop can arrive after it; they are dropped so the
-// idle display stays idle.
-void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent&)
+// Results queued before a Stop or a loss can arrive after it; they are
+// dropped so the idle display stays idle.
+void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent& event)
 {
-    if (!m_thread || m_inputMissing)
+    if (!m_run.IsCurrent(event))
     {
         return;
     }
-    int cents = 0;
-    std::string note;
-    double level = 0.0;
-    bool held = false;
-    {
-        wxMutexLocker lock(m_shared->resultMutex);
-        cents = m_shared->deviationCents;
-        note = m_shared->noteText;
-        level = m_shared->levelDb;
-        held = m_shared->held;
-    }
-    ShowHeld(held);
+    const MeasurementRun::Reading reading = m_run.GetReading();
+    ShowHeld(reading.held);
     wxString deviation;
-    deviation << cents;
+    deviation << reading.deviationCents;
 
-    m_notePanel->SetDisplayText(PanelNoteText(note), kCentred);
+    m_notePanel->SetDisplayText(PanelNoteText(reading.noteText), kCentred);
     m_deviationPanel->SetDisplayText(deviation, kCentred);
-    m_deviationBar->SetValue(cents);
+    m_deviationBar->SetValue(reading.deviationCents);
     // A result comes with the level of its moment; the thread sends no
     // separate level event along with it.
-    ShowLevel(level);
+    ShowLevel(reading.levelDb);
 }
 
 void QuintavoFrame::ShowLevel(double level)
@@ -644,99 +559,78 @@ void QuintavoFrame::ShowLevel(double level)
     m_levelBar->SetValue(level);
 }
 
-void QuintavoFrame::OnLevelUpdate(wxCommandEvent&)
+void QuintavoFrame::OnLevelUpdate(wxCommandEvent& event)
 {
-    if (!m_thread || m_inputMissing)
+    if (m_run.IsCurrent(event))
+    {
+        ShowLevel(m_run.GetReading().levelDb);
+    }
+}
+
+void QuintavoFrame::OnMeasurementError(wxCommandEvent& event)
+{
+    if (!m_run.IsCurrent(event))
     {
         return;
     }
-    double level = 0.0;
-    {
-        wxMutexLocker lock(m_shared->resultMutex);
-        level = m_shared->levelDb;
-    }
-    ShowLevel(level);
-}
-
-wxString QuintavoFrame::SharedText(const StatusText SharedMeasurement::*text) const
-{
-    StatusText copy;
-    {
-        wxMutexLocker lock(m_shared->resultMutex);
-        copy = (*m_shared).*text;
-    }
-    return Translated(copy);
-}
-
-void QuintavoFrame::OnMeasurementError(wxCommandEvent&)
-{
-    if (!m_thread)
-    {
-        return;
-    }
-    m_inputMissing = true;
     m_statusBar->SetStatusText(
         wxString::Format(_("Audio input error: %s. Check the audio input; measuring starts as "
                            "soon as it works."),
-                         SharedText(&SharedMeasurement::errorText)),
+                         Translated(m_run.GetErrorText())),
         1);
 }
 
 // What was shown was heard before the input went away; nothing of it may
 // stay on screen as if it were current.
-void QuintavoFrame::OnInputLost(wxCommandEvent&)
+void QuintavoFrame::OnInputLost(wxCommandEvent& event)
 {
-    if (!m_thread)
+    if (!m_run.IsCurrent(event))
     {
         return;
     }
-    m_inputMissing = true;
     ShowIdle();
-    const wxString reason = SharedText(&SharedMeasurement::errorText);
+    const wxString reason = Translated(m_run.GetErrorText());
     m_statusBar->SetStatusText(reason.empty() ? _("Audio input lost")
                                               : wxString::Format(_("Audio input lost: %s"), reason),
                                1);
 }
 
-void QuintavoFrame::OnInputResumed(wxCommandEvent&)
+void QuintavoFrame::OnInputResumed(wxCommandEvent& event)
 {
-    if (!m_thread)
+    if (m_run.IsCurrent(event))
     {
-        return;
+        m_statusBar->SetStatusText(_("Processing state..."), 1);
     }
-    m_inputMissing = false;
-    m_statusBar->SetStatusText(_("Processing state..."), 1);
 }
 
-void QuintavoFrame::OnInputOverflows(wxCommandEvent&)
+void QuintavoFrame::OnInputOverflows(wxCommandEvent& event)
 {
-    if (!m_thread || m_inputMissing)
+    if (!m_run.IsCurrent(event))
     {
         return;
     }
     m_statusBar->SetStatusText(
         wxString::Format(_("Processing state... (%s input overflows in 10 s: the computer is "
                            "too busy, notes may be missed)"),
-                         SharedText(&SharedMeasurement::errorText)),
+                         Translated(m_run.GetErrorText())),
         1);
 }
 
-void QuintavoFrame::OnInputDevice(wxCommandEvent&)
+void QuintavoFrame::OnInputDevice(wxCommandEvent& event)
 {
-    if (!m_thread)
+    if (m_run.IsCurrent(event))
     {
-        return;
+        // The device being measured, or why another one is.
+        m_statusBar->SetStatusText(Translated(m_run.GetDeviceText()), 0);
     }
-    // The device being measured, or why another one is.
-    m_statusBar->SetStatusText(SharedText(&SharedMeasurement::deviceText), 0);
 }
 
 void QuintavoFrame::OnMeasurementEnded(wxCommandEvent&)
 {
-    // Only a run that Stop stopped waiting for is of interest; its
-    // semaphore count is taken here so the next Stop waits for its own run.
-    if (m_stopping && WaitForEnd(0) && !m_thread)
+    // Only a teardown that Stop stopped waiting for is of interest.
+    if (m_showingStopping && m_run.GetState() == MeasurementRun::State::Idle)
     {
+        m_showingStopping = false;
         m_statusBar->SetStatusText(_("Idle state."), 1);
     }
 }

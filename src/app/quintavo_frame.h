@@ -1,9 +1,8 @@
 #pragma once
 
-#include "audio/shared_measurement.h"
+#include "audio/measurement_run.h"
 
 #include <wx/frame.h>
-#include <wx/thread.h>
 
 #include <memory>
 #include <string>
@@ -14,7 +13,6 @@ class wxLedBarGraph;
 class wxReadout;
 class wxSizer;
 class wxStatusBar;
-class DataAcquThread;
 
 // The one main window: the tuner display (note and deviation panels, the
 // deviation bar), the signal level, Start/Stop, the menus and the status bar.
@@ -26,11 +24,6 @@ public:
 
     // Where the settings file lives, with a trailing separator.
     const std::string& GetConfigDir() const { return m_configDir; }
-
-protected:
-    // Starts the measurement thread; a separate step so tests can make it
-    // fail the way a system out of threads would.
-    virtual wxThreadError RunMeasurementThread(DataAcquThread& thread);
 
 private:
     wxSizer* CreateControls();
@@ -58,15 +51,7 @@ private:
     void OnMeasurementEnded(wxCommandEvent& event);
     void OnInputDevice(wxCommandEvent& event);
     void ShowHeld(bool held);
-    // A text the worker side left in the hand-over record, read under its
-    // lock.
-    wxString SharedText(const StatusText SharedMeasurement::*text) const;
     void ShowLevel(double level);
-
-    void StopMeasurement();
-    // Takes the end of the last run if it comes within `milliseconds` (0:
-    // only if it has come); true when it did.
-    bool WaitForEnd(unsigned long milliseconds);
     void ShowIdle();
     void WidenForStatusTexts();
     std::string GetConfigDirectory() const;
@@ -83,16 +68,10 @@ private:
     wxStatusBar* m_statusBar = nullptr;
     wxLedBarGraph* m_deviationBar = nullptr;
     wxLEDPanel* m_notePanel = nullptr;
-    // Not owned: a detached thread deletes itself when it ends.
-    DataAcquThread* m_thread = nullptr;
-    // Shared with the running thread, which may outlive a Stop that stopped
-    // waiting for it.
-    std::shared_ptr<SharedMeasurement> m_shared = std::make_shared<SharedMeasurement>();
-    // A Stop left the last run to end in the background.
-    bool m_stopping = false;
-    // The running measurement has no audio (lost or never opened): results
-    // queued before that are not shown.
-    bool m_inputMissing = false;
+    // The measuring run: it starts, stops and reports; the window shows.
+    MeasurementRun m_run{this};
+    // The status bar says "Stopping..." until the run's teardown has ended.
+    bool m_showingStopping = false;
     // The panels show a held note in their dimmed colour.
     bool m_showingHeld = false;
     std::string m_configDir;

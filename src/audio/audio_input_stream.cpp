@@ -1,5 +1,6 @@
 #include "audio/audio_input_stream.h"
 
+#include "audio/library_threads.h"
 #include "audio/shared_measurement.h"
 
 #include <alsa/asoundlib.h>
@@ -32,6 +33,12 @@ void SilenceDeviceProbing()
     }();
     (void)silenced;
 }
+
+// How long an opening or a device listing waits for another thread's call
+// into the audio library. Long enough for a slow device probe; a call that
+// takes longer is stuck in a sound server that does not answer, and the
+// caller tries again later rather than queue behind it.
+constexpr std::chrono::seconds kGateLimit(2);
 } // namespace
 
 AudioInputStream::AudioInputStream(SharedMeasurement* shared, int frameLength, int channels,
@@ -57,6 +64,12 @@ AudioInputStream::~AudioInputStream()
         Stop();
         Close();
     }
+}
+
+const StatusText& AudioInputStream::NotAnsweringText()
+{
+    static const StatusText text{wxTRANSLATE("the audio system does not answer"), {}};
+    return text;
 }
 
 void AudioInputStream::SetError(int error, const StatusText& text)
@@ -87,14 +100,15 @@ std::vector<std::pair<PaDeviceIndex, std::string>> InputDevices()
 }
 } // namespace
 
-std::vector<std::string> AudioInputStream::InputDeviceNames()
+std::optional<std::vector<std::string>> AudioInputStream::InputDeviceNames()
 {
     SilenceDeviceProbing();
-    std::vector<std::string> names;
-    if (Pa_Initialize() != paNoError)
+    const AudioLibraryGate gate(kGateLimit);
+    if (!gate.Held() || Pa_Initialize() != paNoError)
     {
-        return names;
+        return std::nullopt;
     }
+    std::vector<std::string> names;
     for (const auto& device : InputDevices())
     {
         names.push_back(device.second);
@@ -110,6 +124,12 @@ void AudioInputStream::OpenInput(const Options& options)
     // in after the program started is found, and the default input is the
     // current one.
     SilenceDeviceProbing();
+    const AudioLibraryGate gate(kGateLimit);
+    if (!gate.Held())
+    {
+        SetError(paTimedOut, NotAnsweringText());
+        return;
+    }
     const PaError init = Pa_Initialize();
     SetError(init);
     if (init != paNoError)
@@ -206,6 +226,15 @@ void AudioInputStream::Stop()
 
 void AudioInputStream::Close()
 {
+    if (!m_stream && !m_initialised)
+    {
+        m_ring.clear();
+        m_ring.set_capacity(0);
+        return;
+    }
+    // However long another call takes: a stream left open would keep the
+    // device, and the library would count a user that is gone.
+    const AudioLibraryGate gate;
     if (m_stream)
     {
         m_lastError = Pa_CloseStream(m_stream);
@@ -291,7 +320,26 @@ void AudioInputStream::PushFrame()
 int AudioInputStream::OnAudioBuffer(const void* input, void*, unsigned long frameCount)
 {
     const auto* samples = static_cast<const float*>(input);
-    for (unsigned long i = 0; i < frameCount; ++i)
+    unsigned long i = 0;
+    if (!m_heard)
+    {
+        // A recording can begin with exact zeros (what the sound server's
+        // buffer held before the stream started) before the input itself. A
+        // frame that begins with them holds a sound that seems to start in
+        // its middle, which reads a few cents off, so frames begin with the
+        // first sample actually heard. A live microphone is never exactly
+        // zero for long.
+        while (samples && i < frameCount && samples[i] == 0.0f)
+        {
+            ++i;
+        }
+        m_heard = samples && i < frameCount;
+        if (!m_heard)
+        {
+            i = frameCount;
+        }
+    }
+    for (; i < frameCount; ++i)
     {
         // Without an input buffer the frame gets silence and the level
         // stays where it was.

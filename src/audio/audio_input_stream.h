@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,14 @@ public:
                      int framesPerBuffer, Device device = Device::DefaultInput,
                      const Options& options = Options());
 
-    // The names of the input devices the audio library finds now. It is
-    // initialised and terminated for this, so call it only while no stream
-    // exists in the process (or from the thread that opens streams).
-    static std::vector<std::string> InputDeviceNames();
+    // The names of the input devices the audio library finds now, or none
+    // when it could not be asked (it failed to start, or another call into
+    // it did not return in time). It may block as long as a hung sound
+    // server: never call it from the GUI thread.
+    static std::optional<std::vector<std::string>> InputDeviceNames();
+    // Why an opening failed when the audio library was busy with a call
+    // that does not return.
+    static const StatusText& NotAnsweringText();
     ~AudioInputStream();
 
     AudioInputStream(const AudioInputStream&) = delete;
@@ -141,4 +146,7 @@ private:
     boost::circular_buffer<float> m_ring;
     FrameSignal m_frameReady;
     bool m_threadNamed = false;
+    // A sample that was not an exact zero has arrived: frames are built
+    // from here on.
+    bool m_heard = false;
 };

@@ -2,22 +2,31 @@
 
 #include <wx/event.h>
 
-void SharedMeasurement::SetEventSink(wxEvtHandler* sink)
+void EventTarget::Clear()
 {
-    wxMutexLocker lock(m_sinkMutex);
-    m_sink = sink;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_sink = nullptr;
+}
+
+void EventTarget::Post(int id, int serial)
+{
+    wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, id);
+    event.SetInt(serial);
+    // Posted under the lock so that the window cannot go away in between;
+    // AddPendingEvent only appends to the window's queue (under the
+    // toolkit's own short lock) and never waits on the GUI thread.
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_sink)
+    {
+        m_sink->AddPendingEvent(event);
+    }
 }
 
 void SharedMeasurement::PostEvent(int id)
 {
-    wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, id);
-    // Posted under the lock so that the window cannot go away in between;
-    // AddPendingEvent only appends to the window's queue (under the
-    // toolkit's own short lock) and never waits on the GUI thread.
-    wxMutexLocker lock(m_sinkMutex);
-    if (m_sink)
+    if (m_target)
     {
-        m_sink->AddPendingEvent(event);
+        m_target->Post(id, m_serial);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <wx/thread.h>
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,22 +26,49 @@ enum
     ID_INPUT_RESUMED = 104,
     // The input reports overflows often; errorText says how often.
     ID_INPUT_OVERFLOWS = 105,
-    // A run has ended and its audio stream is closed (after threadEnded).
+    // A thread that talked to the audio library has ended (a stream closed,
+    // a device listing done): a Stop that stopped waiting may be over.
     ID_MEASUREMENT_ENDED = 106,
     // The input was opened; deviceText names it (or says it replaces a
     // device that was not found).
     ID_INPUT_DEVICE = 107
 };
 
-// Hand-over record between the audio callback, the processing thread and the
-// GUI thread. bufferMutex guards the stream's sample ring; resultMutex guards
-// the result values below. Nobody holds both at once.
+// Where the events of a measurement go: the window, until it is gone. Shared
+// by every run of one owner and by the threads of those runs, which may
+// outlive the window.
+class EventTarget
+{
+public:
+    explicit EventTarget(wxEvtHandler* sink) : m_sink(sink) {}
+
+    // No event is queued from now on.
+    void Clear();
+    // Queues a command event with `id` and `serial` (its GetInt()), if there
+    // still is a window. Safe from any thread but the audio callback (it
+    // allocates).
+    void Post(int id, int serial);
+
+private:
+    std::mutex m_mutex;
+    wxEvtHandler* m_sink;
+};
+
+// Hand-over record of one measuring run between the audio callback, the
+// measuring thread and the GUI thread. bufferMutex guards the stream's
+// sample ring; resultMutex guards the result values below. Nobody holds both
+// at once.
 //
-// The window and the processing thread share it: a thread whose audio
-// teardown hangs may outlive the window's wait for it and finish in the
-// background, so the record lives as long as either needs it.
+// A thread whose audio teardown hangs may outlive the run and the window, so
+// the record lives as long as anyone needs it.
 struct SharedMeasurement
 {
+    SharedMeasurement() = default;
+    SharedMeasurement(std::shared_ptr<EventTarget> target, int serial)
+        : m_target(std::move(target)), m_serial(serial)
+    {
+    }
+
     wxMutex bufferMutex;
     wxMutex resultMutex;
     std::string noteText;
@@ -52,21 +81,15 @@ struct SharedMeasurement
     // The input devices the last opening found, for the settings dialog
     // (which must not ask the audio library itself while a stream is open).
     std::vector<std::string> devicesFound;
-    // Posted by the processing thread as the very last thing it does, so the
-    // window can wait until a measurement has really ended (its audio stream
-    // closed) before it starts another one.
-    wxSemaphore threadEnded{0, 0};
 
-    // The window that receives the events, or null once it is gone; the
-    // window clears it before it is destroyed.
-    void SetEventSink(wxEvtHandler* sink);
-    // Queues a command event with `id` to the window, if there still is one.
-    // Safe from any thread but the audio callback (it allocates).
+    // Queues a command event with `id` to the window, tagged with the run's
+    // serial, so the window can tell a late event of an earlier run. Safe
+    // from any thread but the audio callback (it allocates).
     void PostEvent(int id);
     // errorText := text, then PostEvent(id).
     void PostText(int id, const StatusText& text);
 
 private:
-    wxMutex m_sinkMutex;
-    wxEvtHandler* m_sink = nullptr;
+    std::shared_ptr<EventTarget> m_target;
+    int m_serial = 0;
 };

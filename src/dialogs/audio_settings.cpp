@@ -21,6 +21,23 @@
 namespace
 {
 constexpr int kBorder = 5;
+// How often the dialog looks whether the device list has come, and after how
+// many looks it says that it has not.
+constexpr int kListingCheckMs = 100;
+constexpr int kListingChecks = 30;
+
+DeviceListing Listed(const std::vector<std::string>& devices)
+{
+    std::promise<std::optional<std::vector<std::string>>> listed;
+    listed.set_value(devices);
+    return listed.get_future().share();
+}
+
+bool Ready(const DeviceListing& listing)
+{
+    return listing.valid() &&
+           listing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 wxComboBox* NewReadOnlyBox(wxWindow* parent, const char* name, const wxArrayString& items)
 {
@@ -88,30 +105,19 @@ template <typename T> T SelectedValue(const wxComboBox& box, const std::vector<T
 } // namespace
 
 AudioSettings::AudioSettings(wxWindow* parent, const std::vector<std::string>& devices)
+    : AudioSettings(parent, Listed(devices))
+{
+}
+
+AudioSettings::AudioSettings(wxWindow* parent, DeviceListing devices)
+    : m_listing(std::move(devices)), m_listingTimer(this)
 {
     Create(parent, wxID_ANY, _("Audio Input"), wxDefaultPosition, wxDefaultSize,
            wxDEFAULT_DIALOG_STYLE, "wxID_ANY");
     const AppSettings& settings = AppSettings::Instance();
 
-    // The system default first; a stored device that is not there now stays
-    // on offer, so opening the dialog never loses the choice.
-    wxArrayString deviceItems;
-    m_deviceValues.push_back(std::string());
-    deviceItems.Add(_("System default"));
-    for (const std::string& device : devices)
-    {
-        m_deviceValues.push_back(device);
-        deviceItems.Add(DialogChoices::ToWx(device));
-    }
-    if (!settings.InputDevice.empty() &&
-        std::find(devices.begin(), devices.end(), settings.InputDevice) == devices.end())
-    {
-        m_deviceValues.push_back(settings.InputDevice);
-        deviceItems.Add(
-            wxString::Format(_("%s (not found now)"), DialogChoices::ToWx(settings.InputDevice)));
-    }
-
-    // Shorter hops further down; smoothing from off to the most readings.
+    // Shorter hops further down, each with the time between readings at
+    // the chosen sampling frequency; smoothing from off to the most readings.
     m_rate = settings.SamplingFrequency > 0 ? settings.SamplingFrequency : 44100.0;
     wxArrayString hopItems;
     m_hopValues = {0, 2048, 1024, 512};
@@ -132,7 +138,7 @@ AudioSettings::AudioSettings(wxWindow* parent, const std::vector<std::string>& d
                   wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
     };
     label(_("Input device:"));
-    m_comboDevice = NewReadOnlyBox(this, "ID_AUDIO_DEVICE", deviceItems);
+    m_comboDevice = NewReadOnlyBox(this, "ID_AUDIO_DEVICE", wxArrayString());
     grid->Add(m_comboDevice, 1, wxEXPAND);
     label(_("Update rate:"));
     m_comboHop = NewReadOnlyBox(this, "ID_AUDIO_HOP", hopItems);
@@ -161,6 +167,9 @@ AudioSettings::AudioSettings(wxWindow* parent, const std::vector<std::string>& d
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 1, wxALL | wxEXPAND, 2 * kBorder);
+    m_listingNote = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                     wxDefaultSize, 0, "ID_AUDIO_LISTING");
+    top->Add(m_listingNote, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 2 * kBorder);
     top->Add(new wxStaticText(this, wxID_ANY, _("Changes take effect at the next Start.")), 0,
              wxLEFT | wxRIGHT, 2 * kBorder);
     top->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
@@ -169,13 +178,111 @@ AudioSettings::AudioSettings(wxWindow* parent, const std::vector<std::string>& d
     ok->Bind(wxEVT_BUTTON, &AudioSettings::OnButtonOkClick, this);
     defaults->Bind(wxEVT_BUTTON, &AudioSettings::OnButtonDefaultSettingsClick, this);
     DialogKeys::Install(*this, *ok);
+
+    // The stored choice alone until the list is there: Ok keeps it.
+    if (Ready(m_listing))
+    {
+        const auto devices = m_listing.get();
+        if (devices)
+        {
+            OfferDevices(*devices);
+        }
+        else
+        {
+            OfferDevices({});
+            ShowListingProblem();
+        }
+    }
+    else
+    {
+        // Nothing to choose yet; Ok leaves the stored device as it is.
+        m_comboDevice->Append(_("Looking for devices..."));
+        m_comboDevice->SetSelection(0);
+        m_comboDevice->Disable();
+        Bind(wxEVT_TIMER, &AudioSettings::OnListingTimer, this);
+        m_listingTimer.Start(kListingCheckMs);
+    }
+    m_listingNote->Show(!m_listingNote->GetLabel().empty());
     UpdateControls();
+    Fit();
+}
+
+void AudioSettings::OfferDevices(const std::vector<std::string>& devices)
+{
+    const AppSettings& settings = AppSettings::Instance();
+    // The system default first; a stored device that is not there now stays
+    // on offer, so opening the dialog never loses the choice.
+    const std::string selected =
+        m_devicesOffered ? SelectedValue(*m_comboDevice, m_deviceValues) : settings.InputDevice;
+    m_devicesOffered = true;
+    wxArrayString deviceItems;
+    m_deviceValues.clear();
+    m_deviceValues.push_back(std::string());
+    deviceItems.Add(_("System default"));
+    for (const std::string& device : devices)
+    {
+        m_deviceValues.push_back(device);
+        deviceItems.Add(DialogChoices::ToWx(device));
+    }
+    for (const std::string& kept : {settings.InputDevice, selected})
+    {
+        if (!kept.empty() &&
+            std::find(m_deviceValues.begin(), m_deviceValues.end(), kept) == m_deviceValues.end())
+        {
+            m_deviceValues.push_back(kept);
+            deviceItems.Add(wxString::Format(_("%s (not found now)"), DialogChoices::ToWx(kept)));
+        }
+    }
+    m_comboDevice->Set(deviceItems);
+    m_comboDevice->Enable();
+    SelectValue(*m_comboDevice, m_deviceValues, selected);
+}
+
+void AudioSettings::ShowListingProblem()
+{
+    m_listingNote->SetLabel(_("The audio system does not answer, so the devices cannot be listed "
+                              "now; the stored choice is kept."));
+    m_listingNote->Wrap(GetClientSize().GetWidth() - 4 * kBorder);
+    m_listingNote->Show();
+    Layout();
+    Fit();
+}
+
+void AudioSettings::OnListingTimer(wxTimerEvent&)
+{
+    if (Ready(m_listing))
+    {
+        m_listingTimer.Stop();
+        const auto devices = m_listing.get();
+        OfferDevices(devices ? *devices : std::vector<std::string>());
+        if (devices)
+        {
+            m_listingNote->SetLabel(wxEmptyString);
+            m_listingNote->Hide();
+            Layout();
+        }
+        else
+        {
+            ShowListingProblem();
+        }
+        return;
+    }
+    // Past the limit the dialog says why there is no list, and keeps
+    // looking: a server that answers late still fills it.
+    if (++m_listingChecks == kListingChecks)
+    {
+        OfferDevices({});
+        ShowListingProblem();
+    }
 }
 
 void AudioSettings::UpdateControls()
 {
     const AppSettings& settings = AppSettings::Instance();
-    SelectValue(*m_comboDevice, m_deviceValues, settings.InputDevice);
+    if (m_devicesOffered)
+    {
+        SelectValue(*m_comboDevice, m_deviceValues, settings.InputDevice);
+    }
     const int hop = settings.HopSamples;
     const int smoothing = settings.Smoothing;
     OfferStoredValue(*m_comboHop, m_hopValues, hop, Usable("HopSamples", settings),
@@ -194,7 +301,10 @@ void AudioSettings::OnButtonOkClick(wxCommandEvent&)
     // The processing thread copies these fields when a measurement starts,
     // on this thread; no lock is needed.
     AppSettings& settings = AppSettings::Instance();
-    settings.InputDevice = SelectedValue(*m_comboDevice, m_deviceValues);
+    if (m_devicesOffered)
+    {
+        settings.InputDevice = SelectedValue(*m_comboDevice, m_deviceValues);
+    }
     settings.HopSamples = SelectedValue(*m_comboHop, m_hopValues);
     settings.Smoothing = SelectedValue(*m_comboSmoothing, m_smoothingValues);
     const double hold = DialogChoices::FieldNumber(m_textHold->GetValue(), settings.HoldSeconds);

@@ -1,13 +1,22 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
 class wxCheckBox;
 class wxComboBox;
+class wxStaticText;
 class wxTextCtrl;
+
+// The input devices as they are being listed elsewhere: none when the audio
+// library could not be asked. The listing can take as long as a sound
+// server hangs, so the dialog never waits for it.
+using DeviceListing = std::shared_future<std::optional<std::vector<std::string>>>;
 
 // Modal dialog for how the input is recorded and shown: the input device,
 // the update rate (hop between overlapping frames), smoothing, hold and the
@@ -15,10 +24,16 @@ class wxTextCtrl;
 // record in place: Ok stores the fields, "Default Settings" writes the
 // defaults at once, the close box leaves the record as it is. The values act
 // from the next Start.
+//
+// Until the device list has come the device box says "Looking for
+// devices..." and holds the stored choice; when it does not come within a
+// few seconds the dialog says why and keeps offering the stored choice (and
+// takes the list if it still comes).
 class AudioSettings : public wxDialog
 {
 public:
     // `devices`: the input devices to offer besides the system default.
+    AudioSettings(wxWindow* parent, DeviceListing devices);
     AudioSettings(wxWindow* parent, const std::vector<std::string>& devices);
 
     // Shows the record's values in every control, replacing unsaved edits.
@@ -27,6 +42,11 @@ public:
 private:
     void OnButtonOkClick(wxCommandEvent& event);
     void OnButtonDefaultSettingsClick(wxCommandEvent& event);
+    void OnListingTimer(wxTimerEvent& event);
+    // Offers the system default, `devices` and a stored device that is not
+    // among them, keeping the selected value.
+    void OfferDevices(const std::vector<std::string>& devices);
+    void ShowListingProblem();
 
     // The sampling frequency the hops' times are given at.
     double m_rate = 0.0;
@@ -36,7 +56,14 @@ private:
     std::vector<int> m_hopValues;
     std::vector<int> m_smoothingValues;
 
+    DeviceListing m_listing;
+    wxTimer m_listingTimer;
+    int m_listingChecks = 0;
+    // The device box offers devices (rather than waiting for the list).
+    bool m_devicesOffered = false;
+
     wxComboBox* m_comboDevice = nullptr;
+    wxStaticText* m_listingNote = nullptr;
     wxComboBox* m_comboHop = nullptr;
     wxComboBox* m_comboSmoothing = nullptr;
     wxTextCtrl* m_textHold = nullptr;

@@ -1,7 +1,8 @@
 // The live measurement and the file analyser run one and the same per-frame
 // step; fed the same frame at the same level they must show the same note.
 #include "analyze/analyze_file.h"
-#include "audio/data_acqu_thread.h"
+#include "audio/library_threads.h"
+#include "audio/measuring_loop.h"
 #include "audio/shared_measurement.h"
 #include "core/app_settings.h"
 #include "core/settings_defaults.h"
@@ -14,7 +15,7 @@
 
 namespace
 {
-TEST(AnalyzeLiveStep, FileAnalyserAndProcessingThreadAgreeOnAFrame)
+TEST(AnalyzeLiveStep, FileAnalyserAndMeasuringLoopAgreeOnAFrame)
 {
     AppSettings& record = AppSettings::Instance();
     record.Assign(NoFileDefaults());
@@ -42,9 +43,7 @@ TEST(AnalyzeLiveStep, FileAnalyserAndProcessingThreadAgreeOnAFrame)
 
         const auto shared = std::make_shared<SharedMeasurement>();
         shared->levelDb = frames[0].levelDb;
-        DataAcquThread* const thread = new DataAcquThread(nullptr, shared);
-        thread->ProcessFrame(frame, *tuner);
-        delete thread; // never run, so ours to delete
+        MeasuringLoop(shared, std::make_shared<LibraryThreads>()).ProcessFrame(frame, *tuner);
 
         EXPECT_NE(fromFile.noteText, "---");
         EXPECT_NE(fromFile.deviationCents, 0);
@@ -72,9 +71,7 @@ TEST(AnalyzeLiveStep, TheNoiseFloorAfterANoteShowsNoNote)
     const auto shared = std::make_shared<SharedMeasurement>();
     shared->levelDb = -11.0;
     shared->noteText = "A4";
-    DataAcquThread* const thread = new DataAcquThread(nullptr, shared);
-    thread->ProcessFrame(frame, *tuner);
-    delete thread; // never run, so ours to delete
+    MeasuringLoop(shared, std::make_shared<LibraryThreads>()).ProcessFrame(frame, *tuner);
 
     EXPECT_EQ(shared->noteText, "---");
     EXPECT_EQ(shared->deviationCents, 0);

@@ -23,8 +23,9 @@ protected:
                                                   AudioInputStream::Device::None, options);
     }
 
-    // Blocks of a rising ramp: sample k of the whole input has value k, so
-    // every sample says where it came from.
+    // Blocks of a rising ramp: sample k of the whole input has value k + 1,
+    // so every sample says where it came from (and none is an exact zero,
+    // which a recording's start skips).
     void FeedRamp(AudioInputStream& stream, int blocks)
     {
         std::vector<float> block(kBlock);
@@ -32,7 +33,7 @@ protected:
         {
             for (int i = 0; i < kBlock; ++i)
             {
-                block[i] = static_cast<float>(m_next++);
+                block[i] = static_cast<float>(1 + m_next++);
             }
             stream.OnAudioBuffer(block.data(), nullptr, kBlock);
         }
@@ -42,7 +43,7 @@ protected:
     {
         for (std::size_t i = 0; i < frame.size(); ++i)
         {
-            ASSERT_EQ(frame[i], first + static_cast<double>(i)) << "sample " << i;
+            ASSERT_EQ(frame[i], 1 + first + static_cast<double>(i)) << "sample " << i;
         }
     }
 
@@ -111,6 +112,26 @@ TEST_F(StreamTest, BusyConsumerLockDropsTheFrameInsteadOfWaiting)
     std::vector<double> frame;
     ASSERT_TRUE(stream->TakeFrame(frame));
     ExpectRamp(frame, 3 * 256);
+}
+
+TEST_F(StreamTest, FramesBeginWithTheFirstSampleHeardNotWithTheZerosBeforeIt)
+{
+    // A recording that starts with a block without input and with exact
+    // zeros, the first ones in the middle of a block: no frame holds them.
+    auto stream = Make(512);
+    stream->OnAudioBuffer(nullptr, nullptr, kBlock);
+    std::vector<float> block(kBlock, 0.0f);
+    stream->OnAudioBuffer(block.data(), nullptr, kBlock);
+    for (int i = 100; i < kBlock; ++i)
+    {
+        block[i] = static_cast<float>(1 + m_next++);
+    }
+    stream->OnAudioBuffer(block.data(), nullptr, kBlock);
+    FeedRamp(*stream, 4);
+
+    std::vector<double> frame;
+    ASSERT_TRUE(stream->TakeFrame(frame));
+    ExpectRamp(frame, 0);
 }
 
 TEST_F(StreamTest, MissingInputStoresZerosAndKeepsTheEnvelope)

@@ -1,8 +1,7 @@
-// End to end: the real main window, the real processing thread and PortAudio
+// End to end: the real main window, the real measuring run and PortAudio
 // recording from the sound server that the test script started (the monitor
 // of a null sink into which these tests play a tone).
 #include "app/quintavo_frame.h"
-#include "audio/data_acqu_thread.h"
 #include "audio/shared_measurement.h"
 #include "core/app_settings.h"
 #include "support/private_sound_server.h"
@@ -86,28 +85,6 @@ template <typename T> void Collect(wxWindow* window, std::vector<T*>& found)
 // The sound server's second null sink, which the test script's home
 // directory offers as an input device of this name (sound_server.sh).
 constexpr const char* kSecondInput = "quintavo_second";
-
-// A main window whose first measurement thread cannot be run, as on a system
-// that has no thread left to give.
-class FrameWhoseFirstRunFails : public QuintavoFrame
-{
-public:
-    using QuintavoFrame::QuintavoFrame;
-
-protected:
-    wxThreadError RunMeasurementThread(DataAcquThread& thread) override
-    {
-        if (!m_failedOnce)
-        {
-            m_failedOnce = true;
-            return wxTHREAD_NO_RESOURCE;
-        }
-        return QuintavoFrame::RunMeasurementThread(thread);
-    }
-
-private:
-    bool m_failedOnce = false;
-};
 
 class LiveMeasurementTest : public ::testing::Test
 {
@@ -224,7 +201,6 @@ TEST_F(LiveMeasurementTest, StartTwiceRunsOneMeasurementAndStopWhileIdleChangesN
     EXPECT_TRUE(PumpUntil([] { return RecordingStreams() >= 1; }, 30.0));
     Pump(0.5);
     EXPECT_EQ(RecordingStreams(), 1);
-    EXPECT_EQ(DataAcquThread::ActiveRuns(), 1);
 
     Click("ID_BUTTON_Stop");
     ExpectIdleAfterStop();
@@ -240,7 +216,6 @@ TEST_F(LiveMeasurementTest, ClosingDuringAMeasurementStopsItAndSavesTheSettings)
     delete m_frame;
     m_frame = nullptr;
     EXPECT_TRUE(wxFileExists(m_config.SettingsFile()));
-    EXPECT_EQ(DataAcquThread::ActiveRuns(), 0);
     EXPECT_TRUE(PumpUntil([] { return RecordingStreams() == 0; }, 30.0));
 
     m_frame = new QuintavoFrame(nullptr); // for TearDown
@@ -288,44 +263,6 @@ TEST_F(LiveMeasurementTest, SettingsThatCannotBeMeasuredWithAreNamedAndNothingSt
     Click("ID_BUTTON_Stop"); // still idle: nothing to stop
     EXPECT_NE(Status(1).Find("sampling frequency"), wxNOT_FOUND);
 }
-TEST_F(LiveMeasurementTest, AThreadThatNeverRanDoesNotCutTheNextStopShort)
-{
-    delete m_frame;
-    m_frame = new FrameWhoseFirstRunFails(nullptr);
-    m_frame->Show();
-
-    Click("ID_BUTTON_Start");
-    EXPECT_EQ(Status(1), "Cannot start: no thread for the measurement.");
-    EXPECT_EQ(DataAcquThread::ActiveRuns(), 0);
-
-    Click("ID_BUTTON_Start");
-    ASSERT_TRUE(PumpUntil([] { return RecordingStreams() == 1; }, 30.0));
-    Click("ID_BUTTON_Stop");
-    // Stop returns only once the run has ended and its stream is closed.
-    EXPECT_EQ(DataAcquThread::ActiveRuns(), 0);
-    EXPECT_TRUE(PumpUntil([] { return RecordingStreams() == 0; }, 30.0));
-
-    // Never two measurements at once: the next Start has the device alone.
-    int most = 0;
-    Click("ID_BUTTON_Start");
-    EXPECT_TRUE(PumpUntil(
-        [&most]
-        {
-            const int streams = RecordingStreams();
-            most = std::max(most, streams);
-            return streams == 1;
-        },
-        30.0));
-    EXPECT_EQ(most, 1);
-    EXPECT_EQ(DataAcquThread::ActiveRuns(), 1);
-
-    delete m_frame; // closing stops the measurement before the window goes
-    m_frame = nullptr;
-    EXPECT_EQ(DataAcquThread::ActiveRuns(), 0);
-    EXPECT_TRUE(PumpUntil([] { return RecordingStreams() == 0; }, 30.0));
-
-    m_frame = new QuintavoFrame(nullptr); // for TearDown
-}
 TEST_F(LiveMeasurementTest, LostInputBlanksTheDisplayAndItsReturnResumesMeasuring)
 {
     PrivateSoundServer server;
@@ -355,7 +292,30 @@ TEST_F(LiveMeasurementTest, LostInputBlanksTheDisplayAndItsReturnResumesMeasurin
     ExpectIdleAfterStop();
 }
 
-TEST_F(LiveMeasurementTest, StopAndCloseStayResponsiveWhileTheSoundServerHangs)
+TEST_F(LiveMeasurementTest, AHungServerBlanksTheDisplayAndMeasuringResumesWhenItAnswers)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.Start());
+    TonePlayer tone(440);
+    Click("ID_BUTTON_Start");
+    ASSERT_TRUE(PumpUntil([&] { return Note() == "A4"; }, 30.0)) << Status(1);
+
+    // No block comes while the server is stopped, and closing the stream
+    // hangs with it: the window hears of the loss all the same.
+    server.Hang();
+    EXPECT_TRUE(PumpUntil([&] { return Status(1).StartsWith("Audio input lost"); }, 10.0))
+        << Status(1);
+    EXPECT_EQ(Note(), "---");
+    EXPECT_EQ(Level(), "---");
+
+    server.Continue();
+    EXPECT_TRUE(PumpUntil([&] { return Note() == "A4"; }, 30.0)) << Status(1);
+    EXPECT_EQ(Status(1), "Processing state...");
+    Click("ID_BUTTON_Stop");
+    ExpectIdleAfterStop();
+}
+
+TEST_F(LiveMeasurementTest, StopStartAndCloseStayResponsiveWhileTheSoundServerHangs)
 {
     PrivateSoundServer server;
     ASSERT_TRUE(server.Start());
@@ -368,26 +328,30 @@ TEST_F(LiveMeasurementTest, StopAndCloseStayResponsiveWhileTheSoundServerHangs)
     Click("ID_BUTTON_Stop");
     EXPECT_TRUE(Status(1) == "Stopping..." || Status(1) == "Idle state.") << Status(1);
     EXPECT_EQ(Note(), "---");
-    if (Status(1) == "Stopping...")
-    {
-        // A new measurement waits until the old one has let go of the device.
-        Click("ID_BUTTON_Start");
-        EXPECT_EQ(Status(1), "Stopping...");
-    }
-
     server.Continue();
     EXPECT_TRUE(PumpUntil([&] { return Status(1) == "Idle state."; }, 60.0)) << Status(1);
-    EXPECT_TRUE(PumpUntil([] { return DataAcquThread::ActiveRuns() == 0; }, 60.0));
 
-    // Closing while hung: the settings are written, the window goes.
+    // A Start while the last teardown hangs does not wait for it: the new
+    // run opens a stream of its own once the server answers.
     Click("ID_BUTTON_Start");
     ASSERT_TRUE(PumpUntil([] { return RecordingStreams() == 1; }, 30.0));
+    server.Hang();
+    Click("ID_BUTTON_Stop");
+    Click("ID_BUTTON_Start");
+    EXPECT_EQ(Status(1), "Processing state...");
+    server.Continue();
+    // The old stream may stay at the server for good (a teardown that
+    // deadlocked in the library is given up on, not waited for).
+    EXPECT_TRUE(PumpUntil([] { return RecordingStreams() >= 1; }, 60.0));
+    Pump(0.5);
+    EXPECT_EQ(Status(1), "Processing state...");
+
+    // Closing while hung: the settings are written, the window goes.
     server.Hang();
     delete m_frame;
     m_frame = nullptr;
     EXPECT_TRUE(wxFileExists(m_config.SettingsFile()));
     server.Continue();
-    EXPECT_TRUE(PumpUntil([] { return DataAcquThread::ActiveRuns() == 0; }, 60.0));
     m_frame = new QuintavoFrame(nullptr); // for TearDown
 }
 TEST_F(LiveMeasurementTest, AChosenInputIsMeasuredKeptAcrossARestartAndAMissingOneFallsBack)

@@ -6,12 +6,41 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/evtloop.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
 
 namespace
 {
 using DialogTest::Click;
 using DialogTest::Find;
+
+using Listing = std::promise<std::optional<std::vector<std::string>>>;
+
+// Runs the event loop (the dialog's timer needs it) until `done` holds or a
+// generous deadline has passed.
+bool RunLoopUntil(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    wxEventLoop loop;
+    wxTimer check;
+    check.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   if (done() || std::chrono::steady_clock::now() >= limit)
+                   {
+                       loop.Exit();
+                   }
+               });
+    check.Start(10);
+    loop.Run();
+    return done();
+}
 
 class AudioSettingsTest : public DialogTest::SettingsTest
 {
@@ -90,5 +119,54 @@ TEST_F(AudioSettingsTest, OkWithoutAChangeKeepsStoredValuesTheListsDoNotOffer)
     EXPECT_EQ(settings.Smoothing, 4);
     EXPECT_EQ(settings.HoldSeconds, 1.23456789);
     EXPECT_TRUE(settings.LowPower);
+}
+
+TEST_F(AudioSettingsTest, ADeviceListThatDoesNotComeKeepsTheStoredChoiceAndSaysWhy)
+{
+    AppSettings& settings = AppSettings::Instance();
+    settings.InputDevice = "USB Line In";
+    Listing listing;
+    AudioSettings dialog(nullptr, listing.get_future().share());
+    auto* device = Find<wxComboBox>(dialog, "ID_AUDIO_DEVICE");
+    auto* note = Find<wxStaticText>(dialog, "ID_AUDIO_LISTING");
+    ASSERT_TRUE(device && note);
+    EXPECT_EQ(device->GetStringSelection(), "Looking for devices...");
+    EXPECT_FALSE(device->IsEnabled());
+    EXPECT_FALSE(note->IsShown());
+
+    ASSERT_TRUE(RunLoopUntil([&] { return note->IsShown(); }));
+    EXPECT_NE(note->GetLabel().Find("does not answer"), wxNOT_FOUND) << note->GetLabel();
+    EXPECT_TRUE(device->IsEnabled());
+    EXPECT_EQ(device->GetStringSelection(), "USB Line In (not found now)");
+
+    // A list that still comes is taken, the choice kept.
+    listing.set_value(std::vector<std::string>{"pulse", "USB Line In"});
+    ASSERT_TRUE(RunLoopUntil([&] { return device->GetCount() == 3; }));
+    EXPECT_EQ(device->GetStringSelection(), "USB Line In");
+    EXPECT_FALSE(note->IsShown());
+    Click(dialog, "ID_AUDIO_OK");
+    EXPECT_EQ(settings.InputDevice, "USB Line In");
+}
+
+TEST_F(AudioSettingsTest, OkBeforeTheListCameKeepsTheStoredDevice)
+{
+    AppSettings& settings = AppSettings::Instance();
+    settings.InputDevice = "USB Line In";
+    Listing listing;
+    {
+        AudioSettings dialog(nullptr, listing.get_future().share());
+        Find<wxComboBox>(dialog, "ID_AUDIO_SMOOTHING")->SetSelection(1);
+        Click(dialog, "ID_AUDIO_OK");
+    }
+    EXPECT_EQ(settings.InputDevice, "USB Line In");
+    EXPECT_EQ(settings.Smoothing, 3);
+
+    // A list the audio library could not give is explained at once.
+    Listing failed;
+    failed.set_value(std::nullopt);
+    AudioSettings dialog(nullptr, failed.get_future().share());
+    EXPECT_TRUE(Find<wxStaticText>(dialog, "ID_AUDIO_LISTING")->IsShown());
+    EXPECT_EQ(Find<wxComboBox>(dialog, "ID_AUDIO_DEVICE")->GetStringSelection(),
+              "USB Line In (not found now)");
 }
 } // namespace

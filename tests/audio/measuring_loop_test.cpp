@@ -1,4 +1,5 @@
-#include "audio/data_acqu_thread.h"
+#include "audio/library_threads.h"
+#include "audio/measuring_loop.h"
 #include "audio/shared_measurement.h"
 #include "core/app_settings.h"
 #include "core/settings_defaults.h"
@@ -31,9 +32,9 @@ TEST(CheckMeasurementSettings, RejectsWhatNoStreamCanBeOpenedWith)
     }
 }
 
-// The per-frame pass of the thread, without running the thread: the level
-// comes from the shared record, the estimator settings from the settings
-// record as they are at that moment.
+// The per-frame pass of the loop, without running it: the level comes from
+// the shared record, the estimator settings from the settings record as they
+// are at that moment.
 class ProcessFrameTest : public ::testing::Test
 {
 protected:
@@ -41,9 +42,9 @@ protected:
     {
         m_settings.Assign(NoFileDefaults());
         m_tuner.CreateNoteTable();
-        m_thread = new DataAcquThread(nullptr, m_sharedRecord);
+        m_loop =
+            std::make_unique<MeasuringLoop>(m_sharedRecord, std::make_shared<LibraryThreads>());
     }
-    void TearDown() override { delete m_thread; } // never run, so ours to delete
 
     void SetLevel(double db)
     {
@@ -55,25 +56,25 @@ protected:
     std::shared_ptr<SharedMeasurement> m_sharedRecord = std::make_shared<SharedMeasurement>();
     SharedMeasurement& m_shared = *m_sharedRecord;
     EqualTuner m_tuner{440.0, "A"};
-    DataAcquThread* m_thread = nullptr;
+    std::unique_ptr<MeasuringLoop> m_loop;
     const std::vector<double> m_frame = Tone(440, 44100, 4096);
 };
 
 TEST_F(ProcessFrameTest, PublishesTheNoteOrDashesByLevel)
 {
     SetLevel(-20);
-    m_thread->ProcessFrame(m_frame, m_tuner);
+    m_loop->ProcessFrame(m_frame, m_tuner);
     EXPECT_EQ(m_shared.noteText, "A4");
     EXPECT_EQ(m_shared.deviationCents, 0);
 
     SetLevel(-61);
     m_shared.deviationCents = 99;
-    m_thread->ProcessFrame(m_frame, m_tuner);
+    m_loop->ProcessFrame(m_frame, m_tuner);
     EXPECT_EQ(m_shared.noteText, "---");
     EXPECT_EQ(m_shared.deviationCents, 0);
 
     SetLevel(-60); // exactly the threshold
-    m_thread->ProcessFrame(m_frame, m_tuner);
+    m_loop->ProcessFrame(m_frame, m_tuner);
     EXPECT_EQ(m_shared.noteText, "A4");
 }
 
@@ -84,7 +85,7 @@ TEST_F(ProcessFrameTest, EstimatorSettingsActFromTheNextFrame)
         wxMutexLocker lock(m_settings.m_mutex);
         m_settings.MaxFrequency = 300; // 440 Hz is now out of the search range
     }
-    m_thread->ProcessFrame(m_frame, m_tuner);
+    m_loop->ProcessFrame(m_frame, m_tuner);
     const std::string outOfRange = m_shared.noteText;
 
     {
@@ -93,7 +94,7 @@ TEST_F(ProcessFrameTest, EstimatorSettingsActFromTheNextFrame)
         m_settings.TuningAlgo = "Power Density Spectrum";
         m_settings.Window = "Blackman-Harris";
     }
-    m_thread->ProcessFrame(m_frame, m_tuner);
+    m_loop->ProcessFrame(m_frame, m_tuner);
     EXPECT_NE(outOfRange, "A4");
     EXPECT_EQ(m_shared.noteText, "A4");
 }
@@ -102,7 +103,7 @@ TEST_F(ProcessFrameTest, SettingsFixedForTheRunAreCopiedAtConstruction)
 {
     m_settings.LevelThreshold = -10;
     SetLevel(-20);
-    m_thread->ProcessFrame(m_frame, m_tuner); // still the -60 it was made with
+    m_loop->ProcessFrame(m_frame, m_tuner); // still the -60 it was made with
     EXPECT_EQ(m_shared.noteText, "A4");
 }
 } // namespace

@@ -1,0 +1,257 @@
+#include "audio/library_threads.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// Given up on and not yet returned, in the whole process.
+std::atomic<int> g_abandonedRunning{0};
+
+// How often a wait for the jobs looks again. A job's end also wakes it, but
+// that wake-up is sent without the lock (the waiter may hold it while
+// joining), so it can be missed; the slice bounds the cost of a miss.
+constexpr std::chrono::milliseconds kWaitSlice(20);
+
+// The gate is a flag under a mutex rather than a timed mutex: a waiter
+// sleeps on a condition, which every thread checker understands.
+struct GateState
+{
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool held = false;
+};
+
+// Never destroyed: a thread that was given up on may take it while the
+// process is ending.
+GateState& Gate()
+{
+    static auto* gate = new GateState;
+    return *gate;
+}
+} // namespace
+
+struct LibraryThreads::State
+{
+    struct Entry
+    {
+        std::thread thread;
+        std::shared_ptr<Ticket> ticket;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool refusing = false;
+    std::vector<Entry> entries;
+
+    // Under `mutex`: takes the threads that returned (to be joined) and lets
+    // go of those given up on.
+    std::vector<std::thread> TakeFinished()
+    {
+        std::vector<std::thread> finished;
+        std::vector<Entry> kept;
+        for (Entry& entry : entries)
+        {
+            if (entry.ticket->Returned())
+            {
+                finished.push_back(std::move(entry.thread));
+            }
+            else if (entry.ticket->Abandoned())
+            {
+                entry.thread.detach();
+            }
+            else
+            {
+                kept.push_back(std::move(entry));
+            }
+        }
+        entries = std::move(kept);
+        return finished;
+    }
+
+    int Outstanding()
+    {
+        int count = 0;
+        for (const Entry& entry : entries)
+        {
+            count += entry.ticket->Returned() || entry.ticket->Abandoned() ? 0 : 1;
+        }
+        return count;
+    }
+};
+
+void LibraryThreads::Ticket::Abandon()
+{
+    const int before = m_flags.fetch_or(kAbandoned);
+    if ((before & (kAbandoned | kReturned)) == 0)
+    {
+        ++g_abandonedRunning;
+    }
+}
+
+void LibraryThreads::Ticket::MarkReturned()
+{
+    const int before = m_flags.fetch_or(kReturned);
+    if ((before & (kAbandoned | kReturned)) == kAbandoned)
+    {
+        --g_abandonedRunning;
+    }
+}
+
+LibraryThreads::LibraryThreads() : m_state(std::make_shared<State>()) {}
+
+LibraryThreads::~LibraryThreads()
+{
+    Finish(Clock::now());
+}
+
+std::shared_ptr<LibraryThreads::Ticket> LibraryThreads::Launch(std::function<void()> job)
+{
+    auto ticket = std::make_shared<Ticket>();
+    // The thread keeps the pool's state alive: it may outlive the pool.
+    auto run = [state = m_state, ticket, job = std::move(job)]() mutable
+    {
+        job();
+        // What the job holds goes now, before the thread counts as
+        // returned: whoever joins it then waits for nothing more.
+        job = nullptr;
+        ticket->MarkReturned();
+        state->changed.notify_all();
+    };
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_state->refusing)
+    {
+        return nullptr;
+    }
+    try
+    {
+        m_state->entries.push_back({std::thread(std::move(run)), ticket});
+    }
+    catch (const std::system_error&)
+    {
+        return nullptr;
+    }
+    return ticket;
+}
+
+void LibraryThreads::Refuse()
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->refusing = true;
+}
+
+bool LibraryThreads::Refusing() const
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->refusing;
+}
+
+void LibraryThreads::Reap()
+{
+    std::vector<std::thread> finished;
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        finished = m_state->TakeFinished();
+    }
+    for (std::thread& thread : finished)
+    {
+        thread.join();
+    }
+}
+
+int LibraryThreads::Outstanding() const
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->Outstanding();
+}
+
+bool LibraryThreads::WaitOutstanding(Clock::time_point deadline)
+{
+    bool none = false;
+    {
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        while (!(none = m_state->Outstanding() == 0) && Clock::now() < deadline)
+        {
+            m_state->changed.wait_until(lock, std::min(deadline, Clock::now() + kWaitSlice));
+        }
+    }
+    Reap();
+    return none;
+}
+
+void LibraryThreads::AbandonAll()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        for (State::Entry& entry : m_state->entries)
+        {
+            if (!entry.ticket->Returned())
+            {
+                entry.ticket->Abandon();
+            }
+        }
+    }
+    Reap();
+}
+
+int LibraryThreads::Finish(Clock::time_point deadline)
+{
+    WaitOutstanding(deadline);
+    int abandoned = 0;
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        for (State::Entry& entry : m_state->entries)
+        {
+            if (!entry.ticket->Returned())
+            {
+                entry.ticket->Abandon();
+                ++abandoned;
+            }
+        }
+    }
+    Reap();
+    return abandoned;
+}
+
+int LibraryThreads::AbandonedStillRunning()
+{
+    return g_abandonedRunning.load();
+}
+
+AudioLibraryGate::AudioLibraryGate(std::chrono::milliseconds limit)
+{
+    GateState& gate = Gate();
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    if (gate.opened.wait_for(lock, limit, [&gate] { return !gate.held; }))
+    {
+        gate.held = true;
+        m_held = true;
+    }
+}
+
+AudioLibraryGate::AudioLibraryGate()
+{
+    GateState& gate = Gate();
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    gate.opened.wait(lock, [&gate] { return !gate.held; });
+    gate.held = true;
+    m_held = true;
+}
+
+AudioLibraryGate::~AudioLibraryGate()
+{
+    if (!m_held)
+    {
+        return;
+    }
+    GateState& gate = Gate();
+    {
+        const std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.held = false;
+    }
+    gate.opened.notify_one();
+}

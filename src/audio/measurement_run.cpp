@@ -1,0 +1,175 @@
+#include "audio/measurement_run.h"
+
+#include "audio/audio_input_stream.h"
+#include "audio/library_threads.h"
+#include "audio/measuring_loop.h"
+#include "core/app_settings.h"
+
+#include <wx/event.h>
+#include <wx/translation.h>
+
+#include <system_error>
+
+MeasurementRun::MeasurementRun(wxEvtHandler* sink)
+    : m_target(std::make_shared<EventTarget>(sink)), m_threads(std::make_shared<LibraryThreads>())
+{
+}
+
+MeasurementRun::~MeasurementRun()
+{
+    Shutdown(std::chrono::milliseconds(0));
+}
+
+StatusText MeasurementRun::Start()
+{
+    if (m_shutDown || m_loop.joinable())
+    {
+        return StatusText();
+    }
+    const AppSettings& settings = AppSettings::Instance();
+    const StatusText problem =
+        CheckMeasurementSettings(settings.NumPointsPerFrame, settings.SamplingFrequency);
+    if (!problem.empty())
+    {
+        return problem;
+    }
+    // A teardown still going on is stuck in the audio library (Stop waited
+    // for it already): the new run opens its own stream instead.
+    m_threads->AbandonAll();
+
+    m_shared = std::make_shared<SharedMeasurement>(m_target, ++m_serial);
+    auto loop = std::make_shared<MeasuringLoop>(m_shared, m_threads);
+    m_stop = std::make_unique<StopFlag>();
+    try
+    {
+        m_loop = std::thread([loop, stop = m_stop.get()] { loop->Run(*stop); });
+    }
+    catch (const std::system_error&)
+    {
+        m_stop.reset();
+        return {wxTRANSLATE("Cannot start: no thread for the measurement."), {}};
+    }
+    return StatusText();
+}
+
+MeasurementRun::State MeasurementRun::Stop(std::chrono::milliseconds limit)
+{
+    if (!m_loop.joinable())
+    {
+        return GetState();
+    }
+    EndLoop();
+    return m_threads->WaitOutstanding(LibraryThreads::Clock::now() + limit) ? State::Idle
+                                                                            : State::Stopping;
+}
+
+void MeasurementRun::Shutdown(std::chrono::milliseconds limit)
+{
+    if (m_shutDown)
+    {
+        return;
+    }
+    m_shutDown = true;
+    m_threads->Refuse();
+    EndLoop();
+    m_threads->Finish(LibraryThreads::Clock::now() + limit);
+    m_target->Clear();
+}
+
+void MeasurementRun::EndLoop()
+{
+    if (m_loop.joinable())
+    {
+        // The loop makes no call into the audio library, so this join
+        // returns within its longest sleep.
+        m_stop->Set();
+        m_loop.join();
+        m_stop.reset();
+    }
+}
+
+MeasurementRun::State MeasurementRun::GetState()
+{
+    if (m_loop.joinable())
+    {
+        return State::Measuring;
+    }
+    m_threads->Reap();
+    return m_threads->Outstanding() > 0 ? State::Stopping : State::Idle;
+}
+
+bool MeasurementRun::IsCurrent(const wxCommandEvent& event) const
+{
+    return m_loop.joinable() && event.GetInt() == m_serial;
+}
+
+MeasurementRun::Reading MeasurementRun::GetReading() const
+{
+    Reading reading;
+    if (m_shared && m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
+    {
+        reading.noteText = m_shared->noteText;
+        reading.deviationCents = m_shared->deviationCents;
+        reading.levelDb = m_shared->levelDb;
+        reading.held = m_shared->held;
+        m_shared->resultMutex.Unlock();
+    }
+    return reading;
+}
+
+StatusText MeasurementRun::GetErrorText() const
+{
+    StatusText text;
+    if (m_shared && m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
+    {
+        text = m_shared->errorText;
+        m_shared->resultMutex.Unlock();
+    }
+    return text;
+}
+
+StatusText MeasurementRun::GetDeviceText() const
+{
+    StatusText text;
+    if (m_shared && m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
+    {
+        text = m_shared->deviceText;
+        m_shared->resultMutex.Unlock();
+    }
+    return text;
+}
+
+std::shared_future<MeasurementRun::DeviceList> MeasurementRun::ListInputDevices()
+{
+    auto promise = std::make_shared<std::promise<DeviceList>>();
+    std::shared_future<DeviceList> result = promise->get_future().share();
+    if (m_loop.joinable())
+    {
+        std::vector<std::string> found;
+        if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
+        {
+            found = m_shared->devicesFound;
+            m_shared->resultMutex.Unlock();
+        }
+        promise->set_value(found);
+        return result;
+    }
+    const auto ticket =
+        m_threads->Launch([promise] { promise->set_value(AudioInputStream::InputDeviceNames()); });
+    if (ticket)
+    {
+        // The caller waits for the list, not the run: a listing stuck in the
+        // library never makes a Stop or the program's end wait.
+        ticket->Abandon();
+    }
+    else
+    {
+        promise->set_value(std::nullopt);
+    }
+    return result;
+}
+
+int MeasurementRun::StuckThreads()
+{
+    return LibraryThreads::AbandonedStillRunning();
+}

@@ -1,0 +1,374 @@
+#include "audio/measuring_loop.h"
+
+#include "audio/input_watchdog.h"
+#include "audio/library_threads.h"
+#include "core/app_settings.h"
+#include "core/number_text.h"
+#include "core/settings_check.h"
+#include "measure/frame_analysis.h"
+#include "tuning/tuner_factory.h"
+
+#include <pthread.h>
+#include <wx/translation.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+namespace
+{
+constexpr int kFramesPerBuffer = 256;
+// Eight times fewer callbacks and wake-ups when saving power.
+constexpr int kLowPowerFramesPerBuffer = 2048;
+// The longest the loop sleeps while waiting for a frame (or, without input,
+// for the next try): how soon it notices a Stop, a lost input or a due level
+// update when no frame comes. Longer than a 4096-sample frame takes (93 ms),
+// so while frames flow the thread wakes only for them.
+constexpr std::chrono::milliseconds kLongestWait(100);
+constexpr std::chrono::milliseconds kLevelInterval(100);
+// How often a missing input is looked for again.
+constexpr std::chrono::seconds kRetryInterval(1);
+// A stream that is not open this long after the keeper began is held up in
+// the audio library (a sound server that does not answer): it is given up
+// on and the next try starts afresh. Device probing alone can take a second.
+constexpr std::chrono::seconds kOpenLimit(5);
+// A closing stream is waited for this long before it no longer counts: a
+// Stop that comes later need not wait for it.
+constexpr std::chrono::seconds kTeardownLimit(1);
+// Five blocks with lost samples in ten seconds are worth telling.
+constexpr unsigned long kFrequentOverflows = 5;
+constexpr std::chrono::seconds kOverflowWindow(10);
+
+using Clock = std::chrono::steady_clock;
+
+// The keepers this loop has asked to close, until they have or were given
+// up on.
+class ClosingStreams
+{
+public:
+    void Add(const std::shared_ptr<StreamKeeper>& keeper, Clock::time_point now)
+    {
+        keeper->Close();
+        m_closing.push_back({keeper, now});
+    }
+    void GiveUpOnStuck(Clock::time_point now)
+    {
+        std::vector<Closing> kept;
+        for (Closing& closing : m_closing)
+        {
+            if (closing.keeper->GetPhase() == StreamKeeper::Phase::Closed)
+            {
+                continue;
+            }
+            if (now - closing.since > kTeardownLimit)
+            {
+                closing.keeper->Abandon();
+                continue;
+            }
+            kept.push_back(std::move(closing));
+        }
+        m_closing = std::move(kept);
+    }
+
+private:
+    struct Closing
+    {
+        std::shared_ptr<StreamKeeper> keeper;
+        Clock::time_point since;
+    };
+    std::vector<Closing> m_closing;
+};
+
+// The stream being measured, handed to its keeper to close when the loop
+// leaves it, also on an exception: a keeper never asked to close would wait
+// for good.
+class CurrentStream
+{
+public:
+    explicit CurrentStream(ClosingStreams& closing) : m_closing(closing) {}
+    ~CurrentStream() { GiveUp(Clock::now()); }
+    CurrentStream(const CurrentStream&) = delete;
+    CurrentStream& operator=(const CurrentStream&) = delete;
+
+    void Set(std::shared_ptr<StreamKeeper> keeper, Clock::time_point now)
+    {
+        m_keeper = std::move(keeper);
+        m_since = now;
+    }
+    StreamKeeper* operator->() const { return m_keeper.get(); }
+    StreamKeeper& operator*() const { return *m_keeper; }
+    explicit operator bool() const { return m_keeper != nullptr; }
+    Clock::time_point Since() const { return m_since; }
+
+    void GiveUp(Clock::time_point now)
+    {
+        if (m_keeper)
+        {
+            m_closing.Add(m_keeper, now);
+            m_keeper.reset();
+        }
+    }
+
+private:
+    ClosingStreams& m_closing;
+    std::shared_ptr<StreamKeeper> m_keeper;
+    Clock::time_point m_since;
+};
+} // namespace
+
+void StopFlag::Set()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_flag = true;
+    }
+    m_set.notify_all();
+}
+
+bool StopFlag::IsSet() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_flag;
+}
+
+void StopFlag::WaitFor(std::chrono::milliseconds limit) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_set.wait_for(lock, limit, [this] { return m_flag; });
+}
+
+void StopFlag::Wait() const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_set.wait(lock, [this] { return m_flag; });
+}
+
+StatusText CheckMeasurementSettings(int numPointsPerFrame, double samplingFrequency)
+{
+    if (!FrameLengthProblem(numPointsPerFrame).empty())
+    {
+        return {
+            wxTRANSLATE("Cannot start: the frame length %s must be a power of two from 1 to %s."),
+            {std::to_string(numPointsPerFrame), std::to_string(kMaxFramePoints)}};
+    }
+    if (!SamplingFrequencyProblem(samplingFrequency).empty())
+    {
+        return {wxTRANSLATE("Cannot start: the sampling frequency %s must be from 1 to %s Hz."),
+                {FormatNumber(samplingFrequency), FormatNumber(kMaxSamplingFrequency)}};
+    }
+    return StatusText();
+}
+
+MeasuringLoop::MeasuringLoop(std::shared_ptr<SharedMeasurement> shared,
+                             std::shared_ptr<LibraryThreads> threads)
+    : m_shared(std::move(shared)), m_threads(std::move(threads))
+{
+    const AppSettings& settings = AppSettings::Instance();
+    m_samplingFrequency = settings.SamplingFrequency;
+    m_numPointsPerFrame = settings.NumPointsPerFrame;
+    m_levelThreshold = settings.LevelThreshold;
+    m_basisFrequency = settings.TuningBasisFrequency;
+    m_keyNote = settings.KeyNote;
+    m_tuningMode = settings.TuningMode;
+    m_lowPower = settings.LowPower;
+    m_hopSamples = settings.HopSamples;
+    m_inputDevice = settings.InputDevice;
+    m_smoother = std::make_unique<ReadingSmoother>(settings.Smoothing, settings.HoldSeconds);
+    m_start = std::chrono::steady_clock::now();
+}
+
+void MeasuringLoop::ProcessFrame(const std::vector<double>& frame, const Tuner& tuner)
+{
+    // A level that cannot be read counts as too quiet.
+    double level = m_levelThreshold - 1;
+    if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
+    {
+        level = m_shared->levelDb;
+        m_shared->resultMutex.Unlock();
+    }
+
+    // All six under one lock, so a frame never mixes old and new values
+    // while the algorithm dialog is writing them.
+    const EstimatorSettings estimator = AppSettings::Instance().CurrentEstimator();
+    const FrameResult result =
+        AnalyseFrame(frame, m_samplingFrequency, level, m_levelThreshold, estimator, tuner);
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    const ShownReading shown = m_smoother->Next(result, now);
+
+    if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
+    {
+        m_shared->noteText = shown.noteText;
+        m_shared->deviationCents = shown.deviationCents;
+        m_shared->held = shown.held;
+        m_shared->resultMutex.Unlock();
+    }
+}
+
+void MeasuringLoop::Run(const StopFlag& stop)
+{
+    // Named, so a profiler or top -H shows which thread is the measurement.
+    pthread_setname_np(pthread_self(), "qv-measure");
+    try
+    {
+        Measure(stop);
+    }
+    catch (const std::exception& e)
+    {
+        // Most likely no memory for the frames. The window is told why and
+        // the run stays until it is stopped, as any run does.
+        m_shared->PostText(ID_MEASUREMENT_ERROR, StatusText::Verbatim(e.what()));
+        stop.Wait();
+    }
+}
+
+void MeasuringLoop::PublishDevice(StreamKeeper& keeper)
+{
+    AudioInputStream& stream = keeper.Stream();
+    const StatusText& fallback = stream.GetFallbackNote();
+    if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
+    {
+        m_shared->devicesFound = stream.GetDevicesFound();
+        m_shared->deviceText =
+            fallback.empty() ? StatusText::Verbatim(stream.GetDeviceName()) : fallback;
+        m_shared->resultMutex.Unlock();
+    }
+    m_shared->PostEvent(ID_INPUT_DEVICE);
+}
+
+int MeasuringLoop::FramesPerBuffer() const
+{
+    return m_lowPower ? kLowPowerFramesPerBuffer : kFramesPerBuffer;
+}
+
+void MeasuringLoop::Measure(const StopFlag& stop)
+{
+    const TunerFactory factory;
+    const std::unique_ptr<Tuner> tuner =
+        factory.CreateTuner(m_basisFrequency, m_keyNote, m_tuningMode);
+    tuner->CreateNoteTable();
+
+    StreamSettings settings;
+    settings.frameLength = m_numPointsPerFrame;
+    settings.sampleRate = static_cast<int>(m_samplingFrequency);
+    settings.framesPerBuffer = FramesPerBuffer();
+    settings.options.latency = m_lowPower ? InputLatency::High : InputLatency::Low;
+    settings.options.hop = m_hopSamples;
+    settings.options.deviceName = m_inputDevice;
+
+    InputWatchdog watchdog(static_cast<double>(FramesPerBuffer()) / m_samplingFrequency);
+    OverflowMeter overflows(kFrequentOverflows, kOverflowWindow);
+    ClosingStreams closing;
+    CurrentStream keeper(closing);
+    auto nextTry = Clock::now();
+    // Whether the current stream runs, whether any stream of the run ever
+    // did, and whether the window has been told that audio is missing (a
+    // failed start or a loss) and must hear when it is back.
+    bool running = false;
+    bool worked = false;
+    bool missing = false;
+    // Audio is missing: the window hears it once, as an error while the
+    // input never worked and as a loss when it did.
+    const auto reportMissing = [&](const StatusText& why)
+    {
+        if (!missing)
+        {
+            missing = true;
+            m_shared->PostText(worked ? ID_INPUT_LOST : ID_MEASUREMENT_ERROR, why);
+        }
+    };
+
+    std::vector<double> frame;
+    frame.reserve(static_cast<std::size_t>(std::max(m_numPointsPerFrame, 0)));
+    auto lastLevelPost = Clock::time_point();
+    while (!stop.IsSet())
+    {
+        const auto now = Clock::now();
+        closing.GiveUpOnStuck(now);
+        if (!keeper && now >= nextTry)
+        {
+            // Null only when no thread could be had; tried again later.
+            keeper.Set(StreamKeeper::Open(*m_threads, m_shared, settings), now);
+            nextTry = now + kRetryInterval;
+        }
+        const StreamKeeper::Phase phase = keeper ? keeper->GetPhase() : StreamKeeper::Phase::Closed;
+        if (phase == StreamKeeper::Phase::Opening && now - keeper.Since() > kOpenLimit)
+        {
+            keeper->Abandon();
+            keeper.GiveUp(now);
+            reportMissing(AudioInputStream::NotAnsweringText());
+        }
+        else if (phase == StreamKeeper::Phase::Failed)
+        {
+            const StatusText why = keeper->Error();
+            keeper.GiveUp(now);
+            reportMissing(why);
+        }
+        else if (phase == StreamKeeper::Phase::Running)
+        {
+            AudioInputStream& stream = keeper->Stream();
+            if (!running)
+            {
+                running = true;
+                worked = true;
+                PublishDevice(*keeper);
+                watchdog.Restart(now);
+                overflows.Restart(now);
+            }
+            const unsigned long blocks = stream.BlocksReceived();
+            const bool active = keeper->Active();
+            if (watchdog.Lost(blocks, active, now))
+            {
+                // The window hears of it first: closing the stream may take
+                // as long as the sound server hangs, and is the keeper's.
+                const double waited = blocks == 0 ? watchdog.FirstBlockLimitSeconds()
+                                                  : watchdog.SilenceLimitSeconds();
+                // In whole milliseconds, which read the same in every
+                // language.
+                reportMissing(!active ? StatusText{wxTRANSLATE("the audio input stopped"), {}}
+                                      : StatusText{wxTRANSLATE("no audio arrived for %s ms"),
+                                                   {FormatNumber(std::round(waited * 1000.0))}});
+                running = false;
+                keeper.GiveUp(now);
+                nextTry = now + kRetryInterval;
+                continue;
+            }
+            if (missing && blocks > 0)
+            {
+                missing = false;
+                m_shared->PostEvent(ID_INPUT_RESUMED);
+            }
+
+            // Level events are passed on from here rather than posted by the
+            // audio callback, which must neither allocate nor lock. A result
+            // shows the level too, so a separate level event is only sent
+            // when no result came for a tenth of a second (a frame longer
+            // than 4096 samples): ten updates a second are as fast as a
+            // meter can be read.
+            if (stream.TakeFrame(frame))
+            {
+                ProcessFrame(frame, *tuner);
+                stream.TakeLevelUpdate();
+                lastLevelPost = now;
+                m_shared->PostEvent(ID_MEASUREMENT_UPDATE);
+            }
+            else if (now - lastLevelPost >= kLevelInterval && stream.TakeLevelUpdate())
+            {
+                lastLevelPost = now;
+                m_shared->PostEvent(ID_LEVEL_UPDATE);
+            }
+            unsigned long count = 0;
+            if (overflows.Frequent(stream.InputOverflows(), now, count))
+            {
+                m_shared->PostText(ID_INPUT_OVERFLOWS, StatusText::Verbatim(std::to_string(count)));
+            }
+            frame.clear();
+            // Sleeps until the next frame is complete rather than polling.
+            stream.WaitForFrame(kLongestWait);
+            continue;
+        }
+        frame.clear();
+        stop.WaitFor(kLongestWait);
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "audio/shared_measurement.h"
+#include "audio/stream_keeper.h"
+#include "measure/reading_smoother.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class LibraryThreads;
+class Tuner;
+
+// Why a measurement cannot run with these settings, as a status-bar text, or
+// an empty one when it can: the frame length must be a power of two up to
+// the largest accepted one and the sample rate, taken as a whole number, at
+// least 1 Hz.
+StatusText CheckMeasurementSettings(int numPointsPerFrame, double samplingFrequency);
+
+// Set once, from any thread, to end a loop; the loop sleeps on it.
+class StopFlag
+{
+public:
+    void Set();
+    bool IsSet() const;
+    // Sleeps until set or until `limit` has passed.
+    void WaitFor(std::chrono::milliseconds limit) const;
+    void Wait() const;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_set;
+    bool m_flag = false;
+};
+
+// The measuring side of one run: builds the tuner, turns each frame of
+// samples into a note text and a deviation in `SharedMeasurement`, and
+// decides what the window is told. It makes no call into the audio library
+// itself: a StreamKeeper opens and closes each stream on a thread of its own,
+// and this loop only reads the samples and counters the callback leaves.
+// Whatever the library does, it keeps noticing a Stop within a tenth of a
+// second and a lost input within its watchdog's limit.
+//
+// When no audio arrives any more (the device went away, the sound server
+// ended or hangs) it tells the window (ID_INPUT_LOST) before anything else,
+// hands the stream to its keeper to close and opens a fresh one every second,
+// so measuring goes on by itself once audio is back (ID_INPUT_RESUMED). A
+// keeper whose teardown or opening does not end in time is given up on. The
+// same retries follow an input that could not be opened at the start.
+class MeasuringLoop
+{
+public:
+    // On the GUI thread: copies the settings that stay fixed for the run.
+    MeasuringLoop(std::shared_ptr<SharedMeasurement> shared,
+                  std::shared_ptr<LibraryThreads> threads);
+
+    // One pass over a frame taken from the ring: level gate, estimator
+    // settings as they are now, estimation and note lookup, result published.
+    void ProcessFrame(const std::vector<double>& frame, const Tuner& tuner);
+
+    // Measures until `stop` is set. Returns at most a tenth of a second (and
+    // a frame's analysis) later, its stream handed to its keeper to close.
+    void Run(const StopFlag& stop);
+
+private:
+    void Measure(const StopFlag& stop);
+    // Tells the window about the device a new stream records from.
+    void PublishDevice(StreamKeeper& keeper);
+    int FramesPerBuffer() const;
+
+    std::shared_ptr<SharedMeasurement> m_shared;
+    std::shared_ptr<LibraryThreads> m_threads;
+    double m_samplingFrequency;
+    int m_numPointsPerFrame;
+    double m_levelThreshold;
+    double m_basisFrequency;
+    std::string m_keyNote;
+    std::string m_tuningMode;
+    bool m_lowPower = false;
+    int m_hopSamples = 0;
+    std::string m_inputDevice;
+    std::unique_ptr<ReadingSmoother> m_smoother;
+    std::chrono::steady_clock::time_point m_start;
+};
