@@ -6,7 +6,10 @@
 
 namespace
 {
-// Capital letters with accents as the panel draws them.
+// Letters with accents as the panel draws them: plain capitals. Both cases
+// are folded here, before the text is put in capitals, because capitals of
+// accented letters depend on the C library's locale (in the "C" locale "é"
+// stays "é"), and the panel must not depend on it.
 wxUniChar WithoutAccent(wxUniChar c)
 {
     static const struct
@@ -14,8 +17,8 @@ wxUniChar WithoutAccent(wxUniChar c)
         const wchar_t* accented;
         wxUniChar plain;
     } kFolds[] = {
-        {L"ÀÁÂÃÄÅ", 'A'}, {L"Ç", 'C'},     {L"ÈÉÊË", 'E'},
-        {L"ÌÍÎÏ", 'I'},   {L"ÒÓÔÕÖ", 'O'}, {L"ÙÚÛÜ", 'U'},
+        {L"ÀÁÂÃÄÅàáâãäå", 'A'}, {L"Çç", 'C'},         {L"ÈÉÊËèéêë", 'E'},
+        {L"ÌÍÎÏìíîï", 'I'},     {L"ÒÓÔÕÖòóôõö", 'O'}, {L"ÙÚÛÜùúûü", 'U'},
     };
     for (const auto& fold : kFolds)
     {
@@ -52,10 +55,11 @@ wxString PanelNoteText(const std::string& noteText)
     }
     const wxString name = wxString::FromUTF8(noteText.substr(0, octave));
     wxString shown;
-    for (wxUniChar c : wxGetTranslation(name).Upper())
+    for (wxUniChar c : wxGetTranslation(name))
     {
         shown += WithoutAccent(c);
     }
+    shown.MakeUpper();
     if (!Drawable(shown))
     {
         return text;

@@ -278,9 +278,17 @@ TEST_P(LanguageTest, NotePanelShowsTheLanguagesNoteNamesInItsOwnFont)
         const char* shown;
     } cases[] = {
         {"B4", c.panelB4}, {"D#5", c.panelDSharp5}, {"C-1", c.panelCMinus1}, {"---", "---"}};
-    for (const auto& n : cases)
+    // In the "C" locale too, where the C library puts no accented letter in
+    // capitals (a desktop session started without a locale).
+    for (const char* locale : {"C.UTF-8", "C"})
     {
-        EXPECT_EQ(PanelNoteText(n.measured), n.shown) << n.measured;
+        const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+        std::setlocale(LC_CTYPE, locale);
+        for (const auto& n : cases)
+        {
+            EXPECT_EQ(PanelNoteText(n.measured), n.shown) << n.measured << " in " << locale;
+        }
+        std::setlocale(LC_CTYPE, previous.c_str());
     }
     // Whatever the translators wrote, every name is drawable: a letter the
     // font lacks would show as a gap in the note.
