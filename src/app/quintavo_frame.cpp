@@ -268,11 +268,24 @@ void QuintavoFrame::BindEvents()
     Connect(ID_INPUT_DEVICE, wxEVT_COMMAND_MENU_SELECTED,
             wxCommandEventHandler(QuintavoFrame::OnInputDevice));
     Bind(wxEVT_SIZE, &QuintavoFrame::OnSize, this);
+    Bind(wxEVT_MOVE,
+         [this](wxMoveEvent& event)
+         {
+             event.Skip();
+             m_normalRect.Update(*this);
+         });
+    Bind(wxEVT_MAXIMIZE,
+         [this](wxMaximizeEvent& event)
+         {
+             event.Skip();
+             m_normalRect.Maximised(*this);
+         });
 }
 
 void QuintavoFrame::OnSize(wxSizeEvent& event)
 {
     event.Skip(); // the sizer lays out as usual
+    m_normalRect.Update(*this);
     KeepClientAtLeastFitted();
     FitLedsToWindow();
 }
@@ -358,7 +371,7 @@ QuintavoFrame::~QuintavoFrame()
     // The settings are saved before the wait for the audio teardown, so they
     // are kept even when the sound server never lets the stream go.
     SaveSettings();
-    WindowGeometry::Save(*this, m_configDir + WindowGeometry::kFileName);
+    WindowGeometry::Save(*this, m_normalRect.Get(), m_configDir + WindowGeometry::kFileName);
     // No thread starts from here on, and none reports to the window again.
     m_run.Shutdown(kCloseWait);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window_geometry.h"
 #include "audio/measurement_run.h"
 
 #include <wx/frame.h>
@@ -78,6 +79,9 @@ private:
     // The client size the layout was fitted to: the LED panels grow with
     // the space beyond it.
     wxSize m_fittedClientSize;
+    // Where the window was last while neither maximised nor minimised: saved
+    // as its size, beside the maximised state.
+    WindowGeometry::NormalRect m_normalRect;
     // The window manager's decoration (window size less client size) the
     // minimum was last set for.
     wxSize m_decorationFixed;

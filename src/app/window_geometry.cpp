@@ -69,20 +69,31 @@ private:
     const wxRect m_fitted;
 };
 
-// Collects the fields the toolkit saves.
+// Collects the fields the toolkit saves, with the window's normal rectangle
+// in place of the one it has now (the maximised one, when maximised).
 class CollectingSerializer : public wxTopLevelWindow::GeometrySerializer
 {
 public:
-    explicit CollectingSerializer(wxFileConfig& config) : m_config(config) {}
+    CollectingSerializer(wxFileConfig& config, const wxRect& normal)
+        : m_config(config), m_normal(normal)
+    {
+    }
 
     bool SaveField(const wxString& name, int value) const override
     {
+        const std::map<wxString, int> normal = {
+            {"x", m_normal.x}, {"y", m_normal.y}, {"w", m_normal.width}, {"h", m_normal.height}};
+        if (const auto found = normal.find(name); found != normal.end() && !m_normal.IsEmpty())
+        {
+            value = found->second;
+        }
         return m_config.Write(kGroup + name, value);
     }
     bool RestoreField(const wxString&, int*) override { return false; }
 
 private:
     wxFileConfig& m_config;
+    const wxRect m_normal;
 };
 } // namespace
 
@@ -138,13 +149,37 @@ bool Restore(wxTopLevelWindow& window, const std::string& path)
     return window.RestoreToGeometry(serializer);
 }
 
-void Save(const wxTopLevelWindow& window, const std::string& path)
+void NormalRect::Update(const wxTopLevelWindow& window)
+{
+    if (!window.IsShown() || window.IsMaximized() || window.IsIconized() || window.IsFullScreen())
+    {
+        return;
+    }
+    const wxRect now = window.GetRect();
+    if (now != m_rect)
+    {
+        m_before = m_rect;
+        m_rect = now;
+    }
+}
+
+void NormalRect::Maximised(const wxTopLevelWindow& window)
+{
+    // Window managers differ in the order of the new size and the new state;
+    // the size may have come first and been taken for a normal one.
+    if (m_rect == window.GetRect() && !m_before.IsEmpty())
+    {
+        m_rect = m_before;
+    }
+}
+
+void Save(const wxTopLevelWindow& window, const wxRect& normal, const std::string& path)
 {
     // Written afresh from memory: the old file, whatever it holds, is
     // neither read nor parsed again on the way out.
     wxStringInputStream empty(wxEmptyString);
     wxFileConfig config(empty, wxConvAuto());
-    CollectingSerializer serializer(config);
+    CollectingSerializer serializer(config, normal);
     if (!window.SaveGeometry(serializer))
     {
         return;

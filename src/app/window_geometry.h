@@ -25,5 +25,25 @@ wxRect FitToWorkArea(const wxRect& stored, const wxRect& workArea, const wxSize&
 // False when the file holds no usable geometry (first start): the window
 // keeps its fitted size.
 bool Restore(wxTopLevelWindow& window, const std::string& path);
-void Save(const wxTopLevelWindow& window, const std::string& path);
+// Writes the window's state (maximised or not) with `normal` as its size and
+// position: the rectangle it had when last neither maximised nor minimised,
+// which un-maximising after the next start gives back. The toolkit knows
+// only the maximised size while the window is maximised.
+void Save(const wxTopLevelWindow& window, const wxRect& normal, const std::string& path);
+
+// Keeps the rectangle a window last had while neither maximised nor
+// minimised (feed it every size and move event).
+class NormalRect
+{
+public:
+    void Update(const wxTopLevelWindow& window);
+    // A maximise just happened: a size event the window manager sent with the
+    // new size before the state said maximised is undone.
+    void Maximised(const wxTopLevelWindow& window);
+    const wxRect& Get() const { return m_rect; }
+
+private:
+    wxRect m_rect;
+    wxRect m_before;
+};
 } // namespace WindowGeometry

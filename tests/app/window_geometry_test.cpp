@@ -101,7 +101,7 @@ TEST(WindowGeometry, SavedGeometryComesBackAndReplacesAnyOldFile)
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "geometry");
     frame->SetSize(wxRect(50, 60, 420, 310));
-    WindowGeometry::Save(*frame, path);
+    WindowGeometry::Save(*frame, frame->GetRect(), path);
     frame->Destroy();
 
     auto* again = new wxFrame(nullptr, wxID_ANY, "geometry");

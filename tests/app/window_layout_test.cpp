@@ -93,3 +93,37 @@ INSTANTIATE_TEST_SUITE_P(Languages, WindowLayoutTest, ::testing::Values("en", "d
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 } // namespace
+
+namespace
+{
+// Waits for the window manager to carry out a change of the window.
+bool Settle(QuintavoFrame& frame, const std::function<bool()>& done)
+{
+    return WindowDriver::RunLoop(10.0, done) && WindowDriver::ShowAndSettle(frame);
+}
+
+TEST(WindowGeometryUnderAWindowManager, UnmaximisingAfterARestartGivesBackTheNormalSize)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    ASSERT_TRUE(WindowDriver::ShowAndSettle(*frame));
+    const wxSize fitted = frame->GetSize();
+    frame->SetSize(wxSize(fitted.GetWidth() + 120, fitted.GetHeight() + 80));
+    ASSERT_TRUE(Settle(*frame, [&] { return frame->GetSize() != fitted; }));
+    const wxSize normal = frame->GetSize();
+    frame->Maximize(true);
+    ASSERT_TRUE(Settle(*frame, [&] { return frame->IsMaximized(); }));
+    ASSERT_NE(frame->GetSize(), normal);
+    frame->Close(true);
+    WindowDriver::RunLoop(10.0, [] { return wxTopLevelWindows.empty(); });
+
+    frame = new QuintavoFrame(nullptr);
+    ASSERT_TRUE(WindowDriver::ShowAndSettle(*frame));
+    EXPECT_TRUE(frame->IsMaximized());
+    frame->Maximize(false);
+    ASSERT_TRUE(Settle(*frame, [&] { return !frame->IsMaximized(); }));
+    EXPECT_EQ(frame->GetSize(), normal);
+    frame->Close(true);
+    WindowDriver::RunLoop(10.0, [] { return wxTopLevelWindows.empty(); });
+}
+} // namespace
