@@ -107,11 +107,23 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
     top->SetSizeHints(this);
     WidenForStatusTexts();
     m_fittedClientSize = GetClientSize();
+    // What the layout needs besides the two panels, measured once on the
+    // fitted layout (later the toolkit's static boxes report the size they
+    // had, not the least they need).
+    m_contentMinSize = GetSizer()->GetMinSize();
+    // (The tuner box's own border in the window's sizer counts too.)
+    m_tunerBoxExtraWidth = m_tunerBox->GetMinSize().GetWidth() -
+                           PairSize(wxHORIZONTAL, kBaseLedSize).GetWidth() + 2 * kBorder;
     BindEvents();
 
     m_configDir = GetConfigDirectory();
     LoadSettings();
-    WindowGeometry::Restore(*this, m_configDir + WindowGeometry::kFileName);
+    if (!WindowGeometry::Restore(*this, m_configDir + WindowGeometry::kFileName))
+    {
+        // First start: in the middle of the screen, wholly on it, rather than
+        // wherever the window manager puts a window of a size it learns late.
+        Centre();
+    }
     FitLedsToWindow();
 
     SetTitle(wxString("Quintavo ") + kQuintavoVersion);
@@ -128,13 +140,16 @@ wxSizer* QuintavoFrame::CreateControls()
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* tunerBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Tuner"));
+    m_tunerBox = tunerBox;
     auto* barRow = new wxBoxSizer(wxHORIZONTAL);
     m_deviationBar = new wxLedBarGraph(tunerBox->GetStaticBox(), ids.deviationBar,
                                        wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER);
     barRow->Add(m_deviationBar, 1, wxALL | kCentred, kBorder);
     tunerBox->Add(barRow, 0, wxALL | wxEXPAND, kBorder);
 
-    auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
+    // Each panel under its caption; the pair side by side, or one over the
+    // other when the window's shape gives them larger LEDs that way.
+    m_panelPair = new wxBoxSizer(wxHORIZONTAL);
     auto* noteCaption = new wxStaticText(tunerBox->GetStaticBox(), ids.noteCaption, _("Note"),
                                          wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT2");
     auto* deviationCaption =
@@ -144,11 +159,17 @@ wxSizer* QuintavoFrame::CreateControls()
                                  wxSize(35, 9), 0, wxDefaultPosition, wxNO_BORDER);
     m_deviationPanel = new wxLEDPanel(tunerBox->GetStaticBox(), ids.deviationPanel, wxSize(4, 4),
                                       wxSize(35, 9), 0, wxDefaultPosition, wxNO_BORDER);
-    grid->Add(noteCaption, 1, wxALL | kCentred, kBorder);
-    grid->Add(deviationCaption, 1, wxALL | kCentred, kBorder);
-    grid->Add(m_notePanel, 1, wxALL | kCentred, kBorder);
-    grid->Add(m_deviationPanel, 1, wxALL | kCentred, kBorder);
-    tunerBox->Add(grid, 0, wxALL | kCentred, kBorder);
+    m_noteCaption = noteCaption;
+    m_deviationCaption = deviationCaption;
+    for (const auto& [caption, panel] : {std::pair<wxWindow*, wxWindow*>{noteCaption, m_notePanel},
+                                         {deviationCaption, m_deviationPanel}})
+    {
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(caption, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
+        column->Add(panel, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
+        m_panelPair->Add(column, 0, wxALIGN_CENTER_VERTICAL);
+    }
+    tunerBox->Add(m_panelPair, 0, wxALL | kCentred, kBorder);
     top->Add(tunerBox, 0, wxALL | wxEXPAND, kBorder);
 
     auto* levelBox = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Signal Level"));
@@ -323,26 +344,75 @@ void QuintavoFrame::KeepClientAtLeastFitted()
 void QuintavoFrame::FitLedsToWindow()
 {
     // The space the window has beyond its fitted size goes to the two
-    // panels, which sit side by side: their LEDs grow by whole pixels, square,
-    // as far as both the extra width and the extra height allow, so a note
-    // can be read from a music stand on a large window.
-    const wxSize extra = GetClientSize() - m_fittedClientSize;
-    const wxSize field = m_notePanel->GetFieldSize();
-    const int columns = 2 * field.GetWidth();
-    const int rows = field.GetHeight();
-    if (columns <= 0 || rows <= 0)
+    // panels: their LEDs grow by whole pixels, square, so the panels keep
+    // their shape, as far as the window allows, so a note can be read from a
+    // music stand. Side by side they can use a wide window, one over the
+    // other a tall one; whichever gives the larger LEDs is taken.
+    const wxSize client = GetClientSize();
+    if (client.GetWidth() <= 0 || client.GetHeight() <= 0)
     {
         return;
     }
-    const int grow = std::max(0, std::min(extra.GetWidth() / columns, extra.GetHeight() / rows));
-    const wxSize led(kBaseLedSize + grow, kBaseLedSize + grow);
-    if (led == m_notePanel->GetLedSize())
-    {
-        return;
-    }
+    const int side = LargestLedFitting(wxHORIZONTAL, client);
+    const int stacked = LargestLedFitting(wxVERTICAL, client);
+    const int orientation = stacked > side ? wxVERTICAL : wxHORIZONTAL;
+    const wxSize led(std::max(side, stacked), std::max(side, stacked));
+    m_panelPair->SetOrientation(orientation);
     m_notePanel->SetLedSize(led);
     m_deviationPanel->SetLedSize(led);
     Layout();
+}
+
+wxSize QuintavoFrame::PairSize(int orientation, int led) const
+{
+    // A caption over its panel, each with the border the sizer gives it.
+    const wxSize field = m_notePanel->GetFieldSize();
+    const auto column = [&](const wxWindow* caption)
+    {
+        const wxSize text = caption->GetBestSize();
+        return wxSize(std::max(text.GetWidth(), field.GetWidth() * led) + 2 * kBorder,
+                      text.GetHeight() + field.GetHeight() * led + 4 * kBorder);
+    };
+    const wxSize note = column(m_noteCaption);
+    const wxSize deviation = column(m_deviationCaption);
+    if (orientation == wxHORIZONTAL)
+    {
+        return wxSize(note.GetWidth() + deviation.GetWidth(),
+                      std::max(note.GetHeight(), deviation.GetHeight()));
+    }
+    return wxSize(std::max(note.GetWidth(), deviation.GetWidth()),
+                  note.GetHeight() + deviation.GetHeight());
+}
+
+int QuintavoFrame::LargestLedFitting(int orientation, const wxSize& client) const
+{
+    // The rest of the layout is as fitted: the panels add what they need
+    // beyond their fitted pair, in height, and in width once the tuner box
+    // must grow for them. Never below the fitted size.
+    const wxSize base = PairSize(wxHORIZONTAL, kBaseLedSize);
+    const auto fits = [&](int led)
+    {
+        const wxSize pair = PairSize(orientation, led);
+        const int width =
+            std::max(m_contentMinSize.GetWidth(), pair.GetWidth() + m_tunerBoxExtraWidth);
+        const int height = m_contentMinSize.GetHeight() + pair.GetHeight() - base.GetHeight();
+        return width <= client.GetWidth() && height <= client.GetHeight();
+    };
+    int low = kBaseLedSize;
+    int high = std::max(kBaseLedSize, client.GetHeight() / m_notePanel->GetFieldSize().GetHeight());
+    while (low < high)
+    {
+        const int middle = (low + high + 1) / 2;
+        if (fits(middle))
+        {
+            low = middle;
+        }
+        else
+        {
+            high = middle - 1;
+        }
+    }
+    return low;
 }
 
 void QuintavoFrame::SetUpDisplays()

@@ -12,6 +12,7 @@ class wxButton;
 class wxLEDPanel;
 class wxLedBarGraph;
 class wxReadout;
+class wxBoxSizer;
 class wxSizer;
 class wxStatusBar;
 
@@ -34,6 +35,11 @@ private:
     void SetUpDisplays();
     void OnSize(wxSizeEvent& event);
     void FitLedsToWindow();
+    // The largest LED size at which the whole layout fits `client` with the
+    // panels side by side (wxHORIZONTAL) or one over the other (wxVERTICAL).
+    int LargestLedFitting(int orientation, const wxSize& client) const;
+    // The two captioned panels at LED size `led`, side by side or stacked.
+    wxSize PairSize(int orientation, int led) const;
     void KeepClientAtLeastFitted();
 
     void OnButtonStartClick(wxCommandEvent& event);
@@ -79,6 +85,12 @@ private:
     // The client size the layout was fitted to: the LED panels grow with
     // the space beyond it.
     wxSize m_fittedClientSize;
+    wxBoxSizer* m_panelPair = nullptr;
+    wxSizer* m_tunerBox = nullptr;
+    wxWindow* m_noteCaption = nullptr;
+    wxWindow* m_deviationCaption = nullptr;
+    wxSize m_contentMinSize;
+    int m_tunerBoxExtraWidth = 0;
     // Where the window was last while neither maximised nor minimised: saved
     // as its size, beside the maximised state.
     WindowGeometry::NormalRect m_normalRect;

@@ -165,9 +165,13 @@ void NormalRect::Update(const wxTopLevelWindow& window)
 
 void NormalRect::Maximised(const wxTopLevelWindow& window)
 {
-    // Window managers differ in the order of the new size and the new state;
-    // the size may have come first and been taken for a normal one.
-    if (m_rect == window.GetRect() && !m_before.IsEmpty())
+    // Window managers differ in the order of the new size and the new state:
+    // the maximised size may have come first and been taken for a normal one.
+    // It is known by covering (nearly) the whole work area.
+    const wxRect work = wxDisplay(&window).GetClientArea();
+    const bool coversWorkArea =
+        m_rect.width * 20 >= work.width * 19 && m_rect.height * 20 >= work.height * 19;
+    if (coversWorkArea && !m_before.IsEmpty())
     {
         m_rect = m_before;
     }

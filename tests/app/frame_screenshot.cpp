@@ -2,10 +2,11 @@
 // it, for the documentation. Usage: frame_screenshot <file.png>
 // Run it under the theme and in the language to be shown
 // (GTK_THEME=Adwaita:dark, LANGUAGE=de); it needs a
-// display (an Xvfb server will do) and no window manager: the picture shows
-// the client area only, menu bar included. It uses a settings directory of
-// its own, so the user's settings and window size are neither read nor
-// written.
+// display where nothing covers the window (a private Xvfb server with its
+// window manager, as scripts/display.sh starts them): the picture shows the
+// window as the desktop does, title bar included, at its first start. It
+// uses a settings directory of its own, so the user's settings and window
+// size are neither read nor written.
 #include "app/quintavo_frame.h"
 #include "app/translations.h"
 #include "support/temp_config_dir.h"

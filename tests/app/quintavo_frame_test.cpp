@@ -18,6 +18,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -428,6 +429,36 @@ void Resize(wxFrame* frame, const wxSize& clientSize)
     wxSizeEvent event(frame->GetSize(), frame->GetId());
     event.SetEventObject(frame);
     frame->ProcessWindowEvent(event);
+}
+
+// A large window is mostly note and deviation: on a tall one the panels go
+// one over the other, so they take the height as well as the width, always
+// whole inside the window and in their own shape.
+TEST(QuintavoFrame, LedPanelsTakeTheHeightOfALargeWindowToo)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    const auto panels = All<wxLEDPanel>(frame);
+    ASSERT_EQ(panels.size(), 2u);
+    const wxSize base = panels[0]->GetSize();
+    for (const wxSize client : {wxSize(1200, 800), wxSize(1280, 1000), wxSize(800, 1000)})
+    {
+        SCOPED_TRACE(wxString::Format("%dx%d", client.GetWidth(), client.GetHeight()));
+        Resize(frame, client);
+        double area = 0;
+        for (wxLEDPanel* panel : panels)
+        {
+            const wxRect rect = panel->GetRect();
+            const wxRect inFrame(frame->ScreenToClient(panel->GetScreenPosition()), rect.GetSize());
+            EXPECT_TRUE(wxRect(frame->GetClientSize()).Contains(inFrame));
+            EXPECT_EQ(rect.width * base.GetHeight(), rect.height * base.GetWidth());
+            area += static_cast<double>(rect.width) * rect.height;
+        }
+        EXPECT_GT(area, 0.35 * client.GetWidth() * client.GetHeight());
+        // Nothing else of the window is pushed out by them.
+        EXPECT_LE(frame->GetSizer()->GetMinSize().GetHeight(), frame->GetClientSize().GetHeight());
+    }
+    delete frame;
 }
 
 TEST(QuintavoFrame, LedPanelsGrowWithTheWindowButNeverShrinkBelowTheirSize)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/statbox.h>
 #include <wx/statusbr.h>
 #include <wx/translation.h>
@@ -57,6 +58,11 @@ void CheckLayout(QuintavoFrame& frame, const char* when)
         }
     };
     visit(&frame);
+    // And the window itself wholly on its screen.
+    const wxRect screen = wxDisplay(&frame).GetGeometry();
+    EXPECT_TRUE(screen.Contains(frame.GetRect()))
+        << frame.GetRect().x << "," << frame.GetRect().y << " " << frame.GetRect().width << "x"
+        << frame.GetRect().height;
     EXPECT_EQ(buttons, 2) << "Start and Stop";
 }
 

@@ -20,10 +20,10 @@ void SetStartupDefaults()
     AppSettings::Instance().Assign(NoFileDefaults());
 }
 
-// The client area: without a window manager there is no frame around it.
+// The dialog with the window manager's frame around it.
 bool Save(wxDialog& dialog, const std::string& path)
 {
-    const bool saved = SaveWindowPicture(dialog, dialog.GetClientSize(), path);
+    const bool saved = SaveWindowPicture(dialog, dialog.GetSize(), path);
     dialog.Hide();
     return saved;
 }

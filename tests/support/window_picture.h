@@ -5,8 +5,11 @@
 #include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+#include "support/event_loop.h"
 
 #include <cstdio>
 #include <string>
@@ -47,20 +50,35 @@ private:
     bool m_started = false;
 };
 
-// Shows `window`, lets the toolkit map and paint it, and saves the `size`
-// pixels from its top left corner on screen as a PNG at `path`. For the
-// documentation's pictures; needs a display without a window manager (an
-// Xvfb server will do), so that nothing covers or decorates the window.
+// Shows `window`, lets the window manager place and decorate it and the
+// toolkit paint it, and saves a PNG at `path` of the window as the desktop
+// shows it: a top-level window with its title bar and borders, any other
+// window the `size` pixels from its top left corner. Nothing may cover the
+// window (a private Xvfb server with its window manager will do).
 inline bool SaveWindowPicture(wxWindow& window, const wxSize& size, const std::string& path)
 {
-    window.Show();
-    window.Raise();
-    for (int i = 0; i < 20; ++i)
+    wxRect area(window.GetScreenPosition(), size);
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(&window))
     {
-        wxTheApp->Yield(true);
-        wxMilliSleep(25);
+        // In the screen's top left corner, so no part of it is off screen.
+        top->Move(0, 0);
+        WindowDriver::ShowAndSettle(*top);
+        top->Raise();
+        WindowDriver::RunLoop(1.0);
+        // The outer rectangle, decorations included, once they are known.
+        area = top->GetRect();
     }
-    const wxRect area(window.GetScreenPosition(), size);
+    else
+    {
+        window.Show();
+        window.Raise();
+        for (int i = 0; i < 20; ++i)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(25);
+        }
+        area = wxRect(window.GetScreenPosition(), size);
+    }
     wxBitmap picture(area.GetSize(), 24);
     {
         wxScreenDC screen;
