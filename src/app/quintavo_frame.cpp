@@ -43,6 +43,7 @@ struct FrameIds
     const wxWindowID deviationPanel = wxNewId();
     const wxWindowID levelBar = wxNewId();
     const wxWindowID levelText = wxNewId();
+    const wxWindowID frequencyText = wxNewId();
     const wxWindowID unitText = wxNewId();
     const wxWindowID startButton = wxNewId();
     const wxWindowID stopButton = wxNewId();
@@ -86,6 +87,14 @@ constexpr std::chrono::milliseconds kCloseWait(2000);
 wxString LevelText(double level)
 {
     return ShownFixed(level, 1);
+}
+
+// The measured fundamental to a hundredth of a hertz (about 0.04 cents at
+// A4), in the language's number format.
+wxString FrequencyText(double hz)
+{
+    // TRANSLATORS: a frequency; %s is the number in the language's format.
+    return wxString::Format(_("%s Hz"), ShownFixed(hz, 2));
 }
 } // namespace
 
@@ -161,13 +170,28 @@ wxSizer* QuintavoFrame::CreateControls()
                                       wxSize(35, 9), 0, wxDefaultPosition, wxNO_BORDER);
     m_noteCaption = noteCaption;
     m_deviationCaption = deviationCaption;
-    for (const auto& [caption, panel] : {std::pair<wxWindow*, wxWindow*>{noteCaption, m_notePanel},
-                                         {deviationCaption, m_deviationPanel}})
+    // The frequency under the note, as wide as any it can show, fixed, so a
+    // new reading never moves the panels.
+    m_frequencyText = new wxReadout(tunerBox->GetStaticBox(), ids.frequencyText, kIdleText,
+                                    FrequencyText(88888.88), "ID_FREQUENCY");
+    struct Column
+    {
+        wxWindow* caption;
+        wxWindow* panel;
+        wxWindow* below;
+    };
+    for (const Column& c : {Column{noteCaption, m_notePanel, m_frequencyText},
+                            Column{deviationCaption, m_deviationPanel, nullptr}})
     {
         auto* column = new wxBoxSizer(wxVERTICAL);
-        column->Add(caption, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
-        column->Add(panel, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
-        m_panelPair->Add(column, 0, wxALIGN_CENTER_VERTICAL);
+        column->Add(c.caption, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
+        column->Add(c.panel, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
+        if (c.below != nullptr)
+        {
+            column->Add(c.below, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
+        }
+        // Top-aligned, so the two panels stand level side by side.
+        m_panelPair->Add(column, 0, wxALIGN_TOP);
     }
     tunerBox->Add(m_panelPair, 0, wxALL | kCentred, kBorder);
     top->Add(tunerBox, 0, wxALL | wxEXPAND, kBorder);
@@ -207,7 +231,7 @@ wxSizer* QuintavoFrame::CreateControls()
     // Set on each text alone: the buttons keep the theme's own colours.
     for (wxWindow* caption : std::initializer_list<wxWindow*>{
              tunerBox->GetStaticBox(), noteCaption, deviationCaption, levelBox->GetStaticBox(),
-             m_levelText, unitText, controlBox->GetStaticBox()})
+             m_levelText, m_frequencyText, unitText, controlBox->GetStaticBox()})
     {
         caption->SetOwnForegroundColour(kCaptionColour);
     }
@@ -367,14 +391,17 @@ wxSize QuintavoFrame::PairSize(int orientation, int led) const
 {
     // A caption over its panel, each with the border the sizer gives it.
     const wxSize field = m_notePanel->GetFieldSize();
-    const auto column = [&](const wxWindow* caption)
+    const auto column = [&](const wxWindow* caption, const wxWindow* below)
     {
         const wxSize text = caption->GetBestSize();
-        return wxSize(std::max(text.GetWidth(), field.GetWidth() * led) + 2 * kBorder,
-                      text.GetHeight() + field.GetHeight() * led + 4 * kBorder);
+        const wxSize under =
+            below != nullptr ? below->GetBestSize() + wxSize(0, 2 * kBorder) : wxSize(0, 0);
+        return wxSize(std::max({text.GetWidth(), field.GetWidth() * led, under.GetWidth()}) +
+                          2 * kBorder,
+                      text.GetHeight() + field.GetHeight() * led + 4 * kBorder + under.GetHeight());
     };
-    const wxSize note = column(m_noteCaption);
-    const wxSize deviation = column(m_deviationCaption);
+    const wxSize note = column(m_noteCaption, m_frequencyText);
+    const wxSize deviation = column(m_deviationCaption, nullptr);
     if (orientation == wxHORIZONTAL)
     {
         return wxSize(note.GetWidth() + deviation.GetWidth(),
@@ -564,6 +591,7 @@ void QuintavoFrame::ShowIdle()
     m_deviationPanel->SetDisplayText(kIdleText, kCentred);
     m_notePanel->SetDisplayText(kIdleText, kCentred);
     m_levelText->SetLabel(kIdleText);
+    m_frequencyText->SetLabel(kIdleText);
     m_deviationBar->SetValue(0);
     m_levelBar->SetValue(-100);
 }
@@ -630,6 +658,8 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent& event)
 
     m_notePanel->SetDisplayText(PanelNoteText(reading.noteText), kCentred);
     m_deviationPanel->SetDisplayText(deviation, kCentred);
+    m_frequencyText->SetLabel(reading.frequencyHz > 0 ? FrequencyText(reading.frequencyHz)
+                                                      : wxString(kIdleText));
     m_deviationBar->SetValue(reading.deviationCents);
     // A result comes with the level of its moment; the thread sends no
     // separate level event along with it.

@@ -69,6 +69,7 @@ private:
 
     wxLedBarGraph* m_levelBar = nullptr;
     wxReadout* m_levelText = nullptr;
+    wxReadout* m_frequencyText = nullptr;
     wxLEDPanel* m_deviationPanel = nullptr;
     wxButton* m_stopButton = nullptr;
     wxButton* m_startButton = nullptr;

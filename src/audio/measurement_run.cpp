@@ -110,6 +110,7 @@ MeasurementRun::Reading MeasurementRun::GetReading() const
     {
         reading.noteText = m_shared->noteText;
         reading.deviationCents = m_shared->deviationCents;
+        reading.frequencyHz = m_shared->frequencyHz;
         reading.levelDb = m_shared->levelDb;
         reading.held = m_shared->held;
         m_shared->resultMutex.Unlock();

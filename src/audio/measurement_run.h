@@ -43,6 +43,7 @@ public:
     {
         std::string noteText;
         int deviationCents = 0;
+        double frequencyHz = 0.0;
         double levelDb = -100.0;
         bool held = false;
     };

@@ -201,6 +201,7 @@ void MeasuringLoop::ProcessFrame(const std::vector<double>& frame, const Tuner& 
     {
         m_shared->noteText = shown.noteText;
         m_shared->deviationCents = shown.deviationCents;
+        m_shared->frequencyHz = shown.frequencyHz;
         m_shared->held = shown.held;
         m_shared->resultMutex.Unlock();
     }

@@ -73,6 +73,8 @@ struct SharedMeasurement
     wxMutex resultMutex;
     std::string noteText;
     std::int32_t deviationCents = 0;
+    // The shown note's fundamental; 0 without a note.
+    double frequencyHz = 0.0;
     double levelDb = -100.0;
     // The shown note is the last one, held after the sound stopped.
     bool held = false;

@@ -32,6 +32,18 @@ int ReadingSmoother::MedianCents() const
     return static_cast<int>(std::lround((sorted[half - 1] + sorted[half]) / 2.0));
 }
 
+double ReadingSmoother::MedianFrequency() const
+{
+    if (m_frequencies.empty())
+    {
+        return 0.0;
+    }
+    std::vector<double> sorted(m_frequencies.begin(), m_frequencies.end());
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t half = sorted.size() / 2;
+    return sorted.size() % 2 == 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2.0;
+}
+
 ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSeconds)
 {
     const std::string& note = reading.noteText;
@@ -40,10 +52,12 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
         if (note != m_shownNote)
         {
             m_cents.clear();
+            m_frequencies.clear();
         }
         m_shownNote = note;
         m_pendingNote.clear();
         m_cents.push_back(reading.deviationCents);
+        m_frequencies.push_back(reading.frequency);
     }
     else if (note == m_pendingNote)
     {
@@ -52,6 +66,7 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
         m_shownNote = note;
         m_pendingNote.clear();
         m_cents.assign(1, reading.deviationCents);
+        m_frequencies.assign(1, reading.frequency);
     }
     else
     {
@@ -62,6 +77,7 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
     while (static_cast<int>(m_cents.size()) > m_readings)
     {
         m_cents.pop_front();
+        m_frequencies.pop_front();
     }
 
     ShownReading shown;
@@ -69,6 +85,7 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
     if (m_shownNote != kNoNoteText)
     {
         shown.deviationCents = MedianCents();
+        shown.frequencyHz = MedianFrequency();
         m_lastNote = shown;
         m_lastNoteTime = timeSeconds;
         m_haveLastNote = true;

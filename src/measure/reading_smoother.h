@@ -10,6 +10,9 @@ struct ShownReading
 {
     std::string noteText = "---";
     int deviationCents = 0;
+    // The fundamental behind it in Hz (the median over the same readings as
+    // the deviation); 0 without a note.
+    double frequencyHz = 0.0;
     // The last note is being held after the input fell silent (shown
     // dimmed).
     bool held = false;
@@ -37,12 +40,14 @@ public:
 
 private:
     int MedianCents() const;
+    double MedianFrequency() const;
 
     int m_readings;
     double m_holdSeconds;
     std::string m_shownNote = "---";
     std::string m_pendingNote;
     std::deque<int> m_cents;
+    std::deque<double> m_frequencies;
     ShownReading m_lastNote;
     double m_lastNoteTime = 0.0;
     bool m_haveLastNote = false;

@@ -138,6 +138,10 @@ protected:
     {
         return wxWindow::FindWindowByName("ID_STATICTEXT5", m_frame)->GetLabel();
     }
+    wxString Frequency() const
+    {
+        return wxWindow::FindWindowByName("ID_FREQUENCY", m_frame)->GetLabel();
+    }
     wxString Status(int field) const { return m_frame->GetStatusBar()->GetStatusText(field); }
 
     void ExpectIdleAfterStop()
@@ -145,6 +149,7 @@ protected:
         EXPECT_EQ(Note(), "---");
         EXPECT_EQ(Deviation(), "---");
         EXPECT_EQ(Level(), "---");
+        EXPECT_EQ(Frequency(), "---");
         EXPECT_EQ(m_bars[0]->GetValue(), 0.0);
         EXPECT_EQ(m_bars[1]->GetValue(), -100.0);
         EXPECT_EQ(Status(1), "Idle state.");
@@ -174,6 +179,13 @@ TEST_F(LiveMeasurementTest, ToneShowsItsNoteUntilStopReturnsToIdle)
     long cents = 99;
     EXPECT_TRUE(Deviation().ToLong(&cents));
     EXPECT_LE(std::abs(cents), 3);
+    // The frequency under the note, to a hundredth of a hertz.
+    double hz = 0;
+    const wxString frequency = Frequency();
+    ASSERT_TRUE(frequency.EndsWith(" Hz")) << frequency;
+    EXPECT_TRUE(frequency.BeforeLast(' ').ToCDouble(&hz)) << frequency;
+    EXPECT_NEAR(hz, 440.0, 1.0) << frequency;
+    EXPECT_EQ(frequency.AfterLast('.').BeforeFirst(' ').length(), 2u) << frequency;
 
     // Results keep coming while the tone plays (their rate is the live
     // benchmark's business, not a test's).

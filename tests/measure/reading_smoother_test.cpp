@@ -16,7 +16,9 @@ struct Step
     bool held;
 };
 
-// Feeds one reading every 0.1 s and checks what is shown after each.
+// Feeds one reading every 0.1 s and checks what is shown after each. A
+// reading's frequency is 1000 Hz plus its cents, so the shown frequency must
+// follow the shown deviation: the median of the same readings.
 void Feed(ReadingSmoother smoother, const std::vector<Step>& steps)
 {
     double t = 0.0;
@@ -26,11 +28,15 @@ void Feed(ReadingSmoother smoother, const std::vector<Step>& steps)
         FrameResult reading;
         reading.noteText = step.note;
         reading.deviationCents = step.cents;
+        reading.frequency = std::string(step.note) == "---" ? -1.0 : 1000.0 + step.cents;
         const ShownReading shown = smoother.Next(reading, t);
         t += 0.1;
         EXPECT_EQ(shown.noteText, step.shownNote) << "reading " << i;
         EXPECT_EQ(shown.deviationCents, step.shownCents) << "reading " << i;
         EXPECT_EQ(shown.held, step.held) << "reading " << i;
+        EXPECT_DOUBLE_EQ(shown.frequencyHz,
+                         std::string(step.shownNote) == "---" ? 0.0 : 1000.0 + step.shownCents)
+            << "reading " << i;
     }
 }
 
