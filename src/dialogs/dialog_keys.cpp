@@ -2,7 +2,11 @@
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <iterator>
 
 namespace
 {
@@ -20,6 +24,41 @@ bool HandlesReturnItself(const wxWindow* focus, const wxButton& confirm)
 bool IsPlainKey(const wxKeyEvent& event, int code)
 {
     return event.GetKeyCode() == code && event.GetModifiers() == wxMOD_NONE;
+}
+
+// The letter Alt takes to a label ("&Key Note:" gives 'K'), or 0.
+int AltLetter(const wxString& label)
+{
+    for (size_t i = 0; i + 1 < label.length(); ++i)
+    {
+        if (label[i] == '&')
+        {
+            if (label[i + 1] != '&')
+            {
+                return wxToupper(label[i + 1]);
+            }
+            ++i; // "&&" is an ampersand shown as it is
+        }
+    }
+    return 0;
+}
+
+// The control a label with the Alt letter `letter` names: the window created
+// right after the label. Null when there is none or it cannot take the focus.
+wxWindow* LabelledControl(const wxDialog& dialog, int letter)
+{
+    const wxWindowList& children = dialog.GetChildren();
+    for (auto it = children.begin(); it != children.end(); ++it)
+    {
+        const bool isLabel = dynamic_cast<wxStaticText*>(*it) || dynamic_cast<wxStaticBox*>(*it);
+        const auto next = std::next(it);
+        if (isLabel && next != children.end() && AltLetter((*it)->GetLabel()) == letter)
+        {
+            wxWindow* control = *next;
+            return control->IsShown() && control->IsEnabled() ? control : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 void Press(wxButton& button)
@@ -56,6 +95,18 @@ void Install(wxDialog& dialog, wxButton& confirm)
                     {
                         Press(confirm);
                         return;
+                    }
+                    // GTK finds a label's control by itself only when the
+                    // control is one of its own widgets; a drop-down that
+                    // wxWidgets draws is not. Labels are served here, all
+                    // alike; buttons keep GTK's own Alt keys.
+                    if (event.GetModifiers() == wxMOD_ALT)
+                    {
+                        if (wxWindow* control = LabelledControl(dialog, event.GetKeyCode()))
+                        {
+                            control->SetFocus();
+                            return;
+                        }
                     }
                     event.Skip();
                 });
