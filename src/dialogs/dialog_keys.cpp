@@ -44,7 +44,7 @@ int AltLetter(const wxString& label)
 }
 
 // The control a label with the Alt letter `letter` names: the window created
-// right after the label. Null when there is none or it cannot take the focus.
+// right after the label; null when no label has that letter.
 wxWindow* LabelledControl(const wxDialog& dialog, int letter)
 {
     const wxWindowList& children = dialog.GetChildren();
@@ -54,8 +54,7 @@ wxWindow* LabelledControl(const wxDialog& dialog, int letter)
         const auto next = std::next(it);
         if (isLabel && next != children.end() && AltLetter((*it)->GetLabel()) == letter)
         {
-            wxWindow* control = *next;
-            return control->IsShown() && control->IsEnabled() ? control : nullptr;
+            return *next;
         }
     }
     return nullptr;
@@ -99,12 +98,16 @@ void Install(wxDialog& dialog, wxButton& confirm)
                     // GTK finds a label's control by itself only when the
                     // control is one of its own widgets; a drop-down that
                     // wxWidgets draws is not. Labels are served here, all
-                    // alike; buttons keep GTK's own Alt keys.
+                    // alike (a disabled control keeps the focus where it
+                    // is); buttons keep GTK's own Alt keys.
                     if (event.GetModifiers() == wxMOD_ALT)
                     {
                         if (wxWindow* control = LabelledControl(dialog, event.GetKeyCode()))
                         {
-                            control->SetFocus();
+                            if (control->IsShown() && control->IsEnabled())
+                            {
+                                control->SetFocus();
+                            }
                             return;
                         }
                     }

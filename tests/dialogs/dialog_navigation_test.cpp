@@ -16,6 +16,7 @@
 #include <wx/checkbox.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/translation.h>
 #include <wx/uiaction.h>
 
@@ -23,9 +24,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,6 +226,33 @@ TEST_F(DialogKeyboardTest, TabAndShiftTabVisitEveryControlOnceInOrder)
             }
         }
     }
+}
+
+// While the device list is on its way the device box is disabled: its key
+// does nothing (rather than reach the box below it), and reaches the box
+// once the list is there.
+TEST_F(DialogKeyboardTest, TheDeviceBoxKeyWaitsForTheList)
+{
+    std::promise<std::optional<std::vector<std::string>>> listing;
+    AudioSettings dialog(nullptr, listing.get_future().share());
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    wxWindow* device = dialog.FindWindow("ID_AUDIO_DEVICE");
+    auto* hold = dynamic_cast<wxTextCtrl*>(dialog.FindWindow("ID_AUDIO_HOLD"));
+    ASSERT_FALSE(device->IsEnabled());
+    ASSERT_TRUE(FocusOn(dialog, *hold));
+    hold->ChangeValue(wxEmptyString);
+
+    // A letter typed after the key lands where the key left the focus.
+    wxUIActionSimulator().Char('i', wxMOD_ALT);
+    wxUIActionSimulator().Char('7');
+    ASSERT_TRUE(RunLoop(10.0, [&] { return !hold->IsEmpty() || m_focus.Control(dialog) != hold; }));
+    EXPECT_EQ(hold->GetValue(), "7");
+    EXPECT_EQ(Name(m_focus.Control(dialog)), "ID_AUDIO_HOLD");
+
+    listing.set_value(std::vector<std::string>{"pulse"});
+    ASSERT_TRUE(RunLoop(10.0, [&] { return device->IsEnabled(); }));
+    wxUIActionSimulator().Char('i', wxMOD_ALT);
+    EXPECT_TRUE(RunLoop(10.0, [&] { return m_focus.Control(dialog) == device; }));
 }
 
 // The Alt keys in English and with the catalogues the build compiled: the
