@@ -1,6 +1,7 @@
 #include "dialogs/dialog_keys.h"
 
 #include <wx/button.h>
+#include <wx/combo.h>
 #include <wx/dialog.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -24,6 +25,22 @@ bool HandlesReturnItself(const wxWindow* focus, const wxButton& confirm)
 bool IsPlainKey(const wxKeyEvent& event, int code)
 {
     return event.GetKeyCode() == code && event.GetModifiers() == wxMOD_NONE;
+}
+
+// A drop-down that wxWidgets draws shows its list in a window of the
+// dialog's own; while the list is open, Return and Escape are the list's
+// (pick an item, close the list).
+bool ListOpen(const wxDialog& dialog)
+{
+    for (const wxWindow* child : dialog.GetChildren())
+    {
+        const auto* box = dynamic_cast<const wxComboCtrl*>(child);
+        if (box && box->IsPopupShown())
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The letter Alt takes to a label ("&Key Note:" gives 'K'), or 0.
@@ -82,6 +99,11 @@ void Install(wxDialog& dialog, wxButton& confirm)
     dialog.Bind(wxEVT_CHAR_HOOK,
                 [&dialog, &confirm](wxKeyEvent& event)
                 {
+                    if (ListOpen(dialog))
+                    {
+                        event.Skip();
+                        return;
+                    }
                     if (IsPlainKey(event, WXK_ESCAPE))
                     {
                         dialog.Close();

@@ -1,7 +1,7 @@
 // The dialogs as a keyboard user meets them: Tab visits every control once,
 // in the order the dialog shows them, and each label's Alt key puts the
-// focus on the control it names. Real key presses on the display, under a
-// window manager, in each language the program ships.
+// focus on the control it names (in each language the program ships). Real
+// key presses on the display, under a window manager.
 #include "core/app_settings.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/algorithm_settings.h"
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/anybutton.h>
 #include <wx/checkbox.h>
+#include <wx/odcombo.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -255,12 +256,45 @@ TEST_F(DialogKeyboardTest, TheDeviceBoxKeyWaitsForTheList)
     EXPECT_TRUE(RunLoop(10.0, [&] { return m_focus.Control(dialog) == device; }));
 }
 
+// The key-note box's list opens from the keyboard; while it is open, Return
+// picks the highlighted note and Escape closes the list, neither the dialog.
+TEST_F(DialogKeyboardTest, KeyNoteListKeepsReturnAndEscapeToItself)
+{
+    const struct
+    {
+        int key;
+        const char* shown;
+    } cases[] = {{WXK_RETURN, "A#"}, {WXK_ESCAPE, "A"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        TunerSettings dialog(nullptr);
+        ASSERT_NO_FATAL_FAILURE(Show(dialog));
+        auto* keyNote = dynamic_cast<wxOwnerDrawnComboBox*>(dialog.FindWindow("ID_COMBOBOX2"));
+        ASSERT_TRUE(FocusOn(dialog, *keyNote));
+
+        wxUIActionSimulator().Char(WXK_DOWN, wxMOD_ALT);
+        ASSERT_TRUE(RunLoop(10.0, [&] { return keyNote->IsPopupShown(); }));
+        wxUIActionSimulator().Char(WXK_DOWN);
+        wxUIActionSimulator().Char(c.key);
+        ASSERT_TRUE(RunLoop(10.0, [&] { return !keyNote->IsPopupShown() || !dialog.IsShown(); }));
+        EXPECT_TRUE(dialog.IsShown());
+        EXPECT_EQ(keyNote->GetValue(), c.shown);
+        EXPECT_EQ(AppSettings::Instance().KeyNote, "A");
+    }
+}
+
 // The Alt keys in English and with the catalogues the build compiled: the
 // translations choose their own letters.
 class DialogAltKeyTest : public DialogKeyboardTest,
                          public ::testing::WithParamInterface<const char*>
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(QUINTAVO_TEST_LOCALE_DIR);
+    }
+
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DialogKeyboardTest::SetUp());
@@ -268,12 +302,6 @@ protected:
         {
             return;
         }
-        static const bool lookupAdded = []
-        {
-            wxFileTranslationsLoader::AddCatalogLookupPathPrefix(QUINTAVO_TEST_LOCALE_DIR);
-            return true;
-        }();
-        (void)lookupAdded;
         auto* translations = new wxTranslations;
         wxTranslations::Set(translations);
         translations->SetLanguage(GetParam());
