@@ -181,7 +181,7 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 
     grid->AddStretchSpacer(1);
     m_buttonWebsite =
-        new wxButton(this, ID_BUTTON_WEBSITE, _("Launch Website..."), wxDefaultPosition,
+        new wxButton(this, ID_BUTTON_WEBSITE, _("Launch &Website..."), wxDefaultPosition,
                      wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON_WEBSITE");
     grid->Add(m_buttonWebsite, 1, wxALL | wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL, 5);
 
@@ -191,7 +191,7 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     infoBox->Add(m_textCopyright, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
     mainSizer->Add(infoBox, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
-    auto* licenseBox = new wxStaticBoxSizer(wxVERTICAL, this, _("License"));
+    auto* licenseBox = new wxStaticBoxSizer(wxVERTICAL, this, _("&License"));
     m_textLicense =
         new wxTextCtrl(this, ID_TEXTCTRL1, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                        wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "ID_TEXTCTRL1");
@@ -205,7 +205,7 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     mainSizer->Add(licenseBox, 1, wxALL | wxEXPAND, 5);
 
     auto* closeSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_buttonClose = new wxButton(this, ID_BUTTON_Close, _("Close"), wxDefaultPosition,
+    m_buttonClose = new wxButton(this, ID_BUTTON_Close, _("&Close"), wxDefaultPosition,
                                  wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON_Close");
     closeSizer->Add(m_buttonClose, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     mainSizer->Add(closeSizer, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);

@@ -10,7 +10,7 @@
 #include "dialogs/dialog_keys.h"
 
 #include <wx/button.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -87,12 +87,13 @@ void Store(const AlgorithmValues& values)
     AppSettings::Instance().AssignAlgorithm(values);
 }
 
-wxComboBox* NewReadOnlyBox(wxWindow* parent, long id, const char* name,
-                           const std::vector<std::string>& items, int selection)
+// A drop-down to pick from, one Tab stop (the toolkit's read-only combo box
+// would be two: its text and its arrow button).
+wxChoice* NewReadOnlyBox(wxWindow* parent, long id, const char* name,
+                         const std::vector<std::string>& items, int selection)
 {
-    auto* box = new wxComboBox(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                               DialogChoices::TranslatedItems(items), wxCB_READONLY,
-                               wxDefaultValidator, name);
+    auto* box = new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize,
+                             DialogChoices::TranslatedItems(items), 0, wxDefaultValidator, name);
     box->SetSelection(selection);
     return box;
 }
@@ -118,8 +119,10 @@ AlgorithmSettings::AlgorithmSettings(wxWindow* parent, wxWindowID id, const wxPo
 
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
 
+    // Each label is created right before the control it names: Tab follows
+    // the creation order, and a label's Alt key goes to the next control.
     auto* algorithmBox = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Algorithm"));
-    m_labelAlgorithm = NewLabel(this, ID_STATICTEXT4, "ID_STATICTEXT4", _("Selection:"));
+    m_labelAlgorithm = NewLabel(this, ID_STATICTEXT4, "ID_STATICTEXT4", _("&Selection:"));
     algorithmBox->Add(m_labelAlgorithm, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     m_comboAlgorithm = NewReadOnlyBox(this, ID_COMBOBOX3, "ID_COMBOBOX3", AlgorithmItems(), 0);
     algorithmBox->Add(m_comboAlgorithm, 1, wxALL | wxEXPAND, 5);
@@ -134,49 +137,51 @@ AlgorithmSettings::AlgorithmSettings(wxWindow* parent, wxWindowID id, const wxPo
     };
 
     m_labelSampling =
-        NewLabel(this, ID_STATICTEXT7, "ID_STATICTEXT7", _("Sampling Frequency [Hz]:"));
+        NewLabel(this, ID_STATICTEXT7, "ID_STATICTEXT7", _("Sampling &Frequency [Hz]:"));
     m_comboSampling = NewReadOnlyBox(this, ID_COMBOBOX2, "ID_COMBOBOX2", m_samplingItems,
                                      kCreatedSamplingSelection);
     addRow(m_labelSampling, m_comboSampling);
 
     m_labelFrameLength =
-        NewLabel(this, ID_STATICTEXT8, "ID_STATICTEXT8", _("Audio Frame Length [Samples]:"));
+        NewLabel(this, ID_STATICTEXT8, "ID_STATICTEXT8", _("Audio Frame &Length [Samples]:"));
     m_comboFrameLength = NewReadOnlyBox(this, ID_COMBOBOX4, "ID_COMBOBOX4", m_frameLengthItems,
                                         kCreatedFrameLengthSelection);
     addRow(m_labelFrameLength, m_comboFrameLength);
 
-    m_labelWindow = NewLabel(this, ID_STATICTEXT1, "ID_STATICTEXT1", _("Window Function:"));
+    m_labelWindow = NewLabel(this, ID_STATICTEXT1, "ID_STATICTEXT1", _("&Window Function:"));
     m_comboWindow = NewReadOnlyBox(this, ID_COMBOBOX1, "ID_COMBOBOX1", WindowItems(), 0);
     addRow(m_labelWindow, m_comboWindow);
 
     m_labelThresholdFactor = NewLabel(this, ID_STATICTEXT2, "ID_STATICTEXT2",
-                                      _("Peak Detection Threshold Factor:\n0 <= factor < 1"));
+                                      _("&Peak Detection Threshold Factor:\n0 <= factor < 1"));
     m_textThresholdFactor = NewTextField(this, ID_TEXTCTRL1, "ID_TEXTCTRL1", "0.05");
     addRow(m_labelThresholdFactor, m_textThresholdFactor);
 
     m_labelMinFrequency =
-        NewLabel(this, ID_STATICTEXT3, "ID_STATICTEXT3", _("Peak Det. Min Frequency [Hz]:"));
+        NewLabel(this, ID_STATICTEXT3, "ID_STATICTEXT3", _("Peak Det. M&in Frequency [Hz]:"));
     m_textMinFrequency = NewTextField(this, ID_TEXTCTRL3, "ID_TEXTCTRL3", "55");
     addRow(m_labelMinFrequency, m_textMinFrequency);
 
     m_labelMaxFrequency =
-        NewLabel(this, ID_STATICTEXT5, "ID_STATICTEXT5", _("Peak Det. Max Frequency [Hz]:"));
+        NewLabel(this, ID_STATICTEXT5, "ID_STATICTEXT5", _("Peak Det. Ma&x Frequency [Hz]:"));
     m_textMaxFrequency = NewTextField(this, ID_TEXTCTRL4, "ID_TEXTCTRL4", "880");
     addRow(m_labelMaxFrequency, m_textMaxFrequency);
 
     m_labelCutoff = NewLabel(this, ID_STATICTEXT6, "ID_STATICTEXT6",
-                             _("Low Pass Filter Cutoff Frequency [Hz]:"));
+                             _("Low Pass Filter &Cutoff Frequency [Hz]:"));
     m_textCutoff = NewTextField(this, ID_TEXTCTRL2, "ID_TEXTCTRL2", "500");
     addRow(m_labelCutoff, m_textCutoff);
 
     m_labelLevelThreshold =
-        NewLabel(this, ID_STATICTEXT9, "ID_STATICTEXT9", _("Acquisition Threshold [dB]:"));
+        NewLabel(this, ID_STATICTEXT9, "ID_STATICTEXT9", _("Acquisition &Threshold [dB]:"));
     m_textLevelThreshold = NewTextField(this, ID_TEXTCTRL7, "ID_TEXTCTRL7", "-60.0");
     addRow(m_labelLevelThreshold, m_textLevelThreshold);
 
+    // The button has an Alt key of its own; one on the label would only
+    // press the same button.
     m_labelApply = NewLabel(this, ID_STATICTEXT10, "ID_STATICTEXT10",
                             _("Load Algorithm specific\ndefault parameter settings:"));
-    m_buttonApply = new wxButton(this, ID_BUTTON3, _("Apply"), wxDefaultPosition, wxDefaultSize, 0,
+    m_buttonApply = new wxButton(this, ID_BUTTON3, _("&Apply"), wxDefaultPosition, wxDefaultSize, 0,
                                  wxDefaultValidator, "ID_BUTTON3");
     addRow(m_labelApply, m_buttonApply);
 
@@ -184,11 +189,11 @@ AlgorithmSettings::AlgorithmSettings(wxWindow* parent, wxWindowID id, const wxPo
     mainSizer->Add(parameterBox, 0, wxALL | wxEXPAND, 5);
 
     auto* buttonSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_buttonOk = new wxButton(this, ID_BUTTON1, _("Ok"), wxDefaultPosition, wxDefaultSize, 0,
+    m_buttonOk = new wxButton(this, ID_BUTTON1, _("&Ok"), wxDefaultPosition, wxDefaultSize, 0,
                               wxDefaultValidator, "ID_BUTTON1");
     buttonSizer->Add(m_buttonOk, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     buttonSizer->AddStretchSpacer(1);
-    m_buttonDefaults = new wxButton(this, ID_BUTTON2, _("Default Settings"), wxDefaultPosition,
+    m_buttonDefaults = new wxButton(this, ID_BUTTON2, _("&Default Settings"), wxDefaultPosition,
                                     wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON2");
     buttonSizer->Add(m_buttonDefaults, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     mainSizer->Add(buttonSizer, 0, wxALL | wxEXPAND, 5);

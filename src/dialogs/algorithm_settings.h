@@ -6,7 +6,7 @@
 #include <vector>
 
 class wxButton;
-class wxComboBox;
+class wxChoice;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -66,13 +66,13 @@ private:
     std::vector<std::string> m_frameLengthItems;
 
     wxStaticText* m_labelAlgorithm = nullptr;
-    wxComboBox* m_comboAlgorithm = nullptr;
+    wxChoice* m_comboAlgorithm = nullptr;
     wxStaticText* m_labelSampling = nullptr;
-    wxComboBox* m_comboSampling = nullptr;
+    wxChoice* m_comboSampling = nullptr;
     wxStaticText* m_labelFrameLength = nullptr;
-    wxComboBox* m_comboFrameLength = nullptr;
+    wxChoice* m_comboFrameLength = nullptr;
     wxStaticText* m_labelWindow = nullptr;
-    wxComboBox* m_comboWindow = nullptr;
+    wxChoice* m_comboWindow = nullptr;
     wxStaticText* m_labelThresholdFactor = nullptr;
     wxTextCtrl* m_textThresholdFactor = nullptr;
     wxStaticText* m_labelMinFrequency = nullptr;

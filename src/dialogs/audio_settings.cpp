@@ -9,7 +9,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -39,15 +39,16 @@ bool Ready(const DeviceListing& listing)
            listing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-wxComboBox* NewReadOnlyBox(wxWindow* parent, const char* name, const wxArrayString& items)
+// A drop-down to pick from, one Tab stop (the toolkit's read-only combo box
+// would be two: its text and its arrow button).
+wxChoice* NewReadOnlyBox(wxWindow* parent, const char* name, const wxArrayString& items)
 {
-    return new wxComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, items,
-                          wxCB_READONLY, wxDefaultValidator, name);
+    return new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, items, 0,
+                        wxDefaultValidator, name);
 }
 
 // Selects the item whose value is `value`, or the first.
-template <typename T>
-void SelectValue(wxComboBox& box, const std::vector<T>& values, const T& value)
+template <typename T> void SelectValue(wxChoice& box, const std::vector<T>& values, const T& value)
 {
     const auto found = std::find(values.begin(), values.end(), value);
     box.SetSelection(found == values.end() ? 0 : static_cast<int>(found - values.begin()));
@@ -57,7 +58,7 @@ void SelectValue(wxComboBox& box, const std::vector<T>& values, const T& value)
 // of its own, after the last item that `comesBefore` it, so that the dialog
 // shows it and Ok keeps it.
 template <typename T, typename Before>
-void OfferStoredValue(wxComboBox& box, std::vector<T>& values, const T& value, bool usable,
+void OfferStoredValue(wxChoice& box, std::vector<T>& values, const T& value, bool usable,
                       const wxString& label, Before comesBefore)
 {
     if (!usable || std::find(values.begin(), values.end(), value) != values.end())
@@ -95,7 +96,7 @@ wxString SmoothingLabel(int readings)
     return readings <= 1 ? _("Off") : wxString::Format(_("Median of %d readings"), readings);
 }
 
-template <typename T> T SelectedValue(const wxComboBox& box, const std::vector<T>& values)
+template <typename T> T SelectedValue(const wxChoice& box, const std::vector<T>& values)
 {
     const int selection = box.GetSelection();
     return selection >= 0 && static_cast<std::size_t>(selection) < values.size()
@@ -132,35 +133,37 @@ AudioSettings::AudioSettings(wxWindow* parent, DeviceListing devices)
         smoothingItems.Add(SmoothingLabel(readings));
     }
 
+    // Each label is created right before the control it names: Tab follows
+    // the creation order, and a label's Alt key goes to the next control.
     auto* grid = new wxFlexGridSizer(2, kBorder, kBorder);
     const auto label = [this, grid](const wxString& text) {
         grid->Add(new wxStaticText(this, wxID_ANY, text), 0,
                   wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
     };
-    label(_("Input device:"));
+    label(_("&Input device:"));
     m_comboDevice = NewReadOnlyBox(this, "ID_AUDIO_DEVICE", wxArrayString());
     grid->Add(m_comboDevice, 1, wxEXPAND);
-    label(_("Update rate:"));
+    label(_("&Update rate:"));
     m_comboHop = NewReadOnlyBox(this, "ID_AUDIO_HOP", hopItems);
     grid->Add(m_comboHop, 1, wxEXPAND);
-    label(_("Smoothing:"));
+    label(_("&Smoothing:"));
     m_comboSmoothing = NewReadOnlyBox(this, "ID_AUDIO_SMOOTHING", smoothingItems);
     grid->Add(m_comboSmoothing, 1, wxEXPAND);
-    label(_("Hold after silence [s]:"));
+    label(_("&Hold after silence [s]:"));
     m_textHold = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, "ID_AUDIO_HOLD");
     grid->Add(m_textHold, 1, wxEXPAND);
     grid->AddSpacer(0);
     m_checkLowPower =
-        new wxCheckBox(this, wxID_ANY, _("Low power (larger audio blocks)"), wxDefaultPosition,
+        new wxCheckBox(this, wxID_ANY, _("&Low power (larger audio blocks)"), wxDefaultPosition,
                        wxDefaultSize, 0, wxDefaultValidator, "ID_AUDIO_LOWPOWER");
     grid->Add(m_checkLowPower, 0, wxALIGN_CENTER_VERTICAL);
     grid->AddGrowableCol(1);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_ANY, _("Ok"), wxDefaultPosition, wxDefaultSize, 0,
+    auto* ok = new wxButton(this, wxID_ANY, _("&Ok"), wxDefaultPosition, wxDefaultSize, 0,
                             wxDefaultValidator, "ID_AUDIO_OK");
-    auto* defaults = new wxButton(this, wxID_ANY, _("Default Settings"), wxDefaultPosition,
+    auto* defaults = new wxButton(this, wxID_ANY, _("&Default Settings"), wxDefaultPosition,
                                   wxDefaultSize, 0, wxDefaultValidator, "ID_AUDIO_DEFAULTS");
     buttons->Add(ok, 1, wxALL, kBorder);
     buttons->Add(defaults, 1, wxALL, kBorder);

@@ -9,7 +9,7 @@
 #include <vector>
 
 class wxCheckBox;
-class wxComboBox;
+class wxChoice;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -62,10 +62,10 @@ private:
     // The device box offers devices (rather than waiting for the list).
     bool m_devicesOffered = false;
 
-    wxComboBox* m_comboDevice = nullptr;
+    wxChoice* m_comboDevice = nullptr;
     wxStaticText* m_listingNote = nullptr;
-    wxComboBox* m_comboHop = nullptr;
-    wxComboBox* m_comboSmoothing = nullptr;
+    wxChoice* m_comboHop = nullptr;
+    wxChoice* m_comboSmoothing = nullptr;
     wxTextCtrl* m_textHold = nullptr;
     wxCheckBox* m_checkLowPower = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "core/number_text.h"
 #include "core/shown_number.h"
 
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -39,7 +39,7 @@ wxArrayString TranslatedItems(const std::vector<std::string>& canonical)
     return items;
 }
 
-void SelectNoCase(wxComboBox& box, const std::vector<std::string>& canonical,
+void SelectNoCase(wxChoice& box, const std::vector<std::string>& canonical,
                   const std::string& value)
 {
     const wxString wanted = ToWx(value);
@@ -53,8 +53,8 @@ void SelectNoCase(wxComboBox& box, const std::vector<std::string>& canonical,
     }
 }
 
-void SelectOrAddNumber(wxComboBox& box, std::vector<std::string>& canonical,
-                       const std::string& text, bool add)
+void SelectOrAddNumber(wxChoice& box, std::vector<std::string>& canonical, const std::string& text,
+                       bool add)
 {
     const auto found = std::find(canonical.begin(), canonical.end(), text);
     if (found != canonical.end())
@@ -81,13 +81,13 @@ double FieldNumber(const wxString& shown, double stored)
     return shown == ShownNumber(stored) ? stored : ParseTypedNumber(shown);
 }
 
-std::string SelectedItem(const wxComboBox& box, const std::vector<std::string>& canonical)
+std::string SelectedItem(const wxChoice& box, const std::vector<std::string>& canonical)
 {
     const int selection = box.GetSelection();
     if (selection >= 0 && static_cast<std::size_t>(selection) < canonical.size())
     {
         return canonical[static_cast<std::size_t>(selection)];
     }
-    return ToStd(box.GetValue());
+    return ToStd(box.GetStringSelection());
 }
 } // namespace DialogChoices

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class wxComboBox;
+class wxChoice;
 
 // Helpers shared by the settings dialogs for moving values between the
 // settings record (narrow strings) and the controls (wxString).
@@ -25,7 +25,7 @@ wxArrayString TranslatedItems(const std::vector<std::string>& canonical);
 
 // Selects the item whose canonical text equals `value` regardless of case;
 // leaves the current selection alone when no item matches.
-void SelectNoCase(wxComboBox& box, const std::vector<std::string>& canonical,
+void SelectNoCase(wxChoice& box, const std::vector<std::string>& canonical,
                   const std::string& value);
 
 // For a drop-down of numbers in ascending order: selects the item that reads
@@ -33,15 +33,15 @@ void SelectNoCase(wxComboBox& box, const std::vector<std::string>& canonical,
 // offered), `text` first becomes an item of its own where its number belongs,
 // so that a stored value shows as it is and Ok keeps it. Otherwise the
 // current selection stays.
-void SelectOrAddNumber(wxComboBox& box, std::vector<std::string>& canonical,
-                       const std::string& text, bool add);
+void SelectOrAddNumber(wxChoice& box, std::vector<std::string>& canonical, const std::string& text,
+                       bool add);
 
 // The number a text field stands for: the stored value itself while the
 // field still shows it as UpdateControls put it (shown rounded to six
 // digits), otherwise the typed text read as a number.
 double FieldNumber(const wxString& shown, double stored);
 
-// The canonical text of the selected item, or the shown text when nothing is
+// The canonical text of the selected item, or an empty text when nothing is
 // selected.
-std::string SelectedItem(const wxComboBox& box, const std::vector<std::string>& canonical);
+std::string SelectedItem(const wxChoice& box, const std::vector<std::string>& canonical);
 } // namespace DialogChoices

@@ -1,8 +1,13 @@
 #include "dialogs/dialog_keys.h"
 
 #include <wx/button.h>
+#include <wx/combo.h>
 #include <wx/dialog.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <iterator>
 
 namespace
 {
@@ -20,6 +25,56 @@ bool HandlesReturnItself(const wxWindow* focus, const wxButton& confirm)
 bool IsPlainKey(const wxKeyEvent& event, int code)
 {
     return event.GetKeyCode() == code && event.GetModifiers() == wxMOD_NONE;
+}
+
+// A drop-down that wxWidgets draws shows its list in a window of the
+// dialog's own; while the list is open, Return and Escape are the list's
+// (pick an item, close the list).
+bool ListOpen(const wxDialog& dialog)
+{
+    for (const wxWindow* child : dialog.GetChildren())
+    {
+        const auto* box = dynamic_cast<const wxComboCtrl*>(child);
+        if (box && box->IsPopupShown())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The letter Alt takes to a label ("&Key Note:" gives 'K'), or 0.
+int AltLetter(const wxString& label)
+{
+    for (size_t i = 0; i + 1 < label.length(); ++i)
+    {
+        if (label[i] == '&')
+        {
+            if (label[i + 1] != '&')
+            {
+                return wxToupper(label[i + 1]);
+            }
+            ++i; // "&&" is an ampersand shown as it is
+        }
+    }
+    return 0;
+}
+
+// The control a label with the Alt letter `letter` names: the window created
+// right after the label; null when no label has that letter.
+wxWindow* LabelledControl(const wxDialog& dialog, int letter)
+{
+    const wxWindowList& children = dialog.GetChildren();
+    for (auto it = children.begin(); it != children.end(); ++it)
+    {
+        const bool isLabel = dynamic_cast<wxStaticText*>(*it) || dynamic_cast<wxStaticBox*>(*it);
+        const auto next = std::next(it);
+        if (isLabel && next != children.end() && AltLetter((*it)->GetLabel()) == letter)
+        {
+            return *next;
+        }
+    }
+    return nullptr;
 }
 
 void Press(wxButton& button)
@@ -44,6 +99,11 @@ void Install(wxDialog& dialog, wxButton& confirm)
     dialog.Bind(wxEVT_CHAR_HOOK,
                 [&dialog, &confirm](wxKeyEvent& event)
                 {
+                    if (ListOpen(dialog))
+                    {
+                        event.Skip();
+                        return;
+                    }
                     if (IsPlainKey(event, WXK_ESCAPE))
                     {
                         dialog.Close();
@@ -56,6 +116,22 @@ void Install(wxDialog& dialog, wxButton& confirm)
                     {
                         Press(confirm);
                         return;
+                    }
+                    // GTK finds a label's control by itself only when the
+                    // control is one of its own widgets; a drop-down that
+                    // wxWidgets draws is not. Labels are served here, all
+                    // alike (a disabled control keeps the focus where it
+                    // is); buttons keep GTK's own Alt keys.
+                    if (event.GetModifiers() == wxMOD_ALT)
+                    {
+                        if (wxWindow* control = LabelledControl(dialog, event.GetKeyCode()))
+                        {
+                            if (control->IsShown() && control->IsEnabled())
+                            {
+                                control->SetFocus();
+                            }
+                            return;
+                        }
                     }
                     event.Skip();
                 });

@@ -8,8 +8,9 @@
 #include "tuning/tuning_names.h"
 
 #include <wx/button.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/intl.h>
+#include <wx/odcombo.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -82,9 +83,11 @@ TunerSettings::TunerSettings(wxWindow* parent, wxWindowID id, const wxPoint& pos
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
     auto* boxSizer = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Tuner Settings"));
     auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
+    // Each label is created right before the control it names: Tab follows
+    // the creation order, and a label's Alt key goes to the next control.
 
     m_labelBasis =
-        new wxStaticText(this, ID_STATICTEXT1, _("Tuning Basis A4 [Hz]:"), wxDefaultPosition,
+        new wxStaticText(this, ID_STATICTEXT1, _("&Tuning Basis A4 [Hz]:"), wxDefaultPosition,
                          wxDefaultSize, wxALIGN_RIGHT, "ID_STATICTEXT1");
     grid->Add(m_labelBasis, 1, wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 5);
     m_textBasis = new wxTextCtrl(this, ID_TEXTCTRL1, "440.0", wxDefaultPosition, wxDefaultSize, 0,
@@ -94,39 +97,43 @@ TunerSettings::TunerSettings(wxWindow* parent, wxWindowID id, const wxPoint& pos
     // The label was laid out for a 103 x 13 pixel box. Themes with larger
     // fonts need more than that, so the box only grows from there and the
     // text is never clipped.
-    m_labelSystem = new wxStaticText(this, ID_STATICTEXT2, _("Tuning System:"), wxDefaultPosition,
+    m_labelSystem = new wxStaticText(this, ID_STATICTEXT2, _("Tuning &System:"), wxDefaultPosition,
                                      wxDefaultSize, wxALIGN_RIGHT, "ID_STATICTEXT2");
     const wxSize designed = FromDIP(wxSize(103, 13));
     const wxSize needed = m_labelSystem->GetBestSize();
     m_labelSystem->SetMinSize(
         wxSize(std::max(designed.x, needed.x), std::max(designed.y, needed.y)));
     grid->Add(m_labelSystem, 1, wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 5);
-    m_comboSystem =
-        new wxComboBox(this, ID_COMBOBOX1, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                       DialogChoices::TranslatedItems(TuningSystemItems()), wxCB_READONLY,
-                       wxDefaultValidator, "ID_COMBOBOX1");
+    m_comboSystem = new wxChoice(this, ID_COMBOBOX1, wxDefaultPosition, wxDefaultSize,
+                                 DialogChoices::TranslatedItems(TuningSystemItems()), 0,
+                                 wxDefaultValidator, "ID_COMBOBOX1");
     m_comboSystem->SetSelection(0);
     grid->Add(m_comboSystem, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
 
-    m_labelKeyNote = new wxStaticText(this, ID_STATICTEXT3, _("Key Note:"), wxDefaultPosition,
+    m_labelKeyNote = new wxStaticText(this, ID_STATICTEXT3, _("&Key Note:"), wxDefaultPosition,
                                       wxDefaultSize, 0, "ID_STATICTEXT3");
     grid->Add(m_labelKeyNote, 1, wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 5);
-    // Editable: any typed text is stored as it is.
-    m_comboKeyNote = new wxComboBox(this, ID_COMBOBOX2, wxEmptyString, wxDefaultPosition,
-                                    wxDefaultSize, DialogChoices::TranslatedItems(KeyNoteItems()),
-                                    0, wxDefaultValidator, "ID_COMBOBOX2");
+    // Editable: any typed text is stored as it is. The toolkit's own
+    // editable drop-down is two Tab stops (the text and its arrow button);
+    // this one draws its arrow itself and is one, like every other control.
+    // The list opens with Alt+Down or F4.
+    m_comboKeyNote = new wxOwnerDrawnComboBox(
+        this, ID_COMBOBOX2, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+        DialogChoices::TranslatedItems(KeyNoteItems()), 0, wxDefaultValidator, "ID_COMBOBOX2");
     m_comboKeyNote->SetSelection(0);
-    grid->Add(m_comboKeyNote, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    // Its own best width is that of the shortest note names, too narrow to
+    // type in; it takes the width of the tuning system's box above it.
+    grid->Add(m_comboKeyNote, 1, wxALL | wxEXPAND, 5);
 
     boxSizer->Add(grid, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     mainSizer->Add(boxSizer, 0, wxALL | wxEXPAND, 5);
 
     auto* buttonSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_buttonOk = new wxButton(this, ID_BUTTON1, _("Ok"), wxDefaultPosition, wxDefaultSize, 0,
+    m_buttonOk = new wxButton(this, ID_BUTTON1, _("&Ok"), wxDefaultPosition, wxDefaultSize, 0,
                               wxDefaultValidator, "ID_BUTTON1");
     buttonSizer->Add(m_buttonOk, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     buttonSizer->Add(0, 0, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    m_buttonDefaults = new wxButton(this, ID_BUTTON2, _("Default Settings"), wxDefaultPosition,
+    m_buttonDefaults = new wxButton(this, ID_BUTTON2, _("&Default Settings"), wxDefaultPosition,
                                     wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON2");
     buttonSizer->Add(m_buttonDefaults, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     mainSizer->Add(buttonSizer, 0, wxALL | wxEXPAND, 5);

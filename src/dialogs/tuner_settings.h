@@ -3,7 +3,8 @@
 #include <wx/dialog.h>
 
 class wxButton;
-class wxComboBox;
+class wxChoice;
+class wxOwnerDrawnComboBox;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -40,9 +41,9 @@ private:
     wxStaticText* m_labelBasis = nullptr;
     wxTextCtrl* m_textBasis = nullptr;
     wxStaticText* m_labelSystem = nullptr;
-    wxComboBox* m_comboSystem = nullptr;
+    wxChoice* m_comboSystem = nullptr;
     wxStaticText* m_labelKeyNote = nullptr;
-    wxComboBox* m_comboKeyNote = nullptr;
+    wxOwnerDrawnComboBox* m_comboKeyNote = nullptr;
     wxButton* m_buttonOk = nullptr;
     wxButton* m_buttonDefaults = nullptr;
 };

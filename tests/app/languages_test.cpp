@@ -14,10 +14,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/odcombo.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -86,12 +87,12 @@ const LanguageCase kLanguages[] = {
      "Bereit.",
      "Gleichstufige Stimmung",
      "Stimmgerät-Einstellungen",
-     "Kammerton A4 [Hz]:",
+     "&Kammerton A4 [Hz]:",
      "H",
      "C Cis D Dis E F Fis G Gis A B H",
      "Algorithmus-Einstellungen",
      "Autokorrelation",
-     "Übernehmen",
+     "Über&nehmen",
      "442,5",
      "H4",
      "DIS5",
@@ -108,12 +109,12 @@ const LanguageCase kLanguages[] = {
      "En attente.",
      "Tempérament égal",
      "Réglages de l’accordeur",
-     "Diapason La4 (A4) [Hz]\u00a0:",
+     "Dia&pason La4 (A4) [Hz]\u00a0:",
      "Si",
      "Do Do# Ré Ré# Mi Fa Fa# Sol Sol# La La# Si",
      "Réglages de l’algorithme",
      "Autocorrélation",
-     "Appliquer",
+     "A&ppliquer",
      "442,5",
      "SI4",
      "RE#5",
@@ -208,12 +209,13 @@ TEST_P(LanguageTest, TunerDialogIsTranslatedAndReadsTheDecimalMark)
                 EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8(c.tunerTitle));
                 EXPECT_EQ(Named<wxStaticText>(dialog, "ID_STATICTEXT1")->GetLabel(),
                           wxString::FromUTF8(c.basisLabel));
-                EXPECT_EQ(Named<wxComboBox>(dialog, "ID_COMBOBOX1")->GetValue(),
+                EXPECT_EQ(Named<wxChoice>(dialog, "ID_COMBOBOX1")->GetStringSelection(),
                           wxString::FromUTF8(c.equalTemperament));
-                EXPECT_EQ(Named<wxComboBox>(dialog, "ID_COMBOBOX2")->GetValue(),
+                EXPECT_EQ(Named<wxOwnerDrawnComboBox>(dialog, "ID_COMBOBOX2")->GetValue(),
                           wxString::FromUTF8(c.keyNoteB));
                 wxString keyNotes;
-                for (const wxString& note : Named<wxComboBox>(dialog, "ID_COMBOBOX2")->GetStrings())
+                for (const wxString& note :
+                     Named<wxOwnerDrawnComboBox>(dialog, "ID_COMBOBOX2")->GetStrings())
                 {
                     keyNotes += (keyNotes.empty() ? "" : " ") + note;
                 }
@@ -253,7 +255,7 @@ TEST_P(LanguageTest, AlgorithmDialogIsTranslatedAndStoresTheEnglishNames)
             [&c](wxDialog& dialog)
             {
                 EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8(c.algorithmTitle));
-                EXPECT_EQ(Named<wxComboBox>(dialog, "ID_COMBOBOX3")->GetValue(),
+                EXPECT_EQ(Named<wxChoice>(dialog, "ID_COMBOBOX3")->GetStringSelection(),
                           wxString::FromUTF8(c.autocorrelation));
                 EXPECT_EQ(Named<wxButton>(dialog, "ID_BUTTON3")->GetLabel(),
                           wxString::FromUTF8(c.applyButton));

@@ -4,7 +4,7 @@
 #include "dialog_test_support.h"
 
 #include <gtest/gtest.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/textctrl.h>
 
 #include <atomic>
@@ -27,7 +27,8 @@ struct Shown
 
 Shown Read(wxWindow& d)
 {
-    const auto box = [&d](const char* name) { return Find<wxComboBox>(d, name)->GetValue(); };
+    const auto box = [&d](const char* name)
+    { return Find<wxChoice>(d, name)->GetStringSelection(); };
     const auto text = [&d](const char* name) { return Find<wxTextCtrl>(d, name)->GetValue(); };
     return {box("ID_COMBOBOX3"),  box("ID_COMBOBOX2"),  box("ID_COMBOBOX4"),
             box("ID_COMBOBOX1"),  text("ID_TEXTCTRL1"), text("ID_TEXTCTRL3"),
@@ -41,7 +42,7 @@ void Type(wxWindow& d, const char* name, const char* text)
 
 void Pick(wxWindow& d, const char* name, const char* item)
 {
-    wxComboBox* box = Find<wxComboBox>(d, name);
+    wxChoice* box = Find<wxChoice>(d, name);
     const int index = box->FindString(item, true);
     ASSERT_NE(index, wxNOT_FOUND) << item;
     box->SetSelection(index);
@@ -213,7 +214,7 @@ TEST_F(AlgorithmSettingsTest, OkWithoutAChangeKeepsEveryStoredValue)
         EXPECT_EQ(Read(dialog).frameLength, c.frameLengthShown);
         for (const char* name : {"ID_COMBOBOX2", "ID_COMBOBOX4"})
         {
-            const wxComboBox* box = Find<wxComboBox>(dialog, name);
+            const wxChoice* box = Find<wxChoice>(dialog, name);
             for (unsigned int i = 1; i < box->GetCount(); ++i)
             {
                 EXPECT_LT(std::stod(box->GetString(i - 1).ToStdString()),

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -50,9 +50,9 @@ TEST_F(AudioSettingsTest, OffersTheDevicesAndStoresTheChoiceOnOk)
 {
     AppSettings& settings = AppSettings::Instance();
     AudioSettings dialog(nullptr, {"pulse", "USB Line In"});
-    auto* device = Find<wxComboBox>(dialog, "ID_AUDIO_DEVICE");
-    auto* hop = Find<wxComboBox>(dialog, "ID_AUDIO_HOP");
-    auto* smoothing = Find<wxComboBox>(dialog, "ID_AUDIO_SMOOTHING");
+    auto* device = Find<wxChoice>(dialog, "ID_AUDIO_DEVICE");
+    auto* hop = Find<wxChoice>(dialog, "ID_AUDIO_HOP");
+    auto* smoothing = Find<wxChoice>(dialog, "ID_AUDIO_SMOOTHING");
     auto* hold = Find<wxTextCtrl>(dialog, "ID_AUDIO_HOLD");
     auto* lowPower = Find<wxCheckBox>(dialog, "ID_AUDIO_LOWPOWER");
     ASSERT_TRUE(device && hop && smoothing && hold && lowPower);
@@ -87,7 +87,7 @@ TEST_F(AudioSettingsTest, AStoredDeviceThatIsMissingNowStaysOnOfferAndDefaultsRe
     settings.InputDevice = "Unplugged Mic";
     settings.Smoothing = 7;
     AudioSettings dialog(nullptr, {"pulse"});
-    auto* device = Find<wxComboBox>(dialog, "ID_AUDIO_DEVICE");
+    auto* device = Find<wxChoice>(dialog, "ID_AUDIO_DEVICE");
     ASSERT_EQ(device->GetCount(), 3u);
     EXPECT_EQ(device->GetSelection(), 2);
     EXPECT_EQ(device->GetString(2), "Unplugged Mic (not found now)");
@@ -107,11 +107,11 @@ TEST_F(AudioSettingsTest, OkWithoutAChangeKeepsStoredValuesTheListsDoNotOffer)
     settings.HoldSeconds = 1.23456789;
     settings.LowPower = true;
     AudioSettings dialog(nullptr, {"pulse"});
-    auto* hop = Find<wxComboBox>(dialog, "ID_AUDIO_HOP");
-    auto* smoothing = Find<wxComboBox>(dialog, "ID_AUDIO_SMOOTHING");
-    EXPECT_EQ(hop->GetValue(), "4096 samples (93 ms)");
+    auto* hop = Find<wxChoice>(dialog, "ID_AUDIO_HOP");
+    auto* smoothing = Find<wxChoice>(dialog, "ID_AUDIO_SMOOTHING");
+    EXPECT_EQ(hop->GetStringSelection(), "4096 samples (93 ms)");
     EXPECT_EQ(hop->GetSelection(), 1); // before the shorter hops
-    EXPECT_EQ(smoothing->GetValue(), "Median of 4 readings");
+    EXPECT_EQ(smoothing->GetStringSelection(), "Median of 4 readings");
     EXPECT_EQ(smoothing->GetSelection(), 2); // between 3 and 5
 
     Click(dialog, "ID_AUDIO_OK");
@@ -127,7 +127,7 @@ TEST_F(AudioSettingsTest, ADeviceListThatDoesNotComeKeepsTheStoredChoiceAndSaysW
     settings.InputDevice = "USB Line In";
     Listing listing;
     AudioSettings dialog(nullptr, listing.get_future().share());
-    auto* device = Find<wxComboBox>(dialog, "ID_AUDIO_DEVICE");
+    auto* device = Find<wxChoice>(dialog, "ID_AUDIO_DEVICE");
     auto* note = Find<wxStaticText>(dialog, "ID_AUDIO_LISTING");
     ASSERT_TRUE(device && note);
     EXPECT_EQ(device->GetStringSelection(), "Looking for devices...");
@@ -155,7 +155,7 @@ TEST_F(AudioSettingsTest, OkBeforeTheListCameKeepsTheStoredDevice)
     Listing listing;
     {
         AudioSettings dialog(nullptr, listing.get_future().share());
-        Find<wxComboBox>(dialog, "ID_AUDIO_SMOOTHING")->SetSelection(1);
+        Find<wxChoice>(dialog, "ID_AUDIO_SMOOTHING")->SetSelection(1);
         Click(dialog, "ID_AUDIO_OK");
     }
     EXPECT_EQ(settings.InputDevice, "USB Line In");
@@ -166,7 +166,7 @@ TEST_F(AudioSettingsTest, OkBeforeTheListCameKeepsTheStoredDevice)
     failed.set_value(std::nullopt);
     AudioSettings dialog(nullptr, failed.get_future().share());
     EXPECT_TRUE(Find<wxStaticText>(dialog, "ID_AUDIO_LISTING")->IsShown());
-    EXPECT_EQ(Find<wxComboBox>(dialog, "ID_AUDIO_DEVICE")->GetStringSelection(),
+    EXPECT_EQ(Find<wxChoice>(dialog, "ID_AUDIO_DEVICE")->GetStringSelection(),
               "USB Line In (not found now)");
 }
 } // namespace

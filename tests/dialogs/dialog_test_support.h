@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-class wxComboBox;
 class wxTextCtrl;
 
 namespace DialogTest

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
+#include <wx/odcombo.h>
 
 #include <map>
 #include <memory>
@@ -31,7 +32,7 @@ protected:
             {"Just Intonation", "Reine Stimmung"},
             {"B", "H"},
             {"Hanning", "Hann"},
-            {"Apply", "Laden"},
+            {"&Apply", "&Laden"},
         });
         ASSERT_TRUE(m_translations->Loaded());
     }
@@ -48,8 +49,8 @@ TEST_F(TranslatedDialogTest, TunerSettingsShowsTranslatedItemsAndStoresTheKnownN
     s.KeyNote = "B";
     TunerSettings dialog(nullptr);
     EXPECT_EQ(dialog.GetTitle(), "Stimmung");
-    EXPECT_EQ(Find<wxComboBox>(dialog, "ID_COMBOBOX1")->GetValue(), "Reine Stimmung");
-    EXPECT_EQ(Find<wxComboBox>(dialog, "ID_COMBOBOX2")->GetValue(), "H");
+    EXPECT_EQ(Find<wxChoice>(dialog, "ID_COMBOBOX1")->GetStringSelection(), "Reine Stimmung");
+    EXPECT_EQ(Find<wxOwnerDrawnComboBox>(dialog, "ID_COMBOBOX2")->GetValue(), "H");
 
     s.TuningMode.clear();
     s.KeyNote.clear();
@@ -61,8 +62,8 @@ TEST_F(TranslatedDialogTest, TunerSettingsShowsTranslatedItemsAndStoresTheKnownN
 TEST_F(TranslatedDialogTest, AlgorithmSettingsShowsTranslatedItemsAndStoresTheKnownNames)
 {
     AlgorithmSettings dialog(nullptr);
-    EXPECT_EQ(Find<wxComboBox>(dialog, "ID_COMBOBOX1")->GetValue(), "Hann");
-    EXPECT_EQ(Find<wxButton>(dialog, "ID_BUTTON3")->GetLabel(), "Laden");
+    EXPECT_EQ(Find<wxChoice>(dialog, "ID_COMBOBOX1")->GetStringSelection(), "Hann");
+    EXPECT_EQ(Find<wxButton>(dialog, "ID_BUTTON3")->GetLabel(), "&Laden");
 
     AppSettings::Instance().Window.clear();
     Click(dialog, "ID_BUTTON1");

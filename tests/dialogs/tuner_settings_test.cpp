@@ -4,7 +4,8 @@
 #include "dialog_test_support.h"
 
 #include <gtest/gtest.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
+#include <wx/odcombo.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -19,8 +20,11 @@ class TunerSettingsTest : public DialogTest::SettingsTest
 {
 protected:
     static wxTextCtrl* Basis(wxWindow& d) { return Find<wxTextCtrl>(d, "ID_TEXTCTRL1"); }
-    static wxComboBox* System(wxWindow& d) { return Find<wxComboBox>(d, "ID_COMBOBOX1"); }
-    static wxComboBox* KeyNote(wxWindow& d) { return Find<wxComboBox>(d, "ID_COMBOBOX2"); }
+    static wxChoice* System(wxWindow& d) { return Find<wxChoice>(d, "ID_COMBOBOX1"); }
+    static wxOwnerDrawnComboBox* KeyNote(wxWindow& d)
+    {
+        return Find<wxOwnerDrawnComboBox>(d, "ID_COMBOBOX2");
+    }
 };
 
 TEST_F(TunerSettingsTest, OpensWithTheRecordValuesFormattedForEditing)
@@ -28,7 +32,7 @@ TEST_F(TunerSettingsTest, OpensWithTheRecordValuesFormattedForEditing)
     TunerSettings dialog(nullptr);
     EXPECT_EQ(dialog.GetTitle(), "Tuner Settings");
     EXPECT_EQ(Basis(dialog)->GetValue(), "440");
-    EXPECT_EQ(System(dialog)->GetValue(), "Equal Temperament");
+    EXPECT_EQ(System(dialog)->GetStringSelection(), "Equal Temperament");
     EXPECT_EQ(KeyNote(dialog)->GetValue(), "A");
 
     AppSettings::Instance().TuningBasisFrequency = 442.5;
@@ -87,7 +91,7 @@ TEST_F(TunerSettingsTest, TuningSystemIsMatchedWithoutCaseAndUnknownNamesKeepThe
         SCOPED_TRACE(c.recorded);
         AppSettings::Instance().TuningMode = c.recorded;
         TunerSettings dialog(nullptr);
-        EXPECT_EQ(System(dialog)->GetValue(), c.shownAndStored);
+        EXPECT_EQ(System(dialog)->GetStringSelection(), c.shownAndStored);
         Click(dialog, "ID_BUTTON1");
         EXPECT_EQ(AppSettings::Instance().TuningMode, c.shownAndStored);
     }
@@ -123,7 +127,7 @@ TEST_F(TunerSettingsTest, DefaultSettingsWritesAtOnceAndDiscardsEdits)
     EXPECT_EQ(settings.TuningMode, "Equal Temperament");
     EXPECT_EQ(settings.KeyNote, "A");
     EXPECT_EQ(Basis(dialog)->GetValue(), "440");
-    EXPECT_EQ(System(dialog)->GetValue(), "Equal Temperament");
+    EXPECT_EQ(System(dialog)->GetStringSelection(), "Equal Temperament");
     EXPECT_EQ(KeyNote(dialog)->GetValue(), "A");
     EXPECT_TRUE(dialog.IsShown());
 
