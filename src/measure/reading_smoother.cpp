@@ -15,11 +15,18 @@ ReadingSmoother::ReadingSmoother(int readings, double holdSeconds)
 {
 }
 
+void ReadingSmoother::ForgetDeviations()
+{
+    m_cents.clear();
+}
+
 int ReadingSmoother::MedianCents() const
 {
+    // Empty only after ForgetDeviations while another note waits for its
+    // confirmation: the deviation shown last stays.
     if (m_cents.empty())
     {
-        return 0;
+        return m_lastNote.deviationCents;
     }
     std::vector<int> sorted(m_cents.begin(), m_cents.end());
     std::sort(sorted.begin(), sorted.end());
