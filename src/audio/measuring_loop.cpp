@@ -53,6 +53,7 @@ public:
         keeper->Close();
         m_closing.push_back({keeper, now});
     }
+    bool Empty() const { return m_closing.empty(); }
     void GiveUpOnStuck(Clock::time_point now)
     {
         std::vector<Closing> kept;
@@ -346,9 +347,9 @@ void MeasuringLoop::Measure(const StopFlag& stop)
         if (TakeNewSettings())
         {
             // The stream is opened with what changed: the current one goes
-            // to its keeper to close and the new one opens at once, as after
-            // a loss but unreported, since nothing was lost. A new stream
-            // that cannot be opened is a loss like any other.
+            // to its keeper to close and the new one opens as soon as it
+            // has, as after a loss but unreported, since nothing was lost. A
+            // new stream that cannot be opened is a loss like any other.
             settings = StreamToOpen();
             watchdog = InputWatchdog(BlockSeconds());
             running = false;
@@ -356,7 +357,10 @@ void MeasuringLoop::Measure(const StopFlag& stop)
             nextTry = now;
             ShowNoNoteYet();
         }
-        if (!keeper && now >= nextTry)
+        // A new stream waits until the earlier ones have closed or were
+        // given up on: a device may be open only once (a raw ALSA device
+        // is), and the input level is followed by one callback at a time.
+        if (!keeper && now >= nextTry && closing.Empty())
         {
             // Null only when no thread could be had; tried again later.
             keeper.Set(StreamKeeper::Open(*m_threads, m_shared, settings), now);
