@@ -602,7 +602,8 @@ void QuintavoFrame::OnQuit(wxCommandEvent&)
 }
 
 // The dialogs edit the settings record directly; their modal result does not
-// matter. A running measurement goes on while one is open.
+// matter. A running measurement goes on while one is open and follows the
+// record once it closes.
 void QuintavoFrame::OnMenuTunerSettings(wxCommandEvent&)
 {
     auto* dialog = new TunerSettings(nullptr);
@@ -610,6 +611,23 @@ void QuintavoFrame::OnMenuTunerSettings(wxCommandEvent&)
     // However it was closed: Default Settings acts at once, without Ok.
     ShowTuningSystem();
     dialog->Destroy();
+    HandSettingsToRun();
+}
+
+void QuintavoFrame::HandSettingsToRun()
+{
+    // Handed over however the dialog was closed, for the same reason; the
+    // run ignores what it already measures with.
+    const StatusText refused = m_run.ApplySettings(AppSettings::Instance());
+    if (!refused.empty())
+    {
+        m_statusBar->SetStatusText(Translated(refused), 1);
+    }
+    else if (m_showingRefused && m_run.GetState() == MeasurementRun::State::Measuring)
+    {
+        m_statusBar->SetStatusText(_("Processing state..."), 1);
+    }
+    m_showingRefused = !refused.empty();
 }
 
 void QuintavoFrame::ShowTuningSystem()
@@ -624,6 +642,7 @@ void QuintavoFrame::OnMenuAlgorithmSettings(wxCommandEvent&)
     auto* dialog = new AlgorithmSettings(nullptr);
     dialog->ShowModal();
     dialog->Destroy();
+    HandSettingsToRun();
 }
 
 void QuintavoFrame::OnMenuAudioSettings(wxCommandEvent&)
@@ -634,6 +653,7 @@ void QuintavoFrame::OnMenuAudioSettings(wxCommandEvent&)
     auto* dialog = new AudioSettings(nullptr, m_run.ListInputDevices());
     dialog->ShowModal();
     dialog->Destroy();
+    HandSettingsToRun();
 }
 
 void QuintavoFrame::OnAbout(wxCommandEvent&)

@@ -48,6 +48,9 @@ private:
     void OnMenuTunerSettings(wxCommandEvent& event);
     void OnMenuAlgorithmSettings(wxCommandEvent& event);
     void OnMenuAudioSettings(wxCommandEvent& event);
+    // After a settings dialog: a running measurement follows the record, or
+    // the status bar says why it cannot.
+    void HandSettingsToRun();
     void OnAbout(wxCommandEvent& event);
     void OnMeasurementUpdate(wxCommandEvent& event);
     void OnLevelUpdate(wxCommandEvent& event);
@@ -82,6 +85,8 @@ private:
     bool m_showingStopping = false;
     // The panels show a held note in their dimmed colour.
     bool m_showingHeld = false;
+    // The status bar says that settings were refused, until some are taken.
+    bool m_showingRefused = false;
     std::string m_configDir;
     // The client size the layout was fitted to: the LED panels grow with
     // the space beyond it.

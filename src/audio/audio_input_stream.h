@@ -33,6 +33,11 @@ struct AudioInputOptions
     int hop = 0;
     // The input device by name; empty for the default input.
     std::string deviceName;
+
+    bool operator==(const AudioInputOptions& other) const
+    {
+        return latency == other.latency && hop == other.hop && deviceName == other.deviceName;
+    }
 };
 
 // Records mono float audio from an input device (the default one unless

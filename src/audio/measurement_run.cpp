@@ -4,6 +4,7 @@
 #include "audio/library_threads.h"
 #include "audio/measuring_loop.h"
 #include "core/app_settings.h"
+#include "core/settings_check.h"
 
 #include <wx/event.h>
 #include <wx/translation.h>
@@ -38,7 +39,7 @@ StatusText MeasurementRun::Start()
     m_threads->AbandonAll();
 
     m_shared = std::make_shared<SharedMeasurement>(m_target, ++m_serial);
-    auto loop = std::make_shared<MeasuringLoop>(m_shared, m_threads);
+    auto loop = std::make_shared<MeasuringLoop>(m_shared, m_threads, settings);
     m_stop = std::make_unique<StopFlag>();
     try
     {
@@ -49,6 +50,27 @@ StatusText MeasurementRun::Start()
         m_stop.reset();
         return {wxTRANSLATE("Cannot start: no thread for the measurement."), {}};
     }
+    return StatusText();
+}
+
+StatusText MeasurementRun::ApplySettings(const SettingsValues& settings)
+{
+    if (!m_loop.joinable())
+    {
+        return StatusText();
+    }
+    const std::vector<SettingProblem> problems = CheckSettings(settings);
+    if (!problems.empty())
+    {
+        std::string keys;
+        for (const SettingProblem& problem : problems)
+        {
+            keys += (keys.empty() ? "" : ", ") + problem.key;
+        }
+        return {wxTRANSLATE("Unusable settings not applied; measuring goes on as before: %s"),
+                {keys}};
+    }
+    m_shared->newSettings.Post(settings);
     return StatusText();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class LibraryThreads;
+struct SettingsValues;
 class StopFlag;
 class wxCommandEvent;
 class wxEvtHandler;
@@ -60,6 +61,13 @@ public:
     // runs (or already ran), else why it cannot. A teardown of an earlier
     // run still going on is given up on: it is not waited for again.
     StatusText Start();
+    // While measuring: from the next frame on, the run measures with
+    // `settings` (a new stream when the device, rate, frame length, hop or
+    // block size changed). Settings the settings check refuses never reach
+    // the run: it goes on with the ones it has, and the text says which keys
+    // were refused. Empty when taken, and when idle (Start reads the record
+    // afresh).
+    StatusText ApplySettings(const SettingsValues& settings);
     // Ends the run: the measuring thread at once, the audio teardown within
     // `limit`. Idle when the stream closed in time, else Stopping.
     State Stop(std::chrono::milliseconds limit);

@@ -2,7 +2,6 @@
 
 #include "audio/input_watchdog.h"
 #include "audio/library_threads.h"
-#include "core/app_settings.h"
 #include "core/number_text.h"
 #include "core/settings_check.h"
 #include "measure/frame_analysis.h"
@@ -15,6 +14,8 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -52,6 +53,7 @@ public:
         keeper->Close();
         m_closing.push_back({keeper, now});
     }
+    bool Empty() const { return m_closing.empty(); }
     void GiveUpOnStuck(Clock::time_point now)
     {
         std::vector<Closing> kept;
@@ -160,39 +162,52 @@ StatusText CheckMeasurementSettings(int numPointsPerFrame, double samplingFreque
     return StatusText();
 }
 
-MeasuringLoop::MeasuringLoop(std::shared_ptr<SharedMeasurement> shared,
-                             std::shared_ptr<LibraryThreads> threads)
-    : m_shared(std::move(shared)), m_threads(std::move(threads))
+namespace
 {
-    const AppSettings& settings = AppSettings::Instance();
-    m_samplingFrequency = settings.SamplingFrequency;
-    m_numPointsPerFrame = settings.NumPointsPerFrame;
-    m_levelThreshold = settings.LevelThreshold;
-    m_basisFrequency = settings.TuningBasisFrequency;
-    m_keyNote = settings.KeyNote;
-    m_tuningMode = settings.TuningMode;
-    m_lowPower = settings.LowPower;
-    m_hopSamples = settings.HopSamples;
-    m_inputDevice = settings.InputDevice;
-    m_smoother = std::make_unique<ReadingSmoother>(settings.Smoothing, settings.HoldSeconds);
-    m_start = std::chrono::steady_clock::now();
+bool SameTuner(const TunerValues& a, const TunerValues& b)
+{
+    return a.TuningBasisFrequency == b.TuningBasisFrequency && a.TuningMode == b.TuningMode &&
+           a.KeyNote == b.KeyNote;
 }
 
-void MeasuringLoop::ProcessFrame(const std::vector<double>& frame, const Tuner& tuner)
+std::unique_ptr<Tuner> MakeTuner(const TunerValues& values)
+{
+    std::unique_ptr<Tuner> tuner =
+        TunerFactory().CreateTuner(values.TuningBasisFrequency, values.KeyNote, values.TuningMode);
+    tuner->CreateNoteTable();
+    return tuner;
+}
+
+std::unique_ptr<ReadingSmoother> MakeSmoother(const AudioValues& values)
+{
+    return std::make_unique<ReadingSmoother>(values.Smoothing, values.HoldSeconds);
+}
+} // namespace
+
+MeasuringLoop::MeasuringLoop(std::shared_ptr<SharedMeasurement> shared,
+                             std::shared_ptr<LibraryThreads> threads,
+                             const SettingsValues& settings)
+    : m_shared(std::move(shared)), m_threads(std::move(threads)), m_settings(settings),
+      m_tuner(MakeTuner(m_settings)), m_smoother(MakeSmoother(m_settings)),
+      m_start(std::chrono::steady_clock::now())
+{
+}
+
+MeasuringLoop::~MeasuringLoop() = default;
+
+void MeasuringLoop::ProcessFrame(const std::vector<double>& frame)
 {
     // A level that cannot be read counts as too quiet.
-    double level = m_levelThreshold - 1;
+    double level = m_settings.LevelThreshold - 1;
     if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
     {
         level = m_shared->levelDb;
         m_shared->resultMutex.Unlock();
     }
 
-    // All six under one lock, so a frame never mixes old and new values
-    // while the algorithm dialog is writing them.
-    const EstimatorSettings estimator = AppSettings::Instance().CurrentEstimator();
     const FrameResult result =
-        AnalyseFrame(frame, m_samplingFrequency, level, m_levelThreshold, estimator, tuner);
+        AnalyseFrame(frame, m_settings.SamplingFrequency, level, m_settings.LevelThreshold,
+                     EstimatorOf(m_settings), *m_tuner);
     const double now =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
     const ShownReading shown = m_smoother->Next(result, now);
@@ -205,6 +220,29 @@ void MeasuringLoop::ProcessFrame(const std::vector<double>& frame, const Tuner& 
         m_shared->held = shown.held;
         m_shared->resultMutex.Unlock();
     }
+}
+
+bool MeasuringLoop::TakeNewSettings()
+{
+    std::optional<SettingsValues> taken = m_shared->newSettings.Take();
+    if (!taken)
+    {
+        return false;
+    }
+    const StreamSettings before = StreamToOpen();
+    if (taken->Smoothing != m_settings.Smoothing || taken->HoldSeconds != m_settings.HoldSeconds)
+    {
+        m_smoother = MakeSmoother(*taken);
+    }
+    if (!SameTuner(*taken, m_settings))
+    {
+        m_tuner = MakeTuner(*taken);
+        // Readings of the old tuner are deviations from another reference,
+        // which the median must not mix with the new ones.
+        m_smoother->ForgetDeviations();
+    }
+    m_settings = std::move(*taken);
+    return StreamToOpen() != before;
 }
 
 void MeasuringLoop::Run(const StopFlag& stop)
@@ -238,27 +276,47 @@ void MeasuringLoop::PublishDevice(StreamKeeper& keeper)
     m_shared->PostEvent(ID_INPUT_DEVICE);
 }
 
+void MeasuringLoop::ShowNoNoteYet()
+{
+    // What was shown came from the old stream, perhaps another device, and
+    // a silent new one sends no frame that would replace it.
+    m_smoother = MakeSmoother(m_settings);
+    if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
+    {
+        m_shared->noteText = ShownReading().noteText;
+        m_shared->deviationCents = 0;
+        m_shared->held = false;
+        m_shared->resultMutex.Unlock();
+    }
+    m_shared->PostEvent(ID_MEASUREMENT_UPDATE);
+}
+
 int MeasuringLoop::FramesPerBuffer() const
 {
-    return m_lowPower ? kLowPowerFramesPerBuffer : kFramesPerBuffer;
+    return m_settings.LowPower ? kLowPowerFramesPerBuffer : kFramesPerBuffer;
+}
+
+double MeasuringLoop::BlockSeconds() const
+{
+    return static_cast<double>(FramesPerBuffer()) / m_settings.SamplingFrequency;
+}
+
+StreamSettings MeasuringLoop::StreamToOpen() const
+{
+    StreamSettings stream;
+    stream.frameLength = m_settings.NumPointsPerFrame;
+    stream.sampleRate = static_cast<int>(m_settings.SamplingFrequency);
+    stream.framesPerBuffer = FramesPerBuffer();
+    stream.options.latency = m_settings.LowPower ? InputLatency::High : InputLatency::Low;
+    stream.options.hop = m_settings.HopSamples;
+    stream.options.deviceName = m_settings.InputDevice;
+    return stream;
 }
 
 void MeasuringLoop::Measure(const StopFlag& stop)
 {
-    const TunerFactory factory;
-    const std::unique_ptr<Tuner> tuner =
-        factory.CreateTuner(m_basisFrequency, m_keyNote, m_tuningMode);
-    tuner->CreateNoteTable();
-
-    StreamSettings settings;
-    settings.frameLength = m_numPointsPerFrame;
-    settings.sampleRate = static_cast<int>(m_samplingFrequency);
-    settings.framesPerBuffer = FramesPerBuffer();
-    settings.options.latency = m_lowPower ? InputLatency::High : InputLatency::Low;
-    settings.options.hop = m_hopSamples;
-    settings.options.deviceName = m_inputDevice;
-
-    InputWatchdog watchdog(static_cast<double>(FramesPerBuffer()) / m_samplingFrequency);
+    StreamSettings settings = StreamToOpen();
+    InputWatchdog watchdog(BlockSeconds());
     OverflowMeter overflows(kFrequentOverflows, kOverflowWindow);
     ClosingStreams closing;
     CurrentStream keeper(closing);
@@ -281,13 +339,29 @@ void MeasuringLoop::Measure(const StopFlag& stop)
     };
 
     std::vector<double> frame;
-    frame.reserve(static_cast<std::size_t>(std::max(m_numPointsPerFrame, 0)));
+    frame.reserve(static_cast<std::size_t>(std::max(m_settings.NumPointsPerFrame, 0)));
     auto lastLevelPost = Clock::time_point();
     while (!stop.IsSet())
     {
         const auto now = Clock::now();
         closing.GiveUpOnStuck(now);
-        if (!keeper && now >= nextTry)
+        if (TakeNewSettings())
+        {
+            // The stream is opened with what changed: the current one goes
+            // to its keeper to close and the new one opens as soon as it
+            // has, as after a loss but unreported, since nothing was lost. A
+            // new stream that cannot be opened is a loss like any other.
+            settings = StreamToOpen();
+            watchdog = InputWatchdog(BlockSeconds());
+            running = false;
+            keeper.GiveUp(now);
+            nextTry = now;
+            ShowNoNoteYet();
+        }
+        // A new stream waits until the earlier ones have closed or were
+        // given up on: a device may be open only once (a raw ALSA device
+        // is), and the input level is followed by one callback at a time.
+        if (!keeper && now >= nextTry && closing.Empty())
         {
             // Null only when no thread could be had; tried again later.
             keeper.Set(StreamKeeper::Open(*m_threads, m_shared, settings), now);
@@ -349,7 +423,7 @@ void MeasuringLoop::Measure(const StopFlag& stop)
             // meter can be read.
             if (stream.TakeFrame(frame))
             {
-                ProcessFrame(frame, *tuner);
+                ProcessFrame(frame);
                 stream.TakeLevelUpdate();
                 lastLevelPost = now;
                 m_shared->PostEvent(ID_MEASUREMENT_UPDATE);

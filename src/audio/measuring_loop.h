@@ -2,6 +2,7 @@
 
 #include "audio/shared_measurement.h"
 #include "audio/stream_keeper.h"
+#include "core/settings_values.h"
 #include "measure/reading_smoother.h"
 
 #include <chrono>
@@ -50,16 +51,30 @@ private:
 // so measuring goes on by itself once audio is back (ID_INPUT_RESUMED). A
 // keeper whose teardown or opening does not end in time is given up on. The
 // same retries follow an input that could not be opened at the start.
+//
+// Settings changed while it measures (SharedMeasurement::newSettings) are
+// taken between two frames: the tuner, estimator, level gate, smoothing and
+// hold act from the next frame; a change to what the stream is opened with
+// (device, rate, frame length, hop, block size) opens a new stream the way a
+// retry does, without telling the window of a loss; no note shows until the
+// new stream brings one.
 class MeasuringLoop
 {
 public:
-    // On the GUI thread: copies the settings that stay fixed for the run.
+    // On the GUI thread: the settings the run starts with, copied.
     MeasuringLoop(std::shared_ptr<SharedMeasurement> shared,
-                  std::shared_ptr<LibraryThreads> threads);
+                  std::shared_ptr<LibraryThreads> threads, const SettingsValues& settings);
+    ~MeasuringLoop();
+    MeasuringLoop(const MeasuringLoop&) = delete;
+    MeasuringLoop& operator=(const MeasuringLoop&) = delete;
 
-    // One pass over a frame taken from the ring: level gate, estimator
-    // settings as they are now, estimation and note lookup, result published.
-    void ProcessFrame(const std::vector<double>& frame, const Tuner& tuner);
+    // One pass over a frame taken from the ring: level gate, estimation with
+    // the loop's settings, note lookup in its tuner, result published.
+    void ProcessFrame(const std::vector<double>& frame);
+
+    // Makes settings handed over since the last call the loop's own. True
+    // when the stream has to be opened anew for them.
+    bool TakeNewSettings();
 
     // Measures until `stop` is set. Returns at most a tenth of a second (and
     // a frame's analysis) later, its stream handed to its keeper to close.
@@ -69,19 +84,16 @@ private:
     void Measure(const StopFlag& stop);
     // Tells the window about the device a new stream records from.
     void PublishDevice(StreamKeeper& keeper);
+    // Clears the reading when the stream is opened anew for new settings.
+    void ShowNoNoteYet();
+    StreamSettings StreamToOpen() const;
     int FramesPerBuffer() const;
+    double BlockSeconds() const;
 
     std::shared_ptr<SharedMeasurement> m_shared;
     std::shared_ptr<LibraryThreads> m_threads;
-    double m_samplingFrequency;
-    int m_numPointsPerFrame;
-    double m_levelThreshold;
-    double m_basisFrequency;
-    std::string m_keyNote;
-    std::string m_tuningMode;
-    bool m_lowPower = false;
-    int m_hopSamples = 0;
-    std::string m_inputDevice;
+    SettingsValues m_settings;
+    std::unique_ptr<Tuner> m_tuner;
     std::unique_ptr<ReadingSmoother> m_smoother;
     std::chrono::steady_clock::time_point m_start;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/settings_hand_over.h"
 #include "audio/status_text.h"
 
 #include <wx/thread.h>
@@ -56,8 +57,8 @@ private:
 
 // Hand-over record of one measuring run between the audio callback, the
 // measuring thread and the GUI thread. bufferMutex guards the stream's
-// sample ring; resultMutex guards the result values below. Nobody holds both
-// at once.
+// sample ring; resultMutex guards the result values below; newSettings has
+// its own. Nobody holds two of them at once.
 //
 // A thread whose audio teardown hangs may outlive the run and the window, so
 // the record lives as long as anyone needs it.
@@ -83,6 +84,9 @@ struct SharedMeasurement
     // The input devices the last opening found, for the settings dialog
     // (which must not ask the audio library itself while a stream is open).
     std::vector<std::string> devicesFound;
+    // Settings changed while the run measures, on their way to the measuring
+    // thread; guarded by a lock of its own.
+    SettingsHandOver newSettings;
 
     // Queues a command event with `id` to the window, tagged with the run's
     // serial, so the window can tell a late event of an earlier run. Safe

@@ -13,13 +13,20 @@
 
 struct SharedMeasurement;
 
-// What a stream is opened with.
+// What a stream is opened with: a change of any of it needs a new stream.
 struct StreamSettings
 {
     int frameLength = 0;
     int sampleRate = 0;
     int framesPerBuffer = 0;
     AudioInputOptions options;
+
+    bool operator==(const StreamSettings& other) const
+    {
+        return frameLength == other.frameLength && sampleRate == other.sampleRate &&
+               framesPerBuffer == other.framesPerBuffer && options == other.options;
+    }
+    bool operator!=(const StreamSettings& other) const { return !(*this == other); }
 };
 
 // One audio input stream and the thread that makes every call into the audio

@@ -6,10 +6,11 @@
 
 // The one settings record of the process: the twelve fields of
 // SettingsValues, spelled like their INI keys. Everything is written on the
-// GUI thread only; the processing thread reads the six estimator fields
-// (TuningAlgo, Window, ThresholdFactor, MinFrequency, MaxFrequency,
-// LPCutoffFrequency) once per frame, so every write of those and that read
-// hold m_mutex. The functions below take it themselves.
+// GUI thread only, and a measurement works on copies made there. Writes of
+// the algorithm fields and reads of the six estimator fields (TuningAlgo,
+// Window, ThresholdFactor, MinFrequency, MaxFrequency, LPCutoffFrequency)
+// still hold m_mutex, so no other thread ever sees them half-written. The
+// functions below take it themselves.
 class AppSettings : public SettingsValues
 {
 public:

@@ -17,8 +17,8 @@ class wxTextCtrl;
 // program-wide presets, both into the record at once; the close box leaves
 // the record as it is.
 //
-// The processing thread reads the estimator fields of the record once per
-// frame, so every write made here holds the record's mutex.
+// Every write made here holds the record's mutex, so the algorithm fields are
+// never seen half-written from another thread.
 class AlgorithmSettings : public wxDialog
 {
 public:

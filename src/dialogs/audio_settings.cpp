@@ -173,8 +173,6 @@ AudioSettings::AudioSettings(wxWindow* parent, DeviceListing devices)
     m_listingNote = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                      wxDefaultSize, 0, "ID_AUDIO_LISTING");
     top->Add(m_listingNote, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 2 * kBorder);
-    top->Add(new wxStaticText(this, wxID_ANY, _("Changes take effect at the next Start.")), 0,
-             wxLEFT | wxRIGHT, 2 * kBorder);
     top->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
     SetSizerAndFit(top);
 
@@ -301,8 +299,8 @@ void AudioSettings::UpdateControls()
 
 void AudioSettings::OnButtonOkClick(wxCommandEvent&)
 {
-    // The processing thread copies these fields when a measurement starts,
-    // on this thread; no lock is needed.
+    // A measurement only ever gets copies of the record, made on this
+    // thread; no lock is needed.
     AppSettings& settings = AppSettings::Instance();
     if (m_devicesOffered)
     {

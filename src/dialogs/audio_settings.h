@@ -22,8 +22,8 @@ using DeviceListing = std::shared_future<std::optional<std::vector<std::string>>
 // the update rate (hop between overlapping frames), smoothing, hold and the
 // low-power setting. Like the other settings dialogs it edits the settings
 // record in place: Ok stores the fields, "Default Settings" writes the
-// defaults at once, the close box leaves the record as it is. The values act
-// from the next Start.
+// defaults at once, the close box leaves the record as it is. The main window
+// hands the record to a running measurement once the dialog has closed.
 //
 // Until the device list has come the device box says "Looking for
 // devices..." and holds the stored choice; when it does not come within a

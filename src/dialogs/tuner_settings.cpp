@@ -153,8 +153,8 @@ TunerSettings::TunerSettings(wxWindow* parent, wxWindowID id, const wxPoint& pos
 
 void TunerSettings::UpdateControls()
 {
-    // Only the GUI thread writes the record and the processing thread does
-    // not read these three fields while it runs, so no lock is needed here.
+    // Only the GUI thread writes the record and a running measurement works
+    // on a copy of it, so no lock is needed here.
     const AppSettings& settings = AppSettings::Instance();
     m_textBasis->ChangeValue(ShownNumber(settings.TuningBasisFrequency));
     DialogChoices::SelectNoCase(*m_comboSystem, TuningSystemItems(), settings.TuningMode);
@@ -174,8 +174,8 @@ void TunerSettings::OnButtonOkClick(wxCommandEvent& WXUNUSED(event))
 
 void TunerSettings::OnButtonDefaultSettingsClick(wxCommandEvent& WXUNUSED(event))
 {
-    // The first-start values of the tuner settings; the processing thread
-    // does not read these three, so no lock.
+    // The first-start values of the tuner settings; a running measurement
+    // works on a copy, so no lock.
     static_cast<TunerValues&>(AppSettings::Instance()) = NoFileDefaults();
     UpdateControls();
 }

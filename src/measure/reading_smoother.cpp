@@ -15,11 +15,20 @@ ReadingSmoother::ReadingSmoother(int readings, double holdSeconds)
 {
 }
 
+void ReadingSmoother::ForgetDeviations()
+{
+    // The frequencies go with them: both are kept for the same readings.
+    m_cents.clear();
+    m_frequencies.clear();
+}
+
 int ReadingSmoother::MedianCents() const
 {
+    // Empty only after ForgetDeviations while another note waits for its
+    // confirmation: the deviation shown last stays.
     if (m_cents.empty())
     {
-        return 0;
+        return m_lastNote.deviationCents;
     }
     std::vector<int> sorted(m_cents.begin(), m_cents.end());
     std::sort(sorted.begin(), sorted.end());
@@ -36,7 +45,7 @@ double ReadingSmoother::MedianFrequency() const
 {
     if (m_frequencies.empty())
     {
-        return 0.0;
+        return m_lastNote.frequencyHz;
     }
     std::vector<double> sorted(m_frequencies.begin(), m_frequencies.end());
     std::sort(sorted.begin(), sorted.end());

@@ -38,6 +38,12 @@ public:
     // The reading of the frame at `timeSeconds` (non-decreasing).
     ShownReading Next(const FrameResult& reading, double timeSeconds);
 
+    // The deviations so far were measured from another reference (the
+    // tuner changed): the median starts afresh with the next reading, while
+    // the shown note and the hold stay, so the display neither blanks nor
+    // lags behind the change.
+    void ForgetDeviations();
+
 private:
     int MedianCents() const;
     double MedianFrequency() const;

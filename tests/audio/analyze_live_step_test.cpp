@@ -4,7 +4,6 @@
 #include "audio/library_threads.h"
 #include "audio/measuring_loop.h"
 #include "audio/shared_measurement.h"
-#include "core/app_settings.h"
 #include "core/settings_defaults.h"
 #include "support/audio_files.h"
 #include "tuning/tuner_factory.h"
@@ -17,8 +16,6 @@ namespace
 {
 TEST(AnalyzeLiveStep, FileAnalyserAndMeasuringLoopAgreeOnAFrame)
 {
-    AppSettings& record = AppSettings::Instance();
-    record.Assign(NoFileDefaults());
     const SettingsValues settings = NoFileDefaults();
     const std::unique_ptr<Tuner> tuner = TunerFactory().CreateTuner(
         settings.TuningBasisFrequency, settings.KeyNote, settings.TuningMode);
@@ -43,7 +40,7 @@ TEST(AnalyzeLiveStep, FileAnalyserAndMeasuringLoopAgreeOnAFrame)
 
         const auto shared = std::make_shared<SharedMeasurement>();
         shared->levelDb = frames[0].levelDb;
-        MeasuringLoop(shared, std::make_shared<LibraryThreads>()).ProcessFrame(frame, *tuner);
+        MeasuringLoop(shared, std::make_shared<LibraryThreads>(), settings).ProcessFrame(frame);
 
         EXPECT_NE(fromFile.noteText, "---");
         EXPECT_NE(fromFile.deviationCents, 0);
@@ -56,12 +53,7 @@ TEST(AnalyzeLiveStep, FileAnalyserAndMeasuringLoopAgreeOnAFrame)
 // go over a second) while the frame holds only the noise floor: no note.
 TEST(AnalyzeLiveStep, TheNoiseFloorAfterANoteShowsNoNote)
 {
-    AppSettings::Instance().Assign(NoFileDefaults());
     const SettingsValues settings = NoFileDefaults();
-    const std::unique_ptr<Tuner> tuner = TunerFactory().CreateTuner(
-        settings.TuningBasisFrequency, settings.KeyNote, settings.TuningMode);
-    tuner->CreateNoteTable();
-
     std::vector<double> frame(static_cast<std::size_t>(settings.NumPointsPerFrame));
     for (std::size_t i = 0; i < frame.size(); ++i)
     {
@@ -71,7 +63,7 @@ TEST(AnalyzeLiveStep, TheNoiseFloorAfterANoteShowsNoNote)
     const auto shared = std::make_shared<SharedMeasurement>();
     shared->levelDb = -11.0;
     shared->noteText = "A4";
-    MeasuringLoop(shared, std::make_shared<LibraryThreads>()).ProcessFrame(frame, *tuner);
+    MeasuringLoop(shared, std::make_shared<LibraryThreads>(), settings).ProcessFrame(frame);
 
     EXPECT_EQ(shared->noteText, "---");
     EXPECT_EQ(shared->deviationCents, 0);

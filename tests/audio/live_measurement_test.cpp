@@ -4,19 +4,24 @@
 #include "app/quintavo_frame.h"
 #include "audio/shared_measurement.h"
 #include "core/app_settings.h"
+#include "core/settings_defaults.h"
+#include "support/dialog_user.h"
 #include "support/private_sound_server.h"
 #include "support/temp_config_dir.h"
 #include "support/tone_player.h"
+#include "support/window_driver.h"
 #include "widgets/led_bar_graph.h"
 #include "widgets/led_panel.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/eventfilter.h>
 #include <wx/filefn.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -25,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,16 +39,19 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-// Counts the result events the processing thread sends to the window.
+// Counts the events of one kind the processing thread sends to the window
+// (results unless told otherwise).
 class ResultCounter : public wxEventFilter
 {
 public:
-    ResultCounter() { wxEvtHandler::AddFilter(this); }
+    explicit ResultCounter(int id = ID_MEASUREMENT_UPDATE) : m_id(id)
+    {
+        wxEvtHandler::AddFilter(this);
+    }
     ~ResultCounter() override { wxEvtHandler::RemoveFilter(this); }
     int FilterEvent(wxEvent& event) override
     {
-        if (event.GetEventType() == wxEVT_COMMAND_MENU_SELECTED &&
-            event.GetId() == ID_MEASUREMENT_UPDATE)
+        if (event.GetEventType() == wxEVT_COMMAND_MENU_SELECTED && event.GetId() == m_id)
         {
             ++m_results;
         }
@@ -51,23 +60,39 @@ public:
     int Results() const { return m_results; }
 
 private:
+    int m_id;
     int m_results = 0;
 };
+
+// What a shell command prints, or nothing when it cannot run.
+std::string CommandOutput(const char* command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command, "r"))
+    {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+        {
+            text += buffer;
+        }
+        pclose(pipe);
+    }
+    return text;
+}
 
 // Number of recording streams the sound server has open right now.
 int RecordingStreams()
 {
-    FILE* pipe = popen("pactl list short source-outputs 2>/dev/null | wc -l", "r");
-    int count = -1;
-    if (pipe)
-    {
-        if (fscanf(pipe, "%d", &count) != 1)
-        {
-            count = -1;
-        }
-        pclose(pipe);
-    }
-    return count;
+    const std::string count = CommandOutput("pactl list short source-outputs 2>/dev/null | wc -l");
+    return count.empty() ? -1 : std::atoi(count.c_str());
+}
+
+// The sample specifications of the recording streams open now, one a line
+// ("float32le 1ch 48000Hz").
+std::string RecordingFormats()
+{
+    return CommandOutput("pactl list source-outputs 2>/dev/null | sed -n "
+                         "'s/^[[:space:]]*Sample Specification: //p'");
 }
 
 template <typename T> void Collect(wxWindow* window, std::vector<T*>& found)
@@ -119,6 +144,10 @@ protected:
         while (Clock::now() < limit)
         {
             wxTheApp->ProcessPendingEvents();
+            if (m_frame && (m_statusSeen.empty() || m_statusSeen.back() != Status(1)))
+            {
+                m_statusSeen.push_back(Status(1));
+            }
             if (done())
             {
                 return true;
@@ -159,6 +188,8 @@ protected:
     QuintavoFrame* m_frame = nullptr;
     std::vector<wxLEDPanel*> m_panels;
     std::vector<wxLedBarGraph*> m_bars;
+    // Every status message PumpUntil saw, in order.
+    std::vector<wxString> m_statusSeen;
 };
 
 TEST_F(LiveMeasurementTest, ToneShowsItsNoteUntilStopReturnsToIdle)
@@ -397,5 +428,173 @@ TEST_F(LiveMeasurementTest, AChosenInputIsMeasuredKeptAcrossARestartAndAMissingO
     EXPECT_EQ(Status(0), "Input 'Unplugged USB Microphone' not found, using the system default");
     Click("ID_BUTTON_Stop");
     AppSettings::Instance().InputDevice.clear();
+}
+
+// The settings dialogs as the user works them while measuring: each is opened
+// from the menu, changed and closed with Ok.
+class LiveSettingsTest : public LiveMeasurementTest
+{
+protected:
+    void SetUp() override
+    {
+        LiveMeasurementTest::SetUp();
+        AppSettings::Instance().Assign(NoFileDefaults());
+    }
+    void TearDown() override
+    {
+        LiveMeasurementTest::TearDown();
+        AppSettings::Instance().Assign(NoFileDefaults());
+    }
+
+    void UseDialog(const char* item, const std::function<void(wxDialog&)>& use)
+    {
+        DialogUser user(use);
+        ASSERT_TRUE(WindowDriver::ChooseMenu(m_frame, "Settings", item)) << item;
+        ASSERT_EQ(user.shown, 1) << item;
+    }
+    void SetReference(const char* hz)
+    {
+        UseDialog("Tuner...",
+                  [hz](wxDialog& dialog)
+                  {
+                      Find<wxTextCtrl>(dialog, "ID_TEXTCTRL1")->SetValue(hz);
+                      WindowDriver::Click(&dialog, "ID_BUTTON1");
+                  });
+    }
+    // Picks the item `shown` of the drop-down `box`, then Ok.
+    void Choose(const char* item, const char* box, const char* shown, const char* ok)
+    {
+        UseDialog(item,
+                  [=](wxDialog& dialog)
+                  {
+                      auto* combo = Find<wxComboBox>(dialog, box);
+                      const int index = combo->FindString(shown);
+                      ASSERT_NE(index, wxNOT_FOUND) << shown;
+                      combo->SetSelection(index);
+                      WindowDriver::Click(&dialog, ok);
+                  });
+    }
+    template <typename T> static T* Find(wxDialog& dialog, const char* name)
+    {
+        auto* found = dynamic_cast<T*>(wxWindow::FindWindowByName(name, &dialog));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // No input was lost, but for the loss a starved machine causes at any
+    // time (the audio thread got no CPU for half a second), which says so.
+    void ExpectNoLossButStarvation(const ResultCounter& losses) const
+    {
+        std::vector<wxString> lost;
+        std::copy_if(m_statusSeen.begin(), m_statusSeen.end(), std::back_inserter(lost),
+                     [](const wxString& seen) { return seen.StartsWith("Audio input lost"); });
+        EXPECT_EQ(losses.Results() > 0, !lost.empty());
+        for (const wxString& seen : lost)
+        {
+            EXPECT_NE(seen.Find("no audio arrived"), wxNOT_FOUND) << seen;
+        }
+    }
+
+    long Cents() const
+    {
+        long cents = 999;
+        return Deviation().ToLong(&cents) ? cents : 999;
+    }
+    // The median deviation of the next `count` results that show `note`;
+    // NaN when fewer than most of them do. A median, since a sound server
+    // under load now and then drops samples, and a frame with a gap reads a
+    // few cents off.
+    double MedianCents(const char* note, int count = 7)
+    {
+        ResultCounter results;
+        int seen = 0;
+        std::vector<long> cents;
+        PumpUntil(
+            [&]
+            {
+                if (results.Results() > seen)
+                {
+                    seen = results.Results();
+                    if (Note() == note)
+                    {
+                        cents.push_back(Cents());
+                    }
+                }
+                return seen >= count;
+            },
+            30.0);
+        if (static_cast<int>(cents.size()) <= count / 2)
+        {
+            return std::nan("");
+        }
+        std::sort(cents.begin(), cents.end());
+        return static_cast<double>(cents[cents.size() / 2]);
+    }
+};
+
+TEST_F(LiveSettingsTest, TheReadingFollowsANewReferenceAtOnceAndAnUnusableOneIsRefused)
+{
+    TonePlayer tone(440);
+    Pump(2.0);
+    ResultCounter losses(ID_INPUT_LOST);
+    Click("ID_BUTTON_Start");
+    ASSERT_TRUE(PumpUntil([&] { return Note() == "A4"; }, 30.0)) << Status(1);
+    EXPECT_NEAR(MedianCents("A4"), 0.0, 2.0);
+
+    // Taken by the dialog into the record, never by the run.
+    SetReference("0");
+    EXPECT_EQ(AppSettings::Instance().TuningBasisFrequency, 0.0);
+    EXPECT_NE(Status(1).Find("not applied"), wxNOT_FOUND) << Status(1);
+    EXPECT_NE(Status(1).Find("TuningBasisFrequency"), wxNOT_FOUND) << Status(1);
+    EXPECT_NEAR(MedianCents("A4"), 0.0, 2.0);
+
+    // 1200 * log2(440 / 442) = -7.85 cents, without Stop and Start.
+    SetReference("442");
+    EXPECT_EQ(Status(1), "Processing state...");
+    EXPECT_TRUE(PumpUntil([&] { return Note() == "A4" && Cents() <= -6; }, 10.0))
+        << Note() << " " << Deviation();
+    EXPECT_NEAR(MedianCents("A4"), -7.85, 2.0);
+    ExpectNoLossButStarvation(losses);
+    EXPECT_EQ(RecordingStreams(), 1) << "a new reference needs no new stream";
+
+    Click("ID_BUTTON_Stop");
+    ExpectIdleAfterStop();
+}
+
+TEST_F(LiveSettingsTest, ANewRateOrInputDeviceReopensTheStreamAndMeasuringGoesOn)
+{
+    TonePlayer first(440.0);                      // A4, default input
+    TonePlayer second(659.26, 0.5, kSecondInput); // E5, the other one
+    Pump(2.0);
+    ResultCounter losses(ID_INPUT_LOST);
+    ResultCounter errors(ID_MEASUREMENT_ERROR);
+    Click("ID_BUTTON_Start");
+    ASSERT_TRUE(PumpUntil([&] { return Note() == "A4"; }, 30.0)) << Status(1);
+    ASSERT_NE(RecordingFormats().find("44100Hz"), std::string::npos) << RecordingFormats();
+
+    Choose("Algorithm...", "ID_COMBOBOX2", "48000", "ID_BUTTON1");
+    EXPECT_EQ(AppSettings::Instance().SamplingFrequency, 48000.0);
+    // The old stream closes and one at the new rate measures on.
+    EXPECT_TRUE(PumpUntil(
+        [] {
+            return RecordingStreams() == 1 &&
+                   RecordingFormats().find("48000Hz") != std::string::npos;
+        },
+        30.0))
+        << RecordingFormats();
+    EXPECT_NEAR(MedianCents("A4"), 0.0, 2.0);
+
+    Choose("Audio Input...", "ID_AUDIO_DEVICE", kSecondInput, "ID_AUDIO_OK");
+    EXPECT_TRUE(PumpUntil([&] { return Note() == "E5"; }, 30.0)) << Note() << ", " << Status(1);
+    EXPECT_EQ(Status(0), kSecondInput);
+    EXPECT_NEAR(MedianCents("E5"), 0.0, 2.0);
+    EXPECT_TRUE(PumpUntil([] { return RecordingStreams() == 1; }, 30.0));
+
+    // Seamless: no error, no loss, the status as it was.
+    ExpectNoLossButStarvation(losses);
+    EXPECT_EQ(errors.Results(), 0);
+    EXPECT_EQ(Status(1), "Processing state...");
+    Click("ID_BUTTON_Stop");
+    ExpectIdleAfterStop();
 }
 } // namespace

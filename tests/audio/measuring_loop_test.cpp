@@ -5,13 +5,13 @@
 #include "core/settings_defaults.h"
 #include "core/settings_file.h"
 #include "support/tone.h"
-#include "tuning/equal_tuner.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -32,18 +32,22 @@ TEST(CheckMeasurementSettings, RejectsWhatNoStreamCanBeOpenedWith)
     }
 }
 
-// The per-frame pass of the loop, without running it: the level comes from
-// the shared record, the estimator settings from the settings record as they
-// are at that moment.
+// The per-frame pass of the loop and its pick-up of new settings, without
+// running it: the level comes from the shared record, everything else from
+// the settings the loop was made with or was handed since.
 class ProcessFrameTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         m_settings.Assign(NoFileDefaults());
-        m_tuner.CreateNoteTable();
-        m_loop =
-            std::make_unique<MeasuringLoop>(m_sharedRecord, std::make_shared<LibraryThreads>());
+        MakeLoop(NoFileDefaults());
+    }
+
+    void MakeLoop(const SettingsValues& values)
+    {
+        m_loop = std::make_unique<MeasuringLoop>(m_sharedRecord, std::make_shared<LibraryThreads>(),
+                                                 values);
     }
 
     void SetLevel(double db)
@@ -52,10 +56,16 @@ protected:
         m_shared.levelDb = db;
     }
 
+    // The note and deviation the next frame of the 440 Hz tone publishes.
+    std::string Measured()
+    {
+        m_loop->ProcessFrame(m_frame);
+        return m_shared.noteText + " " + std::to_string(m_shared.deviationCents);
+    }
+
     AppSettings& m_settings = AppSettings::Instance();
     std::shared_ptr<SharedMeasurement> m_sharedRecord = std::make_shared<SharedMeasurement>();
     SharedMeasurement& m_shared = *m_sharedRecord;
-    EqualTuner m_tuner{440.0, "A"};
     std::unique_ptr<MeasuringLoop> m_loop;
     const std::vector<double> m_frame = Tone(440, 44100, 4096);
 };
@@ -63,47 +73,109 @@ protected:
 TEST_F(ProcessFrameTest, PublishesTheNoteOrDashesByLevel)
 {
     SetLevel(-20);
-    m_loop->ProcessFrame(m_frame, m_tuner);
-    EXPECT_EQ(m_shared.noteText, "A4");
-    EXPECT_EQ(m_shared.deviationCents, 0);
+    EXPECT_EQ(Measured(), "A4 0");
 
     SetLevel(-61);
     m_shared.deviationCents = 99;
-    m_loop->ProcessFrame(m_frame, m_tuner);
-    EXPECT_EQ(m_shared.noteText, "---");
-    EXPECT_EQ(m_shared.deviationCents, 0);
+    EXPECT_EQ(Measured(), "--- 0");
 
     SetLevel(-60); // exactly the threshold
-    m_loop->ProcessFrame(m_frame, m_tuner);
-    EXPECT_EQ(m_shared.noteText, "A4");
+    EXPECT_EQ(Measured(), "A4 0");
 }
 
-TEST_F(ProcessFrameTest, EstimatorSettingsActFromTheNextFrame)
+TEST_F(ProcessFrameTest, HandedOverSettingsActFromTheNextFrameWithoutANewStream)
 {
-    SetLevel(-20);
+    const struct
     {
-        wxMutexLocker lock(m_settings.m_mutex);
-        m_settings.MaxFrequency = 300; // 440 Hz is now out of the search range
-    }
-    m_loop->ProcessFrame(m_frame, m_tuner);
-    const std::string outOfRange = m_shared.noteText;
+        const char* name;
+        void (*change)(SettingsValues&);
+        const char* expected;
+    } cases[] = {
+        // 1200 * log2(440 / 442) = -7.85 cents, shown cut to whole cents.
+        {"reference", [](SettingsValues& v) { v.TuningBasisFrequency = 442; }, "A4 -7"},
+        {"level gate", [](SettingsValues& v) { v.LevelThreshold = -10; }, "--- 0"},
+        // Below 300 Hz only the subharmonic an octave down is left to find.
+        {"search range", [](SettingsValues& v) { v.MaxFrequency = 300; }, "A3 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MakeLoop(NoFileDefaults());
+        SetLevel(-20);
+        SettingsValues changed = NoFileDefaults();
+        c.change(changed);
 
-    {
-        wxMutexLocker lock(m_settings.m_mutex);
-        m_settings.MaxFrequency = 1000;
-        m_settings.TuningAlgo = "Power Density Spectrum";
-        m_settings.Window = "Blackman-Harris";
+        // The record is not the run's: a change there alone does nothing,
+        // and a handed-over one waits for the pick-up between frames.
+        c.change(m_settings);
+        EXPECT_EQ(Measured(), "A4 0");
+        m_shared.newSettings.Post(changed);
+        EXPECT_EQ(Measured(), "A4 0");
+
+        EXPECT_FALSE(m_loop->TakeNewSettings());
+        EXPECT_EQ(Measured(), c.expected);
+        m_settings.Assign(NoFileDefaults());
     }
-    m_loop->ProcessFrame(m_frame, m_tuner);
-    EXPECT_NE(outOfRange, "A4");
-    EXPECT_EQ(m_shared.noteText, "A4");
 }
 
-TEST_F(ProcessFrameTest, SettingsFixedForTheRunAreCopiedAtConstruction)
+TEST_F(ProcessFrameTest, ASmoothedDeviationFollowsANewReferenceAtOnce)
 {
-    m_settings.LevelThreshold = -10;
+    // Five readings of 0 cents in the median would hold a new reference's
+    // deviation back for three frames, and a smoother started afresh would
+    // blank the note until two readings agree.
+    SettingsValues values = NoFileDefaults();
+    values.Smoothing = 5;
+    MakeLoop(values);
     SetLevel(-20);
-    m_loop->ProcessFrame(m_frame, m_tuner); // still the -60 it was made with
-    EXPECT_EQ(m_shared.noteText, "A4");
+    for (int i = 0; i < 5; ++i)
+    {
+        Measured();
+    }
+    EXPECT_EQ(Measured(), "A4 0");
+
+    values.TuningBasisFrequency = 442;
+    m_shared.newSettings.Post(values);
+    EXPECT_FALSE(m_loop->TakeNewSettings());
+    EXPECT_EQ(Measured(), "A4 -7");
+}
+
+TEST_F(ProcessFrameTest, OnlyWhatTheStreamIsOpenedWithAsksForANewStream)
+{
+    const struct
+    {
+        const char* name;
+        void (*change)(SettingsValues&);
+        bool newStream;
+    } cases[] = {
+        {"input device", [](SettingsValues& v) { v.InputDevice = "USB Microphone"; }, true},
+        {"sampling frequency", [](SettingsValues& v) { v.SamplingFrequency = 48000; }, true},
+        {"frame length", [](SettingsValues& v) { v.NumPointsPerFrame = 8192; }, true},
+        {"hop", [](SettingsValues& v) { v.HopSamples = 1024; }, true},
+        {"low power", [](SettingsValues& v) { v.LowPower = true; }, true},
+        {"nothing", [](SettingsValues&) {}, false},
+        {"reference", [](SettingsValues& v) { v.TuningBasisFrequency = 415; }, false},
+        {"estimator", [](SettingsValues& v) { v.TuningAlgo = "Cepstrum"; }, false},
+        {"smoothing", [](SettingsValues& v) { v.Smoothing = 7; }, false},
+        {"hold", [](SettingsValues& v) { v.HoldSeconds = 2; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MakeLoop(NoFileDefaults());
+        SettingsValues changed = NoFileDefaults();
+        c.change(changed);
+        m_shared.newSettings.Post(changed);
+        EXPECT_EQ(m_loop->TakeNewSettings(), c.newStream);
+        EXPECT_FALSE(m_loop->TakeNewSettings()) << "taken once";
+    }
+
+    // Only the newest copy counts: a device chosen and unchosen before the
+    // loop looked is no change.
+    MakeLoop(NoFileDefaults());
+    SettingsValues other = NoFileDefaults();
+    other.InputDevice = "USB Microphone";
+    m_shared.newSettings.Post(other);
+    m_shared.newSettings.Post(NoFileDefaults());
+    EXPECT_FALSE(m_loop->TakeNewSettings());
 }
 } // namespace

@@ -68,4 +68,31 @@ TEST(ReadingSmoother, HoldKeepsTheLastNoteMarkedForItsTime)
                                     {"---", 0, "---", 0, false}, // 0.3 s: over
                                     {"B3", 2, "B3", 2, false}});
 }
+
+TEST(ReadingSmoother, ForgottenDeviationsRestartTheMedianAndKeepTheShownNote)
+{
+    ReadingSmoother smoother(3, 0.0);
+    double t = 0.0;
+    const auto next = [&](const char* note, int cents)
+    {
+        FrameResult reading;
+        reading.noteText = note;
+        reading.deviationCents = cents;
+        reading.frequency = 1000.0 + cents;
+        const ShownReading shown = smoother.Next(reading, t += 0.1);
+        // The frequency goes with the deviation it was measured with.
+        EXPECT_DOUBLE_EQ(shown.frequencyHz,
+                         shown.noteText == "---" ? 0.0 : 1000.0 + shown.deviationCents)
+            << note << " " << cents;
+        return shown.noteText + " " + std::to_string(shown.deviationCents);
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        next("A4", 2);
+    }
+    smoother.ForgetDeviations();        // a new reference: 2 cents meant another pitch
+    EXPECT_EQ(next("E5", -20), "A4 2"); // a stray reading: the note and cents stay
+    EXPECT_EQ(next("A4", -8), "A4 -8"); // not the median of 2, 2, -8
+    EXPECT_EQ(next("A4", -6), "A4 -7");
+}
 } // namespace
