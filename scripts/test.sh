@@ -42,14 +42,17 @@ trap 'stop_sound_server; stop_display' EXIT
 start_display
 start_sound_server
 
-ctest --test-dir "$root/build" --output-on-failure
-ctest --test-dir "$root/build-asan" --output-on-failure
+# A test that hangs fails after ten minutes instead of holding the run (the
+# slowest test takes well under a minute even on busy cores).
+ctest --test-dir "$root/build" --output-on-failure --timeout 600
+ctest --test-dir "$root/build-asan" --output-on-failure --timeout 600
 
 # Measuring, input loss and resume, device choice and the Stop and close
 # limits once more through PipeWire and its PulseAudio replacement.
 stop_sound_server
 QUINTAVO_SOUND_SERVER=pipewire start_sound_server
-QUINTAVO_SOUND_SERVER=pipewire ctest --test-dir "$root/build" --output-on-failure -L sound-server
+QUINTAVO_SOUND_SERVER=pipewire ctest --test-dir "$root/build" --output-on-failure --timeout 600 \
+  -L sound-server
 stop_sound_server
 start_sound_server
 # The fuzz targets need clang and its libFuzzer (deps.sh installs both).

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/eventfilter.h>
 #include <wx/filefn.h>
@@ -467,10 +468,11 @@ protected:
         UseDialog(item,
                   [=](wxDialog& dialog)
                   {
-                      auto* combo = Find<wxComboBox>(dialog, box);
-                      const int index = combo->FindString(shown);
+                      auto* choice = Find<wxChoice>(dialog, box);
+                      ASSERT_NE(choice, nullptr);
+                      const int index = choice->FindString(shown);
                       ASSERT_NE(index, wxNOT_FOUND) << shown;
-                      combo->SetSelection(index);
+                      choice->SetSelection(index);
                       WindowDriver::Click(&dialog, ok);
                   });
     }

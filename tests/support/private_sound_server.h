@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -55,14 +56,16 @@ public:
         if (m_pid == 0)
         {
             setpgid(0, 0);
+            // Ends with the test, even one that dies (see TonePlayer).
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             const std::string command = std::string("source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
                                         "'; run_sound_server '" + m_dir + "'";
             execlp("bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         setpgid(m_pid, m_pid);
-        const std::string ready =
-            std::string("bash -c \"source '") + QUINTAVO_SOUND_SERVER_SCRIPT + "'; sound_server_ready\"";
+        const std::string ready = std::string("bash -c \"source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
+                                  "'; sound_server_ready\"";
         for (int i = 0; i < 600; ++i)
         {
             if (std::system(ready.c_str()) == 0)

@@ -89,7 +89,9 @@ run_pipewire() {
   pactl load-module module-null-sink sink_name=quintavo_second rate=44100 channels=1 >>"$log"
   pactl set-default-sink quintavo_null
   pactl set-default-source quintavo_null.monitor
-  # The server lives as long as its processes; a kill of the group ends all.
+  # The server lives as long as its processes; a kill of the group ends all,
+  # and so does a TERM to this shell (a test that started it has died).
+  trap 'trap - TERM; kill 0' TERM
   wait
 }
 

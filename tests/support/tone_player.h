@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,9 +19,15 @@ public:
         if (m_pid == 0)
         {
             setpgid(0, 0);
-            const std::string command = std::string("source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
-                                        "'; play_tone " + std::to_string(frequency) + " " +
-                                        std::to_string(volume) + " '" + sink + "'";
+            // A test that dies (a crash, a failed assertion's early end) must
+            // not leave the tone playing: it would hold the test runner's
+            // output open, and the runner would wait for it for ever. The
+            // shell is told when its parent dies and ends its whole group.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const std::string command = std::string("trap 'trap - TERM; kill 0' TERM; source '") +
+                                        QUINTAVO_SOUND_SERVER_SCRIPT + "'; play_tone " +
+                                        std::to_string(frequency) + " " + std::to_string(volume) +
+                                        " '" + sink + "' & wait";
             execlp("bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
