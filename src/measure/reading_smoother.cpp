@@ -22,35 +22,31 @@ void ReadingSmoother::ForgetDeviations()
     m_frequencies.clear();
 }
 
+namespace
+{
+// The middle value, or the mean of the two middle ones.
+template <typename T> double Median(const std::deque<T>& values)
+{
+    std::vector<T> sorted(values.begin(), values.end());
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t half = sorted.size() / 2;
+    return sorted.size() % 2 == 1 ? static_cast<double>(sorted[half])
+                                  : (sorted[half - 1] + sorted[half]) / 2.0;
+}
+} // namespace
+
 int ReadingSmoother::MedianCents() const
 {
     // Empty only after ForgetDeviations while another note waits for its
-    // confirmation: the deviation shown last stays.
-    if (m_cents.empty())
-    {
-        return m_lastNote.deviationCents;
-    }
-    std::vector<int> sorted(m_cents.begin(), m_cents.end());
-    std::sort(sorted.begin(), sorted.end());
-    const std::size_t half = sorted.size() / 2;
-    if (sorted.size() % 2 == 1)
-    {
-        return sorted[half];
-    }
-    // The mean of the two middle readings, rounded half away from zero.
-    return static_cast<int>(std::lround((sorted[half - 1] + sorted[half]) / 2.0));
+    // confirmation: the deviation shown last stays. Between two middle
+    // readings the mean is rounded half away from zero.
+    return m_cents.empty() ? m_lastNote.deviationCents
+                           : static_cast<int>(std::lround(Median(m_cents)));
 }
 
 double ReadingSmoother::MedianFrequency() const
 {
-    if (m_frequencies.empty())
-    {
-        return m_lastNote.frequencyHz;
-    }
-    std::vector<double> sorted(m_frequencies.begin(), m_frequencies.end());
-    std::sort(sorted.begin(), sorted.end());
-    const std::size_t half = sorted.size() / 2;
-    return sorted.size() % 2 == 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2.0;
+    return m_frequencies.empty() ? m_lastNote.frequencyHz : Median(m_frequencies);
 }
 
 ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSeconds)

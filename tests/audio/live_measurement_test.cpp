@@ -88,12 +88,12 @@ int RecordingStreams()
     return count.empty() ? -1 : std::atoi(count.c_str());
 }
 
-// The sample specifications of the recording streams open now, one a line
-// ("float32le 1ch 48000Hz").
+// The sample formats of the recording streams open now, one a line
+// ("float32le 1ch 48000Hz"), as pactl lists them.
 std::string RecordingFormats()
 {
     return CommandOutput("pactl list source-outputs 2>/dev/null | sed -n "
-                         "'s/^[[:space:]]*Sample Specification: //p'");
+                         "'s/^[[:space:]]*Sample S[p]ecification: //p'");
 }
 
 template <typename T> void Collect(wxWindow* window, std::vector<T*>& found)
