@@ -584,6 +584,8 @@ TEST_F(LiveSettingsTest, ANewRateOrInputDeviceReopensTheStreamAndMeasuringGoesOn
         },
         30.0))
         << RecordingFormats();
+    // The display is blank until the new stream has filled its first frame.
+    EXPECT_TRUE(PumpUntil([&] { return Note() == "A4"; }, 30.0)) << Note() << ", " << Status(1);
     EXPECT_NEAR(MedianCents("A4"), 0.0, 2.0);
 
     Choose("Audio Input...", "ID_AUDIO_DEVICE", kSecondInput, "ID_AUDIO_OK");
