@@ -387,8 +387,10 @@ TEST_F(LiveMeasurementTest, StopStartAndCloseStayResponsiveWhileTheSoundServerHa
     // The old stream may stay at the server for good (a teardown that
     // deadlocked in the library is given up on, not waited for).
     EXPECT_TRUE(PumpUntil([] { return RecordingStreams() >= 1; }, 60.0));
-    Pump(0.5);
-    EXPECT_EQ(Status(1), "Processing state...");
+    // The new stream may itself have starved while the server hung (then
+    // "Audio input lost" shows and the next retry resumes): it measures
+    // again once the server answers.
+    EXPECT_TRUE(PumpUntil([&] { return Status(1) == "Processing state..."; }, 60.0)) << Status(1);
 
     // Closing while hung: the settings are written, the window goes.
     server.Hang();
