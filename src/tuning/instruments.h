@@ -49,7 +49,21 @@ struct StringListResult
     std::vector<int> notes;
     // Empty when the list is good.
     std::string error;
+    // The message in parts, for a caller that shows it translated: the fixed
+    // part (one of the N_ texts below, with "%s" where the note or count
+    // goes; nullptr when the list is good) and the inserted text (empty for a
+    // message without "%s"). error is errorFormat with errorValue put in.
+    const char* errorFormat = nullptr;
+    std::string errorValue;
 };
+
+namespace Instruments
+{
+inline constexpr const char* kNoStringsMessage = N_("No strings given.");
+inline constexpr const char* kNotANoteMessage =
+    N_("\"%s\" is not a note (write a letter A-G, optional # or b, and an octave, e.g. E2).");
+inline constexpr const char* kTooManyStringsMessage = N_("Too many strings: %s (at most 16).");
+} // namespace Instruments
 
 // Reads "D2 A2 D3 G3 A3 D4" (notes separated by spaces or commas). An empty
 // list, an unreadable note (the message names it) and more than kMaxStrings

@@ -32,7 +32,14 @@ struct StringMatch
 // is moved back to that string.
 //
 // Locked, every reading goes to the locked string, with `far` when it is
-// more than a semitone away.
+// more than a semitone away. The one exception is again the estimator's
+// octave: a reading within a semitone of an octave above or below the locked
+// string, where that octave is no string itself, is moved back to it. The
+// player has said which string sounds, so an exact octave of it is the
+// estimator's mistake (the low strings' fundamental is often weaker than
+// their second harmonic), not another note; where the octave is a string (a
+// 12-string's octave course) the other string may well be what is heard, and
+// the reading stays far.
 //
 // Strings with equal targets (a 12-string's unison pairs) match the first of
 // them. Deterministic, and no allocation per reading.
@@ -48,7 +55,8 @@ public:
     // not change the remembered string.
     StringMatch Match(double frequencyHz);
 
-    // -1 unlocks; an index outside the targets unlocks too.
+    // -1 unlocks; an index outside the targets unlocks too. Changing the lock
+    // forgets the string of the last reading.
     void Lock(int index);
     int Locked() const { return m_locked; }
     // Forgets the string of the last reading (a new note starts afresh).
@@ -57,8 +65,31 @@ public:
     const std::vector<double>& Targets() const { return m_targets; }
 
 private:
+    // A usable target's pitch in cents above 1 Hz, and the first string
+    // (list index) with that target.
+    struct Place
+    {
+        double pitchCents;
+        int index;
+    };
+
+    StringMatch MatchLocked(double frequencyHz, double pitchCents) const;
+    // The position in m_places of the string nearest a pitch (the lower one
+    // exactly halfway); -1 without strings.
+    int NearestPlace(double pitchCents) const;
+    // As NearestPlace, but -1 when that string is more than a semitone away.
+    int PlaceWithinSemitone(double pitchCents) const;
+    // The nearest place, or the last reading's string while the pitch is no
+    // more than the hysteresis beyond the boundary between the two.
+    int KeepLastNearBoundary(int nearest, double pitchCents) const;
+    // Cents from string `index`'s target to a frequency.
+    double CentsFromTarget(int index, double frequencyHz) const;
+
     std::vector<double> m_targets;
     double m_hysteresisCents;
+    // Usable targets in ascending order, one per distinct target.
+    std::vector<Place> m_places;
     int m_locked = -1;
+    // The list index of the last reading's string; -1 for none.
     int m_last = -1;
 };
