@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "measure/frame_assembler.h"
 #include "measure/level_follower.h"
+#include "measure/note_reader.h"
 #include "measure/reading_smoother.h"
 
 #include <sndfile.h>
@@ -107,9 +108,9 @@ class FrameCutter
 {
 public:
     FrameCutter(const SettingsValues& settings, const Tuner& tuner, double sampleRate)
-        : m_tuner(tuner), m_sampleRate(sampleRate), m_levelThreshold(settings.LevelThreshold),
-          m_estimator(EstimatorOf(settings)), m_level(sampleRate),
-          m_frames(settings.NumPointsPerFrame, settings.HopSamples),
+        : m_tuner(tuner), m_reader(tuner, InstrumentOf(settings)), m_sampleRate(sampleRate),
+          m_levelThreshold(settings.LevelThreshold), m_estimator(EstimatorOf(settings)),
+          m_level(sampleRate), m_frames(settings.NumPointsPerFrame, settings.HopSamples),
           m_smoother(settings.Smoothing, settings.HoldSeconds)
     {
     }
@@ -126,6 +127,7 @@ public:
         analysed.levelDb = LevelDb(m_envelope.Value());
         analysed.result = AnalyseFrame(m_frames.Frame(), m_sampleRate, analysed.levelDb,
                                        m_levelThreshold, m_estimator, m_tuner);
+        m_reader.Read(analysed.result);
         // What the tuner would show: the same steadying as live. The
         // frequency stays the frame's own estimate.
         const double shownAt = analysed.timeSeconds + m_frames.Length() / m_sampleRate;
@@ -133,12 +135,19 @@ public:
         analysed.result.noteText = shown.noteText;
         analysed.result.deviationCents = shown.deviationCents;
         analysed.held = shown.held;
+        analysed.result.string = shown.string;
+        if (shown.string.index >= 0)
+        {
+            analysed.stringText =
+                m_reader.StringLabels()[static_cast<std::size_t>(shown.string.index)];
+        }
         ++analysis.frames;
         onFrame(analysed);
     }
 
 private:
     const Tuner& m_tuner;
+    NoteReader m_reader;
     const double m_sampleRate;
     const double m_levelThreshold;
     const EstimatorSettings m_estimator;

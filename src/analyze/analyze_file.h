@@ -24,6 +24,9 @@ struct AnalysedFrame
     FrameResult result;
     // The note shown is the last one, held after the sound stopped.
     bool held = false;
+    // The instrument's string the note belongs to, as its name is shown
+    // ("A2"); empty in the chromatic tuner and for a note near no string.
+    std::string stringText;
 };
 
 // Each analysed frame as soon as it is known, in file order.

@@ -5,10 +5,14 @@
 #include "core/settings_defaults.h"
 #include "core/settings_file.h"
 #include "core/version.h"
+#include "tuning/instruments.h"
+#include "tuning/note_names.h"
+#include "tuning/transposition.h"
 #include "tuning/tuning_names.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +20,17 @@
 
 namespace
 {
+// "Chromatic", every preset and "Custom", quoted, as --help lists them.
+std::string InstrumentNameList()
+{
+    std::string list = std::string("\"") + Instruments::kChromatic + "\"";
+    for (const InstrumentPreset& preset : Instruments::Presets())
+    {
+        list += ", \"" + std::string(preset.name) + "\"";
+    }
+    return list + ", \"" + Instruments::kCustom + "\"";
+}
+
 // The options that set one analysis setting each. Every option is parsed
 // into its field of a record of its own (`given`), so that after parsing it
 // is known which settings the command line gave and which come from the
@@ -57,6 +72,39 @@ public:
             "K");
         Add(app, given, "--hold", &SettingsValues::HoldSeconds, "HoldSeconds",
             "Keep showing the last note this many seconds after the sound stops, 0 for off", "S");
+        Add(app, given, "--instrument", &SettingsValues::Instrument, "Instrument",
+            "Instrument whose strings the notes go to (adds a \"string\" column): " +
+                InstrumentNameList(),
+            "NAME");
+        Add(app, given, "--strings", &SettingsValues::CustomStrings, "CustomStrings",
+            "The strings of a custom instrument, low side first, e.g. \"D2 A2 D3 G3 A3 D4\" "
+            "(implies --instrument \"Custom\")",
+            "NOTES");
+        Add(app, given, "--transpose", &SettingsValues::Transposition, "Transposition",
+            "Show written notes of a transposing instrument: its key (" +
+                QuotedNameList(Transpositions::kKeys) + ") or semitones from " +
+                std::to_string(Transpositions::kLowest) + " to +" +
+                std::to_string(Transpositions::kHighest),
+            "KEY");
+        Add(app, given, "--capo", &SettingsValues::Capo, "Capo",
+            "Capo on this fret (fretted instruments), 0 to " + std::to_string(kMaxCapo), "FRET");
+        Add(app, given, "--note-names", &SettingsValues::NoteNames, "NoteNames",
+            "How notes are named: " + QuotedNameList(NoteNameStyles::kNames) +
+                " (default: the first)",
+            "STYLE");
+    }
+
+    // Whether the command line gave the option of INI key `key`.
+    bool Given(const std::string& key) const
+    {
+        for (const Entry& entry : m_entries)
+        {
+            if (entry.key == key)
+            {
+                return entry.option->count() > 0;
+            }
+        }
+        return false;
     }
 
     // Replaces in `settings` every value the command line gave.
@@ -127,10 +175,21 @@ SettingsValues ReadSettingsFileOption(const std::string& settingsFile)
 void Validate(const SettingsValues& settings, const SettingOptions& options,
               const std::string& settingsFile)
 {
-    for (const SettingProblem& problem : CheckSettings(settings))
+    const std::vector<SettingProblem> problems = CheckSettings(settings);
+    const bool badStrings =
+        std::any_of(problems.begin(), problems.end(),
+                    [](const SettingProblem& problem) { return problem.key == "CustomStrings"; });
+    for (const SettingProblem& problem : problems)
     {
+        // A custom instrument with unreadable strings: the strings are what
+        // to mend, under the name they were given by.
+        if (problem.key == "Instrument" && badStrings)
+        {
+            continue;
+        }
         // Every file is analysed at its own rate, and there is no device.
-        if (problem.key == "SamplingFrequency" || problem.key == "InputDevice")
+        if (problem.key == "SamplingFrequency" || problem.key == "InputDevice" ||
+            problem.key == "OutputDevice")
         {
             continue;
         }
@@ -178,6 +237,18 @@ ParsedCommandLine ParseAnalyzeCommandLine(int argc, const char* const* argv, std
         {
             settings = ReadSettingsFileOption(settingsFile);
             settingOptions.MergeGiven(settings);
+        }
+        if (settingOptions.Given("CustomStrings"))
+        {
+            // A list of strings is a custom instrument; naming another one
+            // beside it is a contradiction, not a choice to guess at.
+            if (settingOptions.Given("Instrument") && settings.Instrument != Instruments::kCustom)
+            {
+                throw CLI::ValidationError("--strings", "needs --instrument \"" +
+                                                            std::string(Instruments::kCustom) +
+                                                            "\" (or no --instrument)");
+            }
+            settings.Instrument = Instruments::kCustom;
         }
         Validate(settings, settingOptions, settingsFile);
 

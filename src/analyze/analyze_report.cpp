@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -140,7 +141,17 @@ public:
         return m_format == OutputFormat::Csv ? "" : "null";
     }
 
-    void WriteRow(std::ostream& out, std::initializer_list<Field> fields) const
+    // A text that may be missing: empty in CSV, null in JSON.
+    std::string OptionalText(const std::string& text) const
+    {
+        if (!text.empty())
+        {
+            return Text(text);
+        }
+        return m_format == OutputFormat::Csv ? "" : "null";
+    }
+
+    void WriteRow(std::ostream& out, const std::vector<Field>& fields) const
     {
         std::string line;
         if (m_format == OutputFormat::Csv)
@@ -167,8 +178,8 @@ private:
 };
 } // namespace
 
-ReportWriter::ReportWriter(std::ostream& out, OutputFormat format, bool summary)
-    : m_out(out), m_format(format), m_summary(summary)
+ReportWriter::ReportWriter(std::ostream& out, OutputFormat format, bool summary, bool strings)
+    : m_out(out), m_format(format), m_summary(summary), m_strings(strings && !summary)
 {
 }
 
@@ -179,7 +190,11 @@ void ReportWriter::WriteHeader() const
         return;
     }
     m_out << (m_summary ? "file,frames,voiced_share,median_frequency_hz,note,median_cents\n"
-                        : "file,time_s,level_db,frequency_hz,note,cents\n");
+                        : "file,time_s,level_db,frequency_hz,note,cents");
+    if (!m_summary)
+    {
+        m_out << (m_strings ? ",string\n" : "\n");
+    }
 }
 
 void ReportWriter::WriteFrame(const std::string& path, const AnalysedFrame& frame) const
@@ -191,12 +206,18 @@ void ReportWriter::WriteFrame(const std::string& path, const AnalysedFrame& fram
     {
         frequency = r.frequency;
     }
-    row.WriteRow(m_out, {{"file", row.Text(path)},
-                         {"time_s", Fixed(frame.timeSeconds, 3)},
-                         {"level_db", row.Number(frame.levelDb, 2)},
-                         {"frequency_hz", row.Number(frequency, 2)},
-                         {"note", row.Text(r.noteText)},
-                         {"cents", std::to_string(r.deviationCents)}});
+    std::vector<Field> fields = {{"file", row.Text(path)},
+                                 {"time_s", Fixed(frame.timeSeconds, 3)},
+                                 {"level_db", row.Number(frame.levelDb, 2)},
+                                 {"frequency_hz", row.Number(frequency, 2)},
+                                 {"note", row.Text(r.noteText)},
+                                 {"cents", std::to_string(r.deviationCents)}};
+    if (m_strings)
+    {
+        // Last, so the columns scripts already read keep their places.
+        fields.push_back({"string", row.OptionalText(frame.stringText)});
+    }
+    row.WriteRow(m_out, fields);
 }
 
 void ReportWriter::WriteSummary(const std::string& path, const FileSummary& summary) const

@@ -15,7 +15,9 @@
 class ReportWriter
 {
 public:
-    ReportWriter(std::ostream& out, OutputFormat format, bool summary);
+    // `strings`: frame rows get a last column, "string", with the name of
+    // the instrument's string each note belongs to.
+    ReportWriter(std::ostream& out, OutputFormat format, bool summary, bool strings = false);
 
     // The CSV header; nothing for JSON Lines.
     void WriteHeader() const;
@@ -28,4 +30,5 @@ private:
     std::ostream& m_out;
     const OutputFormat m_format;
     const bool m_summary;
+    const bool m_strings;
 };

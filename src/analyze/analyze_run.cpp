@@ -63,7 +63,8 @@ int RunAnalysis(const AnalyzeOptions& options, std::ostream& out, std::ostream& 
         settings.TuningBasisFrequency, settings.KeyNote, settings.TuningMode);
     tuner->CreateNoteTable();
 
-    const ReportWriter report(out, options.format, options.summary);
+    const bool strings = !InstrumentOf(settings).strings.empty();
+    const ReportWriter report(out, options.format, options.summary, strings);
     report.WriteHeader();
     int status = kExitOk;
     for (const std::string& path : options.files)

@@ -39,6 +39,7 @@ StatusText MeasurementRun::Start()
     m_threads->AbandonAll();
 
     m_shared = std::make_shared<SharedMeasurement>(m_target, ++m_serial);
+    m_shared->lockedString = m_lockedString;
     auto loop = std::make_shared<MeasuringLoop>(m_shared, m_threads, settings);
     m_stop = std::make_unique<StopFlag>();
     try
@@ -72,6 +73,15 @@ StatusText MeasurementRun::ApplySettings(const SettingsValues& settings)
     }
     m_shared->newSettings.Post(settings);
     return StatusText();
+}
+
+void MeasurementRun::LockString(int index)
+{
+    m_lockedString = index;
+    if (m_shared)
+    {
+        m_shared->lockedString = index;
+    }
 }
 
 MeasurementRun::State MeasurementRun::Stop(std::chrono::milliseconds limit)
@@ -135,6 +145,7 @@ MeasurementRun::Reading MeasurementRun::GetReading() const
         reading.frequencyHz = m_shared->frequencyHz;
         reading.levelDb = m_shared->levelDb;
         reading.held = m_shared->held;
+        reading.string = m_shared->string;
         m_shared->resultMutex.Unlock();
     }
     return reading;

@@ -47,6 +47,7 @@ public:
         double frequencyHz = 0.0;
         double levelDb = -100.0;
         bool held = false;
+        StringReading string;
     };
 
     using DeviceList = std::optional<std::vector<std::string>>;
@@ -82,6 +83,10 @@ public:
     bool IsCurrent(const wxCommandEvent& event) const;
 
     Reading GetReading() const;
+
+    // Every reading goes to the instrument's string `index` (list order);
+    // -1 lets the readings choose. Kept for the runs that follow.
+    void LockString(int index);
     // Why the input is missing or was lost, how many overflows, etc.: the
     // text that came with the last event that has one.
     StatusText GetErrorText() const;
@@ -108,4 +113,5 @@ private:
     std::thread m_loop;
     int m_serial = 0;
     bool m_shutDown = false;
+    int m_lockedString = -1;
 };

@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "core/settings_check.h"
 #include "measure/frame_analysis.h"
+#include "measure/note_reader.h"
 #include "tuning/tuner_factory.h"
 
 #include <pthread.h>
@@ -178,6 +179,14 @@ std::unique_ptr<Tuner> MakeTuner(const TunerValues& values)
     return tuner;
 }
 
+std::unique_ptr<NoteReader> MakeReader(const Tuner& tuner, const InstrumentValues& values,
+                                       int lockedString)
+{
+    auto reader = std::make_unique<NoteReader>(tuner, InstrumentOf(values));
+    reader->LockString(lockedString);
+    return reader;
+}
+
 std::unique_ptr<ReadingSmoother> MakeSmoother(const AudioValues& values)
 {
     return std::make_unique<ReadingSmoother>(values.Smoothing, values.HoldSeconds);
@@ -188,8 +197,9 @@ MeasuringLoop::MeasuringLoop(std::shared_ptr<SharedMeasurement> shared,
                              std::shared_ptr<LibraryThreads> threads,
                              const SettingsValues& settings)
     : m_shared(std::move(shared)), m_threads(std::move(threads)), m_settings(settings),
-      m_tuner(MakeTuner(m_settings)), m_smoother(MakeSmoother(m_settings)),
-      m_start(std::chrono::steady_clock::now())
+      m_tuner(MakeTuner(m_settings)),
+      m_reader(MakeReader(*m_tuner, m_settings, m_shared->lockedString.load())),
+      m_smoother(MakeSmoother(m_settings)), m_start(std::chrono::steady_clock::now())
 {
 }
 
@@ -205,9 +215,14 @@ void MeasuringLoop::ProcessFrame(const std::vector<double>& frame)
         m_shared->resultMutex.Unlock();
     }
 
-    const FrameResult result =
-        AnalyseFrame(frame, m_settings.SamplingFrequency, level, m_settings.LevelThreshold,
-                     EstimatorOf(m_settings), *m_tuner);
+    FrameResult result = AnalyseFrame(frame, m_settings.SamplingFrequency, level,
+                                      m_settings.LevelThreshold, EstimatorOf(m_settings), *m_tuner);
+    const int locked = m_shared->lockedString.load();
+    if (locked != m_reader->LockedString())
+    {
+        m_reader->LockString(locked);
+    }
+    m_reader->Read(result);
     const double now =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
     const ShownReading shown = m_smoother->Next(result, now);
@@ -218,6 +233,7 @@ void MeasuringLoop::ProcessFrame(const std::vector<double>& frame)
         m_shared->deviationCents = shown.deviationCents;
         m_shared->frequencyHz = shown.frequencyHz;
         m_shared->held = shown.held;
+        m_shared->string = shown.string;
         m_shared->resultMutex.Unlock();
     }
 }
@@ -234,11 +250,20 @@ bool MeasuringLoop::TakeNewSettings()
     {
         m_smoother = MakeSmoother(*taken);
     }
-    if (!SameTuner(*taken, m_settings))
+    const bool newTuner = !SameTuner(*taken, m_settings);
+    if (newTuner)
     {
         m_tuner = MakeTuner(*taken);
         // Readings of the old tuner are deviations from another reference,
         // which the median must not mix with the new ones.
+        m_smoother->ForgetDeviations();
+    }
+    if (newTuner || static_cast<const InstrumentValues&>(*taken) !=
+                        static_cast<const InstrumentValues&>(m_settings))
+    {
+        // Other strings, or other names for the same notes; the reader
+        // holds on to the tuner, so it follows a new one too.
+        m_reader = MakeReader(*m_tuner, *taken, m_shared->lockedString.load());
         m_smoother->ForgetDeviations();
     }
     m_settings = std::move(*taken);
@@ -286,6 +311,7 @@ void MeasuringLoop::ShowNoNoteYet()
         m_shared->noteText = ShownReading().noteText;
         m_shared->deviationCents = 0;
         m_shared->held = false;
+        m_shared->string = StringReading();
         m_shared->resultMutex.Unlock();
     }
     m_shared->PostEvent(ID_MEASUREMENT_UPDATE);

@@ -58,6 +58,8 @@ private:
 // (device, rate, frame length, hop, block size) opens a new stream the way a
 // retry does, without telling the window of a loss; no note shows until the
 // new stream brings one.
+class NoteReader;
+
 class MeasuringLoop
 {
 public:
@@ -94,6 +96,9 @@ private:
     std::shared_ptr<LibraryThreads> m_threads;
     SettingsValues m_settings;
     std::unique_ptr<Tuner> m_tuner;
+    // Reads the tuner's notes or the instrument's strings; rebuilt with the
+    // tuner or the instrument.
+    std::unique_ptr<NoteReader> m_reader;
     std::unique_ptr<ReadingSmoother> m_smoother;
     std::chrono::steady_clock::time_point m_start;
 };

@@ -3,8 +3,11 @@
 #include "audio/settings_hand_over.h"
 #include "audio/status_text.h"
 
+#include "measure/frame_analysis.h"
+
 #include <wx/thread.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -79,6 +82,11 @@ struct SharedMeasurement
     double levelDb = -100.0;
     // The shown note is the last one, held after the sound stopped.
     bool held = false;
+    // The instrument's string the shown note belongs to.
+    StringReading string;
+    // The string the player locked (index in the instrument's list), -1 for
+    // none; set by the window, read by the measuring thread every frame.
+    std::atomic<int> lockedString{-1};
     StatusText errorText;
     StatusText deviceText;
     // The input devices the last opening found, for the settings dialog

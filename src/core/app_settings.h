@@ -4,8 +4,8 @@
 
 #include <wx/thread.h>
 
-// The one settings record of the process: the twelve fields of
-// SettingsValues, spelled like their INI keys. Everything is written on the
+// The one settings record of the process: the fields of SettingsValues,
+// spelled like their INI keys. Everything is written on the
 // GUI thread only, and a measurement works on copies made there. Writes of
 // the algorithm fields and reads of the six estimator fields (TuningAlgo,
 // Window, ThresholdFactor, MinFrequency, MaxFrequency, LPCutoffFrequency)
@@ -19,7 +19,7 @@ public:
     AppSettings(const AppSettings&) = delete;
     AppSettings& operator=(const AppSettings&) = delete;
 
-    // All twelve fields at once (loading, first-start defaults).
+    // All fields at once (loading, first-start defaults).
     void Assign(const SettingsValues& values);
     // The nine algorithm fields at once (the algorithm dialog).
     void AssignAlgorithm(const AlgorithmValues& values);

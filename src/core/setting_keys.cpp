@@ -2,7 +2,11 @@
 
 #include "analysis/analysis_names.h"
 #include "core/number_text.h"
+#include "core/reference_sounds.h"
 #include "core/settings_check.h"
+#include "tuning/instruments.h"
+#include "tuning/note_names.h"
+#include "tuning/transposition.h"
 #include "tuning/tuning_names.h"
 
 #include <algorithm>
@@ -133,13 +137,18 @@ std::string MaxFrequencyProblem(const SettingsValues& v)
                       FormatNumber(kMaxSettingFrequency) + " Hz)");
 }
 
-std::string InputDeviceProblem(const SettingsValues& v)
+bool IsPrintable(const std::string& text, std::size_t maxLength)
 {
-    const bool ok = v.InputDevice.size() <= kMaxDeviceNameLength &&
-                    std::none_of(v.InputDevice.begin(), v.InputDevice.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    return Unless(ok, "a device name of at most " + std::to_string(kMaxDeviceNameLength) +
-                          " printable characters");
+    return text.size() <= maxLength &&
+           std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+std::string DeviceNameProblem(const std::string& name)
+{
+    return Unless(IsPrintable(name, kMaxDeviceNameLength),
+                  "a device name of at most " + std::to_string(kMaxDeviceNameLength) +
+                      " printable characters");
 }
 
 std::string HopSamplesProblem(const SettingsValues& v)
@@ -164,14 +173,81 @@ std::string HoldSecondsProblem(const SettingsValues& v)
                       FormatNumber(kMaxHoldSeconds) + " s");
 }
 
+std::string InstrumentProblem(const SettingsValues& v)
+{
+    if (v.Instrument == Instruments::kChromatic || Instruments::FindPreset(v.Instrument))
+    {
+        return std::string();
+    }
+    if (v.Instrument == Instruments::kCustom)
+    {
+        // A custom instrument is only as good as its list of strings; with
+        // none it falls back to the chromatic tuner.
+        const StringListResult strings = ParseStringList(v.CustomStrings);
+        return Unless(strings.error.empty(),
+                      "\"Custom\" needs a list of strings: " + strings.error);
+    }
+    return "unknown instrument \"" + v.Instrument + "\"; valid names: \"" +
+           Instruments::kChromatic + "\", \"" + Instruments::kCustom + "\" or a preset's name";
+}
+
+std::string CustomStringsProblem(const SettingsValues& v)
+{
+    if (!IsPrintable(v.CustomStrings, kMaxCustomStringsLength))
+    {
+        return "a list of notes of at most " + std::to_string(kMaxCustomStringsLength) +
+               " printable characters";
+    }
+    if (v.CustomStrings.empty())
+    {
+        return std::string();
+    }
+    return ParseStringList(v.CustomStrings).error;
+}
+
+std::string TranspositionProblem(const SettingsValues& v)
+{
+    return Unless(Transpositions::Parse(v.Transposition).has_value(),
+                  "\"" + v.Transposition + "\" is no transposition: an instrument key (" +
+                      QuotedNameList(Transpositions::kKeys) + ") or semitones from " +
+                      std::to_string(Transpositions::kLowest) + " to " +
+                      std::to_string(Transpositions::kHighest));
+}
+
+std::string CapoProblem(const SettingsValues& v)
+{
+    return Unless(v.Capo >= 0 && v.Capo <= kMaxCapo, std::to_string(v.Capo) +
+                                                         " must be a fret from 0 (no capo) to " +
+                                                         std::to_string(kMaxCapo));
+}
+
+std::string NoteNamesProblem(const SettingsValues& v)
+{
+    // Empty: the language decides.
+    return v.NoteNames.empty() ? std::string() : NameProblem(v.NoteNames, NoteNameStyles::kNames);
+}
+
+std::string InTuneCentsProblem(const SettingsValues& v)
+{
+    return Unless(v.InTuneCents >= kMinInTuneCents && v.InTuneCents <= kMaxInTuneCents,
+                  FormatNumber(v.InTuneCents) + " must be from " + FormatNumber(kMinInTuneCents) +
+                      " to " + FormatNumber(kMaxInTuneCents) + " cents");
+}
+
+std::string ReferenceVolumeProblem(const SettingsValues& v)
+{
+    return Unless(v.ReferenceVolume >= 0 && v.ReferenceVolume <= 100,
+                  std::to_string(v.ReferenceVolume) + " must be a volume from 0 to 100 %");
+}
+
 bool Always(const SettingsValues&)
 {
     return true;
 }
 
-bool DiffersFromDefault(const SettingsValues& values)
+template <typename Group> bool DiffersFromDefault(const SettingsValues& values)
 {
-    return !(static_cast<const AudioValues&>(values) == AudioValues());
+    return !(static_cast<const Group&>(values) == Group());
 }
 
 std::vector<SettingSection> MakeSections()
@@ -212,13 +288,30 @@ std::vector<SettingSection> MakeSections()
                                               { return FrequencyProblem(v.LPCutoffFrequency); }),
          }},
         {"AudioSettings",
-         &DiffersFromDefault,
+         &DiffersFromDefault<AudioValues>,
          {
-             TextKey<&V::InputDevice>("InputDevice", &InputDeviceProblem),
+             TextKey<&V::InputDevice>("InputDevice",
+                                      [](const V& v) { return DeviceNameProblem(v.InputDevice); }),
              IntegerKey<&V::HopSamples>("HopSamples", &HopSamplesProblem),
              IntegerKey<&V::Smoothing>("Smoothing", &SmoothingProblem),
              NumberKey<&V::HoldSeconds>("HoldSeconds", &HoldSecondsProblem),
              SwitchKey<&V::LowPower>("LowPower"),
+         }},
+        {"InstrumentSettings",
+         &DiffersFromDefault<InstrumentValues>,
+         {
+             TextKey<&V::Instrument>("Instrument", &InstrumentProblem),
+             TextKey<&V::CustomStrings>("CustomStrings", &CustomStringsProblem),
+             TextKey<&V::Transposition>("Transposition", &TranspositionProblem),
+             IntegerKey<&V::Capo>("Capo", &CapoProblem),
+             TextKey<&V::NoteNames>("NoteNames", &NoteNamesProblem),
+             NumberKey<&V::InTuneCents>("InTuneCents", &InTuneCentsProblem),
+             IntegerKey<&V::ReferenceVolume>("ReferenceVolume", &ReferenceVolumeProblem),
+             TextKey<&V::ReferenceSound>(
+                 "ReferenceSound",
+                 [](const V& v) { return NameProblem(v.ReferenceSound, ReferenceSounds::kNames); }),
+             TextKey<&V::OutputDevice>("OutputDevice", [](const V& v)
+                                       { return DeviceNameProblem(v.OutputDevice); }),
          }},
     };
 }

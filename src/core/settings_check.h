@@ -23,6 +23,12 @@ inline constexpr std::int32_t kMaxSmoothing = 15;
 inline constexpr double kMaxHoldSeconds = 30.0;
 // The longest device name kept.
 inline constexpr std::size_t kMaxDeviceNameLength = 256;
+// The longest list of custom strings kept, the highest capo fret and the
+// range of the in-tune tolerance.
+inline constexpr std::size_t kMaxCustomStringsLength = 256;
+inline constexpr std::int32_t kMaxCapo = 12;
+inline constexpr double kMinInTuneCents = 0.1;
+inline constexpr double kMaxInTuneCents = 25.0;
 
 bool IsValidFrameLength(std::int32_t points);
 

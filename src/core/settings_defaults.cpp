@@ -1,6 +1,9 @@
 #include "core/settings_defaults.h"
 
 #include "analysis/analysis_names.h"
+#include "core/settings_check.h"
+#include "tuning/instruments.h"
+#include "tuning/transposition.h"
 #include "tuning/tuning_names.h"
 
 EstimatorSettings EstimatorOf(const AlgorithmValues& values)
@@ -13,6 +16,29 @@ EstimatorSettings EstimatorOf(const AlgorithmValues& values)
     estimator.maxFrequency = values.MaxFrequency;
     estimator.lpCutoffFrequency = values.LPCutoffFrequency;
     return estimator;
+}
+
+InstrumentSetup InstrumentOf(const InstrumentValues& values)
+{
+    InstrumentSetup setup;
+    setup.style =
+        NoteNameStyles::FromName(values.NoteNames).value_or(NoteNameStyle::EnglishSharps);
+    setup.transposition = Transpositions::Parse(values.Transposition).value_or(0);
+
+    const InstrumentPreset* preset = Instruments::FindPreset(values.Instrument);
+    const bool custom = values.Instrument == Instruments::kCustom;
+    if (!preset && !custom)
+    {
+        return setup;
+    }
+    const StringListResult strings =
+        ParseStringList(custom ? values.CustomStrings : std::string(preset->strings));
+    setup.strings = strings.notes;
+    if ((custom || preset->fretted) && values.Capo > 0 && values.Capo <= kMaxCapo)
+    {
+        setup.capo = values.Capo;
+    }
+    return setup;
 }
 
 namespace
@@ -54,8 +80,8 @@ const std::vector<AlgorithmValues>& AlgorithmPresets()
         // From the low E of a bass (41 Hz) to above C7; a peak must reach a
         // fifth of a perfect repetition to count; the pre-filter only tames
         // partials far above the fundamentals of that range.
-        Preset(AnalysisNames::kHarmonicFit, 4096, AnalysisNames::kBlackmanHarris, 0.2, 40.0,
-               2100.0, 2500.0),
+        Preset(AnalysisNames::kHarmonicFit, 4096, AnalysisNames::kBlackmanHarris, 0.2, 40.0, 2100.0,
+               2500.0),
     };
     return presets;
 }

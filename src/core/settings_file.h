@@ -43,8 +43,9 @@ struct LoadedSettings
 // and named, so that a bad value is neither kept nor lost silently.
 LoadedSettings LoadUsableSettings(const std::string& path);
 
-// Writes all twelve fields of the older sections to `path`, and the
-// [AudioSettings] section when any of its values differs from its default. The new text goes to a
+// Writes all twelve fields of the older sections to `path`, and each newer
+// section ([AudioSettings], [InstrumentSettings]) when any of its values
+// differs from its default. The new text goes to a
 // temporary file in the same directory that then replaces the old file in one rename, so a failed
 // save (full disk, crash, no write permission) leaves the previous file as it was. Returns false
 // when nothing was replaced.

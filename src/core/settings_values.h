@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/estimator_settings.h"
+#include "tuning/instrument_setup.h"
 
 #include <cstdint>
 #include <string>
@@ -60,9 +61,54 @@ struct AudioValues
     }
 };
 
-struct SettingsValues : TunerValues, AlgorithmValues, AudioValues
+// [InstrumentSettings]: the instrument being tuned and how notes are named.
+// Newer than the other groups, kept like [AudioSettings]: a file without it
+// reads as these defaults, which make the chromatic tuner of every earlier
+// version.
+struct InstrumentValues
+{
+    // "Chromatic" (no strings), a preset's name, or "Custom".
+    std::string Instrument = "Chromatic";
+    // The strings of "Custom" as the player typed them ("D2 A2 D3 G3 A3 D4").
+    std::string CustomStrings;
+    // The instrument's key ("C" is concert pitch, "Bb", "Eb", ...) or a
+    // number of semitones from -24 to +24: the note shown is the written one.
+    std::string Transposition = "C";
+    // Every string target moves up this many semitones (fretted instruments).
+    std::int32_t Capo = 0;
+    // How notes are named (NoteNameStyles); empty for the tuner's own names
+    // (English with sharps), which the window shows in its language as it
+    // always has.
+    std::string NoteNames;
+    // A string within this many cents of its target shows as in tune.
+    double InTuneCents = 1.0;
+    // The reference tone's volume in percent of full scale, and its sound.
+    std::int32_t ReferenceVolume = 50;
+    std::string ReferenceSound = "Sine";
+    // The output device of the reference tone by name; empty for the
+    // system's default output.
+    std::string OutputDevice;
+
+    bool operator==(const InstrumentValues& other) const
+    {
+        return Instrument == other.Instrument && CustomStrings == other.CustomStrings &&
+               Transposition == other.Transposition && Capo == other.Capo &&
+               NoteNames == other.NoteNames && InTuneCents == other.InTuneCents &&
+               ReferenceVolume == other.ReferenceVolume && ReferenceSound == other.ReferenceSound &&
+               OutputDevice == other.OutputDevice;
+    }
+    bool operator!=(const InstrumentValues& other) const { return !(*this == other); }
+};
+
+struct SettingsValues : TunerValues, AlgorithmValues, AudioValues, InstrumentValues
 {
 };
 
 // The six fields an estimator is run with.
 EstimatorSettings EstimatorOf(const AlgorithmValues& values);
+
+// The instrument the values describe. Values the settings check refuses read
+// as the chromatic tuner at concert pitch with English sharps, which is also
+// the style of an empty NoteNames. The capo applies to fretted instruments
+// and custom ones only.
+InstrumentSetup InstrumentOf(const InstrumentValues& values);

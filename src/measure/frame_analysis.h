@@ -7,6 +7,24 @@
 
 class Tuner;
 
+// Which string of an instrument a reading belongs to; nothing in the
+// chromatic tuner.
+struct StringReading
+{
+    // Index of the string in the instrument's list; -1 for none.
+    int index = -1;
+    // The locked string is not what sounds: more than a semitone away.
+    bool far = false;
+    // No string lies within a semitone of the note (the note is the
+    // chromatic one).
+    bool noString = false;
+
+    bool operator==(const StringReading& other) const
+    {
+        return index == other.index && far == other.far && noString == other.noString;
+    }
+};
+
 struct FrameResult
 {
     // Estimated fundamental in Hz; -1 when the frame was too quiet or the
@@ -16,6 +34,7 @@ struct FrameResult
     std::string noteText;
     // Whole cents from the found note; 0 without a note.
     int deviationCents = 0;
+    StringReading string;
 };
 
 // The step from one frame of samples to what the tuner shows. A frame is

@@ -60,6 +60,7 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
             m_frequencies.clear();
         }
         m_shownNote = note;
+        m_shownString = reading.string;
         m_pendingNote.clear();
         m_cents.push_back(reading.deviationCents);
         m_frequencies.push_back(reading.frequency);
@@ -69,6 +70,7 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
         // The second reading in a row on the new note: it is shown, and its
         // deviation starts afresh.
         m_shownNote = note;
+        m_shownString = reading.string;
         m_pendingNote.clear();
         m_cents.assign(1, reading.deviationCents);
         m_frequencies.assign(1, reading.frequency);
@@ -91,6 +93,7 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
     {
         shown.deviationCents = MedianCents();
         shown.frequencyHz = MedianFrequency();
+        shown.string = m_shownString;
         m_lastNote = shown;
         m_lastNoteTime = timeSeconds;
         m_haveLastNote = true;

@@ -16,6 +16,8 @@ struct ShownReading
     // The last note is being held after the input fell silent (shown
     // dimmed).
     bool held = false;
+    // The string of the shown note's latest reading.
+    StringReading string;
 };
 
 // Turns the stream of frame results into what the display shows. Both parts
@@ -52,6 +54,7 @@ private:
     double m_holdSeconds;
     std::string m_shownNote = "---";
     std::string m_pendingNote;
+    StringReading m_shownString;
     std::deque<int> m_cents;
     std::deque<double> m_frequencies;
     ShownReading m_lastNote;

@@ -10,6 +10,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -113,6 +114,58 @@ TEST_F(AnalyzeProgramTest, BadOptionsAnalyseNothing)
     const Run help = Program({"--help"});
     EXPECT_EQ(help.status, kExitOk);
     EXPECT_NE(help.out.find("Usage: quintavo-analyze"), std::string::npos);
+}
+
+// An instrument adds the string each note belongs to as the last column;
+// the note is the written one and the cents are against the string.
+TEST_F(AnalyzeProgramTest, AnInstrumentNamesTheStringOfEachNote)
+{
+    // The A string 10 cents sharp, then a note near no string of the guitar.
+    std::vector<double> samples = SineTone(110.0 * std::pow(2.0, 10.4 / 1200.0), kRate, 0.5);
+    const std::vector<double> c2 = SineTone(65.406 * std::pow(2.0, 20.4 / 1200.0), kRate, 0.5);
+    samples.insert(samples.end(), c2.begin(), c2.end());
+    const std::string file = m_dir.Write("strings.wav", samples, kRate);
+
+    const Run guitar = Program({"--instrument", "Guitar (standard)", "--algorithm", "Harmonic Fit",
+                                "--min-frequency", "40", "--hop", "2048", file});
+    ASSERT_EQ(guitar.status, kExitOk) << guitar.err;
+    const std::vector<std::string> rows = Lines(guitar.out);
+    ASSERT_GT(rows.size(), 4u) << guitar.out;
+    EXPECT_EQ(rows[0], "file,time_s,level_db,frequency_hz,note,cents,string");
+    // file, time, level, frequency, note, cents, string
+    const auto fields = [](const std::string& row)
+    {
+        std::vector<std::string> parts;
+        std::stringstream in(row);
+        for (std::string part; std::getline(in, part, ',');)
+        {
+            parts.push_back(part);
+        }
+        if (row.back() == ',')
+        {
+            parts.emplace_back();
+        }
+        return parts;
+    };
+    const std::vector<std::string> first = fields(rows[1]);
+    ASSERT_EQ(first.size(), 7u) << rows[1];
+    EXPECT_EQ(first[4], "A2");
+    EXPECT_NEAR(std::stoi(first[5]), 10, 1) << rows[1];
+    EXPECT_EQ(first[6], "A2");
+    const std::vector<std::string> last = fields(rows.back());
+    ASSERT_EQ(last.size(), 7u) << rows.back();
+    EXPECT_EQ(last[4], "C2");
+    EXPECT_NEAR(std::stoi(last[5]), 20, 1) << rows.back();
+    EXPECT_EQ(last[6], "") << "no string near C2";
+
+    // A B-flat instrument's custom strings, named the German way: a concert
+    // A2 is written H2, its string too.
+    const Run custom = Program({"--strings", "G2 A2", "--transpose", "Bb", "--note-names",
+                                "German (H and B)", "--algorithm", "Harmonic Fit",
+                                "--min-frequency", "40", "--format", "jsonl", file});
+    ASSERT_EQ(custom.status, kExitOk) << custom.err;
+    EXPECT_NE(custom.out.find(R"("note":"H2","cents":1)"), std::string::npos) << custom.out;
+    EXPECT_NE(custom.out.find(R"("string":"H2"})"), std::string::npos) << custom.out;
 }
 
 // stderr of the runs above is a file, so even a long file shows no progress

@@ -163,6 +163,13 @@ TEST_F(AnalyzeOptionsTest, BadValuesAreUsageErrorsThatSayWhy)
         {{"--settings", badIni, "a.wav"}, "TuningAlgo in " + badIni + ": unknown name"},
         {{"--settings", oddIni, "a.wav"}, "NumPointsPerFrame in " + oddIni},
         {{"--frames", "4096", "a.wav"}, "--frames"},
+        {{"--instrument", "Lute", "a.wav"}, "--instrument: unknown instrument \"Lute\""},
+        {{"--strings", "E2 X9", "a.wav"}, "--strings: \"X9\" is not a note"},
+        {{"--instrument", "Violin", "--strings", "G3 D4", "a.wav"},
+         "--strings: needs --instrument"},
+        {{"--transpose", "H", "a.wav"}, "--transpose: \"H\" is no transposition"},
+        {{"--capo", "13", "a.wav"}, "--capo: 13 must be a fret"},
+        {{"--note-names", "Dutch", "a.wav"}, "--note-names: unknown name \"Dutch\""},
         {{}, "FILE is required"},
     };
     for (const Case& c : cases)

@@ -79,6 +79,17 @@ TEST(CheckSettings, EachUnusableValueIsReportedUnderItsKeyWithTheValue)
         {"LPCutoffFrequency",
          [](SettingsValues& v) { v.LPCutoffFrequency = std::numeric_limits<double>::infinity(); },
          "inf is not a frequency above 0 Hz"},
+        {"Instrument",
+         [](SettingsValues& v)
+         {
+             v.Instrument = "Custom";
+             v.CustomStrings.clear();
+         },
+         "\"Custom\" needs a list of strings"},
+        {"CustomStrings", [](SettingsValues& v) { v.CustomStrings = "E2 Q3"; }, "\"Q3\""},
+        {"Transposition", [](SettingsValues& v) { v.Transposition = "+25"; },
+         "\"+25\" is no transposition"},
+        {"Capo", [](SettingsValues& v) { v.Capo = 13; }, "13 must be a fret"},
     };
     for (const Case& c : cases)
     {

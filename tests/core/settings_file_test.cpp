@@ -132,11 +132,39 @@ TEST_F(SettingsFileTest, AudioSectionIsWrittenOnlyWhenItDiffersAndReadsBack)
     EXPECT_FALSE(LoadSettingsFile(m_config.SettingsFile()).LowPower);
 }
 
+TEST_F(SettingsFileTest, InstrumentSectionIsWrittenOnlyWhenItDiffersAndReadsBack)
+{
+    m_settings.Assign(NoFileDefaults());
+    ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
+    EXPECT_EQ(ReadFileText(m_config.SettingsFile()).find("[InstrumentSettings]"),
+              std::string::npos);
+
+    m_settings.Instrument = "Custom";
+    m_settings.CustomStrings = "D2 A2 D3 G3 A3 D4";
+    m_settings.Transposition = "Bb";
+    m_settings.Capo = 2;
+    m_settings.NoteNames = "German (H and B)";
+    m_settings.InTuneCents = 2.5;
+    m_settings.ReferenceVolume = 30;
+    m_settings.ReferenceSound = "Soft";
+    m_settings.OutputDevice = "USB Audio: Out";
+    ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
+    const std::string text = ReadFileText(m_config.SettingsFile());
+    EXPECT_EQ(text, std::string(kDefaultFile) +
+                        "[InstrumentSettings]\nInstrument=Custom\nCustomStrings=D2 A2 D3 G3 A3 D4\n"
+                        "Transposition=Bb\nCapo=2\nNoteNames=German (H and B)\nInTuneCents=2.5\n"
+                        "ReferenceVolume=30\nReferenceSound=Soft\nOutputDevice=USB Audio: Out\n");
+    const LoadedSettings loaded = LoadUsableSettings(m_config.SettingsFile());
+    EXPECT_TRUE(loaded.replaced.empty());
+    EXPECT_TRUE(static_cast<const InstrumentValues&>(loaded.values) ==
+                static_cast<InstrumentValues&>(m_settings));
+}
+
 // What is left of a file's text once a key's line is replaced by `line` (or
 // added to the section's end when the file has no such key).
 std::string WithLine(const std::string& section, const std::string& key, const std::string& line)
 {
-    std::string text = std::string(kDefaultFile) + "[AudioSettings]\n";
+    std::string text = std::string(kDefaultFile) + "[AudioSettings]\n[InstrumentSettings]\n";
     const std::string header = "[" + section + "]\n";
     const std::size_t sectionStart = text.find(header) + header.size();
     const std::size_t keyStart = text.find(key + "=", sectionStart);
@@ -190,6 +218,21 @@ TEST_F(SettingsFileTest, EveryKeyWithABadValueIsNamedReplacedAndNotWrittenBack)
         {"HoldSeconds", "30.5"},
         {"LowPower", "maybe"},
         {"LowPower", "2"},
+        {"Instrument", "Lute"},
+        // A custom instrument without usable strings is no instrument.
+        {"Instrument", "Custom"},
+        {"CustomStrings", "E2 X9"},
+        {"CustomStrings", megabyte},
+        {"Transposition", "H"},
+        {"Transposition", "25"},
+        {"Capo", "13"},
+        {"Capo", "-1"},
+        {"NoteNames", "Dutch"},
+        {"InTuneCents", "0"},
+        {"InTuneCents", "nan"},
+        {"ReferenceVolume", "101"},
+        {"ReferenceSound", "Square"},
+        {"OutputDevice", "Line\x02Out"},
     };
     std::set<std::string> covered;
     const SettingsValues& defaults = MissingKeyDefaults();
