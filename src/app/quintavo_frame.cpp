@@ -1,6 +1,9 @@
 #include "app/quintavo_frame.h"
 
+#include "app/instrument_display.h"
 #include "app/panel_note.h"
+#include "audio/reference_tone.h"
+#include "core/reference_sounds.h"
 #include "app/window_geometry.h"
 
 #include "core/app_settings.h"
@@ -12,12 +15,14 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/algorithm_settings.h"
 #include "dialogs/audio_settings.h"
+#include "dialogs/instrument_settings.h"
 #include "dialogs/program_icon.h"
 #include "dialogs/tuner_settings.h"
 #include "tuning/tuning_names.h"
 #include "widgets/led_bar_graph.h"
 #include "widgets/led_panel.h"
 #include "widgets/readout.h"
+#include "widgets/string_row.h"
 
 #include <wx/accel.h>
 #include <wx/button.h>
@@ -52,6 +57,9 @@ struct FrameIds
     const wxWindowID menuAlgorithm = wxNewId();
     const wxWindowID menuAbout = wxNewId();
     const wxWindowID menuAudio = wxNewId();
+    const wxWindowID menuInstrument = wxNewId();
+    const wxWindowID menuReferenceTone = wxNewId();
+    const wxWindowID stringRow = wxNewId();
     const wxWindowID statusBar = wxNewId();
 };
 
@@ -80,6 +88,9 @@ const char* const kIdleText = "---";
 // rest to the background, and how long closing the window waits.
 constexpr std::chrono::milliseconds kStopWait(1000);
 constexpr std::chrono::milliseconds kCloseWait(2000);
+// How long opening the settings dialog waits for the output devices to be
+// listed; without them it offers the stored choice.
+constexpr std::chrono::milliseconds kOutputListingWait(500);
 
 // The level to a tenth of a decibel: as fine as a meter can be read, and a
 // level that falls slowly through silence does not repaint the number with
@@ -194,6 +205,11 @@ wxSizer* QuintavoFrame::CreateControls()
         m_panelPair->Add(column, 0, wxALIGN_TOP);
     }
     tunerBox->Add(m_panelPair, 0, wxALL | kCentred, kBorder);
+    // Hidden until an instrument is chosen: the chromatic window is the one
+    // the tuner always had.
+    m_stringRow = new StringRow(tunerBox->GetStaticBox(), ids.stringRow);
+    m_stringRow->Hide();
+    tunerBox->Add(m_stringRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
     top->Add(tunerBox, 0, wxALL | wxEXPAND, kBorder);
 
     auto* levelBox = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Signal Level"));
@@ -250,7 +266,13 @@ void QuintavoFrame::CreateMenus()
     settingsMenu->Append(ids.menuTuner, _("&Tuner..."), wxEmptyString, wxITEM_NORMAL);
     settingsMenu->Append(ids.menuAlgorithm, _("&Algorithm..."), wxEmptyString, wxITEM_NORMAL);
     settingsMenu->Append(ids.menuAudio, _("A&udio Input..."), wxEmptyString, wxITEM_NORMAL);
+    settingsMenu->Append(ids.menuInstrument, _("&Instrument..."), wxEmptyString, wxITEM_NORMAL);
     menuBar->Append(settingsMenu, _("S&ettings"));
+    auto* toolsMenu = new wxMenu();
+    m_referenceToneItem =
+        toolsMenu->AppendCheckItem(ids.menuReferenceTone, _("&Reference Tone\tCtrl+R"),
+                                   _("Play the string's (or the note's) target pitch"));
+    menuBar->Append(toolsMenu, _("T&ools"));
     auto* infoMenu = new wxMenu();
     infoMenu->Append(ids.menuAbout, _("&About..."), wxEmptyString, wxITEM_NORMAL);
     menuBar->Append(infoMenu, _("&Info"));
@@ -296,6 +318,10 @@ void QuintavoFrame::BindEvents()
             wxCommandEventHandler(QuintavoFrame::OnMenuAudioSettings));
     Connect(ids.menuAbout, wxEVT_COMMAND_MENU_SELECTED,
             wxCommandEventHandler(QuintavoFrame::OnAbout));
+    Bind(wxEVT_MENU, &QuintavoFrame::OnMenuInstrumentSettings, this, ids.menuInstrument);
+    Bind(wxEVT_MENU, &QuintavoFrame::OnMenuReferenceTone, this, ids.menuReferenceTone);
+    Bind(wxEVT_CHAR_HOOK, &QuintavoFrame::OnCharHook, this);
+    Bind(wxEVT_STRING_ROW_LOCK, &QuintavoFrame::OnStringLock, this);
     Connect(ID_MEASUREMENT_UPDATE, wxEVT_COMMAND_MENU_SELECTED,
             wxCommandEventHandler(QuintavoFrame::OnMeasurementUpdate));
     Connect(ID_LEVEL_UPDATE, wxEVT_COMMAND_MENU_SELECTED,
@@ -355,14 +381,35 @@ void QuintavoFrame::KeepClientAtLeastFitted()
         return;
     }
     m_decorationFixed = decoration;
-    SetMinClientSize(m_fittedClientSize);
+    const wxSize least = MinClientSize();
+    SetMinClientSize(least);
     const wxSize client = GetClientSize();
-    if (client.GetWidth() < m_fittedClientSize.GetWidth() ||
-        client.GetHeight() < m_fittedClientSize.GetHeight())
+    if (client.GetWidth() < least.GetWidth() || client.GetHeight() < least.GetHeight())
     {
-        SetClientSize(wxSize(std::max(client.GetWidth(), m_fittedClientSize.GetWidth()),
-                             std::max(client.GetHeight(), m_fittedClientSize.GetHeight())));
+        SetClientSize(wxSize(std::max(client.GetWidth(), least.GetWidth()),
+                             std::max(client.GetHeight(), least.GetHeight())));
     }
+}
+
+wxSize QuintavoFrame::RowSize(int led) const
+{
+    if (!m_stringRow->IsShown())
+    {
+        return wxSize(0, 0);
+    }
+    // The row's size follows its scale; asked at another one and put back.
+    const int shown = m_stringRow->GetScale();
+    m_stringRow->SetScale(led);
+    const wxSize size = m_stringRow->GetBestSize() + wxSize(2 * kBorder, 2 * kBorder);
+    m_stringRow->SetScale(shown);
+    return size;
+}
+
+wxSize QuintavoFrame::MinClientSize() const
+{
+    const wxSize row = RowSize(kBaseLedSize);
+    return wxSize(std::max(m_fittedClientSize.GetWidth(), row.GetWidth() + m_tunerBoxExtraWidth),
+                  m_fittedClientSize.GetHeight() + row.GetHeight());
 }
 
 void QuintavoFrame::FitLedsToWindow()
@@ -384,6 +431,7 @@ void QuintavoFrame::FitLedsToWindow()
     m_panelPair->SetOrientation(orientation);
     m_notePanel->SetLedSize(led);
     m_deviationPanel->SetLedSize(led);
+    m_stringRow->SetScale(led.GetWidth());
     Layout();
 }
 
@@ -420,9 +468,12 @@ int QuintavoFrame::LargestLedFitting(int orientation, const wxSize& client) cons
     const auto fits = [&](int led)
     {
         const wxSize pair = PairSize(orientation, led);
-        const int width =
-            std::max(m_contentMinSize.GetWidth(), pair.GetWidth() + m_tunerBoxExtraWidth);
-        const int height = m_contentMinSize.GetHeight() + pair.GetHeight() - base.GetHeight();
+        const wxSize row = RowSize(led);
+        const int width = std::max({m_contentMinSize.GetWidth(),
+                                    pair.GetWidth() + m_tunerBoxExtraWidth,
+                                    row.GetWidth() + m_tunerBoxExtraWidth});
+        const int height = m_contentMinSize.GetHeight() + pair.GetHeight() - base.GetHeight() +
+                           row.GetHeight();
         return width <= client.GetWidth() && height <= client.GetHeight();
     };
     int low = kBaseLedSize;
@@ -511,7 +562,7 @@ void QuintavoFrame::LoadSettings()
     const LoadedSettings loaded = LoadUsableSettings(m_configDir + kSettingsFileName);
     const std::vector<std::string>& reset = loaded.replaced;
     settings.Assign(loaded.values);
-    ShowTuningSystem();
+    ApplyInstrument();
     // Said once, here: closing then neither waits nor asks.
     if (!CanKeepSettingsIn(m_configDir))
     {
@@ -594,6 +645,9 @@ void QuintavoFrame::ShowIdle()
     m_frequencyText->SetLabel(kIdleText);
     m_deviationBar->SetValue(0);
     m_levelBar->SetValue(-100);
+    StringRowReading row;
+    row.locked = m_lockedString;
+    m_stringRow->SetReading(row);
 }
 
 void QuintavoFrame::OnQuit(wxCommandEvent&)
@@ -608,8 +662,9 @@ void QuintavoFrame::OnMenuTunerSettings(wxCommandEvent&)
 {
     auto* dialog = new TunerSettings(nullptr);
     dialog->ShowModal();
-    // However it was closed: Default Settings acts at once, without Ok.
-    ShowTuningSystem();
+    // However it was closed: Default Settings acts at once, without Ok. The
+    // strings' targets follow the tuning system too.
+    ApplyInstrument();
     dialog->Destroy();
     HandSettingsToRun();
 }
@@ -633,8 +688,143 @@ void QuintavoFrame::HandSettingsToRun()
 void QuintavoFrame::ShowTuningSystem()
 {
     // Stored in English, shown in the user's language.
+    wxString text = wxGetTranslation(wxString::FromUTF8(AppSettings::Instance().TuningMode));
+    const wxString transposition = m_instrument->TranspositionText();
+    if (!transposition.empty())
+    {
+        text += " | " + transposition;
+    }
+    m_statusBar->SetStatusText(text, 2);
+}
+
+void QuintavoFrame::ApplyInstrument()
+{
+    const SettingsValues& settings = AppSettings::Instance();
+    m_instrument = std::make_unique<InstrumentDisplay>(settings);
+    ShowTuningSystem();
+    const std::vector<wxString>& labels = m_instrument->StringLabels();
+    if (labels != m_stringRow->GetStrings())
+    {
+        // Other strings: a lock on one of the old ones means nothing now.
+        m_stringRow->SetStrings(labels);
+        LockString(-1);
+        m_lastString = -1;
+        m_stringRow->Show(!labels.empty());
+        // The row needs room: the least size grows (or shrinks) with it.
+        m_decorationFixed = wxDefaultSize;
+        KeepClientAtLeastFitted();
+        FitLedsToWindow();
+    }
+    if (m_referenceTone && m_referenceTone->IsPlaying())
+    {
+        StartReferenceTone();
+    }
+}
+
+void QuintavoFrame::OnMenuInstrumentSettings(wxCommandEvent&)
+{
+    // The output devices are listed on a thread of their own (a sound server
+    // may hang); the dialog waits for them only a moment.
+    if (!m_referenceTone)
+    {
+        m_referenceTone = std::make_unique<ReferenceTone>();
+    }
+    std::optional<std::vector<std::string>> outputs;
+    const auto listing = m_referenceTone->ListOutputDevices();
+    if (listing.valid() && listing.wait_for(kOutputListingWait) == std::future_status::ready)
+    {
+        outputs = listing.get();
+    }
+    auto* dialog = new InstrumentSettings(nullptr, outputs);
+    dialog->ShowModal();
+    dialog->Destroy();
+    ApplyInstrument();
+    HandSettingsToRun();
+}
+
+void QuintavoFrame::OnCharHook(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    int number = -1;
+    if (key >= '0' && key <= '9')
+    {
+        number = key - '0';
+    }
+    else if (key >= WXK_NUMPAD0 && key <= WXK_NUMPAD9)
+    {
+        number = key - WXK_NUMPAD0;
+    }
+    // Only plain digits, and only with strings to lock: everything else
+    // goes on to the focused control as usual.
+    if (number < 0 || event.GetModifiers() != wxMOD_NONE || m_stringRow->GetStrings().empty() ||
+        !m_stringRow->LockFromKey(number))
+    {
+        event.Skip();
+    }
+}
+
+void QuintavoFrame::OnStringLock(wxCommandEvent& event)
+{
+    LockString(event.GetInt());
+}
+
+void QuintavoFrame::LockString(int index)
+{
+    m_lockedString = index;
+    m_run.LockString(index);
+    if (m_referenceTone && m_referenceTone->IsPlaying())
+    {
+        StartReferenceTone();
+    }
+}
+
+void QuintavoFrame::OnMenuReferenceTone(wxCommandEvent& event)
+{
+    if (event.IsChecked())
+    {
+        StartReferenceTone();
+    }
+    else
+    {
+        StopReferenceTone();
+    }
+}
+
+void QuintavoFrame::StartReferenceTone()
+{
+    if (!m_referenceTone)
+    {
+        m_referenceTone = std::make_unique<ReferenceTone>();
+    }
+    const AppSettings& settings = AppSettings::Instance();
+    ReferenceToneParams params;
+    params.frequencyHz = m_instrument->ReferenceFrequency(
+        m_lockedString >= 0 ? m_lockedString : m_lastString, m_lastHz);
+    params.volume = settings.ReferenceVolume / 100.0;
+    params.sound = settings.ReferenceSound == ReferenceSounds::kSoft ? ToneGenerator::Sound::Soft
+                                                                     : ToneGenerator::Sound::Sine;
+    params.deviceName = settings.OutputDevice;
+    const StatusText problem = m_referenceTone->Start(params);
+    if (!problem.empty())
+    {
+        m_referenceToneItem->Check(false);
+        m_statusBar->SetStatusText(
+            wxString::Format(_("No reference tone: %s"), Translated(problem)), 1);
+        return;
+    }
+    m_referenceToneItem->Check(true);
     m_statusBar->SetStatusText(
-        wxGetTranslation(wxString::FromUTF8(AppSettings::Instance().TuningMode)), 2);
+        wxString::Format(_("Reference tone: %s Hz"), ShownFixed(params.frequencyHz, 2)), 0);
+}
+
+void QuintavoFrame::StopReferenceTone()
+{
+    if (m_referenceTone)
+    {
+        m_referenceTone->Stop();
+    }
+    m_referenceToneItem->Check(false);
+    m_statusBar->SetStatusText(wxEmptyString, 0);
 }
 
 void QuintavoFrame::OnMenuAlgorithmSettings(wxCommandEvent&)
@@ -676,7 +866,16 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent& event)
     wxString deviation;
     deviation << reading.deviationCents;
 
-    m_notePanel->SetDisplayText(PanelNoteText(reading.noteText), kCentred);
+    m_notePanel->SetDisplayText(m_instrument->NoteText(reading.noteText), kCentred);
+    m_stringRow->SetReading(m_instrument->RowReading(reading, m_lockedString));
+    if (reading.string.index >= 0 && !reading.string.far)
+    {
+        m_lastString = reading.string.index;
+    }
+    if (reading.frequencyHz > 0.0 && !reading.held)
+    {
+        m_lastHz = reading.frequencyHz;
+    }
     m_deviationPanel->SetDisplayText(deviation, kCentred);
     m_frequencyText->SetLabel(reading.frequencyHz > 0 ? FrequencyText(reading.frequencyHz)
                                                       : wxString(kIdleText));

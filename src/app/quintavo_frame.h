@@ -8,7 +8,12 @@
 #include <memory>
 #include <string>
 
+class InstrumentDisplay;
+class ReferenceTone;
+class StringRow;
 class wxButton;
+class wxKeyEvent;
+class wxMenuItem;
 class wxLEDPanel;
 class wxLedBarGraph;
 class wxReadout;
@@ -48,6 +53,24 @@ private:
     void OnMenuTunerSettings(wxCommandEvent& event);
     void OnMenuAlgorithmSettings(wxCommandEvent& event);
     void OnMenuAudioSettings(wxCommandEvent& event);
+    void OnMenuInstrumentSettings(wxCommandEvent& event);
+    void OnMenuReferenceTone(wxCommandEvent& event);
+    // Keys 1-9 lock the instrument's string of that number, 0 unlocks.
+    void OnCharHook(wxKeyEvent& event);
+    void OnStringLock(wxCommandEvent& event);
+    void LockString(int index);
+    // After the tuner or the instrument settings changed: the string row,
+    // the status bar and a playing reference tone follow them.
+    void ApplyInstrument();
+    // The reference tone on or off, at the pitch of the locked string (or
+    // the one that sounded last, or the last note).
+    void StartReferenceTone();
+    void StopReferenceTone();
+    // The least client size the layout needs: the fitted one, with the
+    // string row when it is shown.
+    wxSize MinClientSize() const;
+    // The string row's size at LED size `led`; none while it is hidden.
+    wxSize RowSize(int led) const;
     // After a settings dialog: a running measurement follows the record, or
     // the status bar says why it cannot.
     void HandSettingsToRun();
@@ -66,7 +89,7 @@ private:
     void WidenForStatusTexts();
     std::string GetConfigDirectory() const;
     void LoadSettings();
-    // The tuning system in the status bar.
+    // The tuning system, and a transposition or capo, in the status bar.
     void ShowTuningSystem();
     void SaveSettings() const;
 
@@ -79,6 +102,17 @@ private:
     wxStatusBar* m_statusBar = nullptr;
     wxLedBarGraph* m_deviationBar = nullptr;
     wxLEDPanel* m_notePanel = nullptr;
+    // The instrument's strings under the panels; hidden for the chromatic
+    // tuner.
+    StringRow* m_stringRow = nullptr;
+    wxMenuItem* m_referenceToneItem = nullptr;
+    std::unique_ptr<InstrumentDisplay> m_instrument;
+    std::unique_ptr<ReferenceTone> m_referenceTone;
+    // The string the player locked (-1 for none), the one that sounded last
+    // and the last fundamental shown: where the reference tone plays.
+    int m_lockedString = -1;
+    int m_lastString = -1;
+    double m_lastHz = 0.0;
     // The measuring run: it starts, stops and reports; the window shows.
     MeasurementRun m_run{this};
     // The status bar says "Stopping..." until the run's teardown has ended.

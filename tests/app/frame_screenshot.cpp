@@ -1,5 +1,9 @@
 // Opens the main window with the start-up settings and saves a picture of
-// it, for the documentation. Usage: frame_screenshot <file.png>
+// it, for the documentation. Usage:
+//   frame_screenshot <file.png> [<settings.ini> [<tone Hz>]]
+// With a settings file the window starts from it; with a tone as well, the
+// tone plays into the sound server's null sink (tests/support/sound_server.sh
+// must be running) and the window measures it before the picture is taken.
 // Run it under the theme and in the language to be shown
 // (GTK_THEME=Adwaita:dark, LANGUAGE=de); it needs a
 // display where nothing covers the window (a private Xvfb server with its
@@ -9,17 +13,24 @@
 // size are neither read nor written.
 #include "app/quintavo_frame.h"
 #include "app/translations.h"
+#include "support/event_loop.h"
 #include "support/temp_config_dir.h"
+#include "support/tone_player.h"
+#include "support/window_driver.h"
 #include "support/window_picture.h"
 
+#include <wx/filefn.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc < 2 || argc > 4)
     {
-        std::fprintf(stderr, "usage: %s <file.png>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <file.png> [<settings.ini> [<tone Hz>]]\n", argv[0]);
         return 2;
     }
     const std::string out = argv[1];
@@ -31,7 +42,28 @@ int main(int argc, char** argv)
     }
     UseUserLanguage();
 
+    if (argc >= 3)
+    {
+        wxMkdir(config.SettingsDir());
+        wxCopyFile(argv[2], config.SettingsFile());
+    }
+    std::unique_ptr<TonePlayer> tone;
+    if (argc == 4)
+    {
+        tone = std::make_unique<TonePlayer>(std::atof(argv[3]));
+    }
+
     auto* frame = new QuintavoFrame(nullptr);
+    if (tone)
+    {
+        // A null sink renders its first blocks late; then a few readings,
+        // so smoothing and the string row have settled.
+        WindowDriver::ShowAndSettle(*frame);
+        WindowDriver::RunLoop(2.0);
+        WindowDriver::Click(frame, "ID_BUTTON_Start");
+        WindowDriver::RunLoop(10.0, [frame] { return WindowDriver::Note(frame) != "---"; });
+        WindowDriver::RunLoop(1.5);
+    }
     // From the top of the menu bar to the bottom of the status bar.
     const bool ok = SaveWindowPicture(*frame, frame->GetSize(), out);
     delete frame;

@@ -12,6 +12,7 @@
 #include "support/window_driver.h"
 #include "widgets/led_bar_graph.h"
 #include "widgets/led_panel.h"
+#include "widgets/string_row.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -604,3 +605,38 @@ TEST_F(LiveSettingsTest, ANewRateOrInputDeviceReopensTheStreamAndMeasuringGoesOn
     ExpectIdleAfterStop();
 }
 } // namespace
+
+// A guitarist's first minute: the instrument chosen from the dialog, the A
+// string played 10 cents sharp, then the low E locked while the A sounds.
+TEST_F(LiveSettingsTest, AGuitarsSoundingStringIsNamedAndALockedFarStringSaysSo)
+{
+    TonePlayer tone(110.0 * std::pow(2.0, 10.0 / 1200.0)); // A2 + 10 cents
+    Pump(2.0);
+    Click("ID_BUTTON_Start");
+    Choose("Instrument...", "ID_INSTRUMENT", "Guitar (standard): E2 A2 D3 G3 B3 E4",
+           "ID_INSTRUMENT_OK");
+    EXPECT_EQ(AppSettings::Instance().Instrument, "Guitar (standard)");
+    std::vector<StringRow*> rows;
+    Collect(m_frame, rows);
+    ASSERT_EQ(rows.size(), 1u);
+    StringRow& row = *rows[0];
+    EXPECT_TRUE(row.IsShown());
+    EXPECT_EQ(row.GetStrings().size(), 6u);
+
+    ASSERT_TRUE(PumpUntil([&] { return Note() == "A2" && row.GetReading().sounding == 1; }, 30.0))
+        << Note() << " " << Status(1);
+    EXPECT_NEAR(MedianCents("A2"), 10.0, 2.0);
+    EXPECT_EQ(row.GetStatusText(), "Tune down");
+
+    // String 6 (the low E) by its key, as a player would lock it.
+    wxKeyEvent six(wxEVT_CHAR_HOOK);
+    six.m_keyCode = '6';
+    m_frame->GetEventHandler()->ProcessEvent(six);
+    EXPECT_EQ(row.GetReading().locked, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Note() == "E2" && row.GetReading().far; }, 30.0))
+        << Note() << " " << row.GetStatusText();
+    EXPECT_EQ(row.GetStatusText(), "Far from E2");
+    EXPECT_EQ(row.GetReading().sounding, -1);
+
+    Click("ID_BUTTON_Stop");
+}
