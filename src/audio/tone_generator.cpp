@@ -59,12 +59,6 @@ const SoftTable& SoftAmplitudes()
     }();
     return table;
 }
-
-double FullVolumeGain()
-{
-    static const double gain = std::pow(10.0, ToneGenerator::kFullVolumePeakDb / 20.0);
-    return gain;
-}
 } // namespace
 
 void ToneGenerator::Ramp::MoveTo(double target)
@@ -107,7 +101,7 @@ double ToneGenerator::Ramp::Next(double step)
 ToneGenerator::ToneGenerator(double sampleRate)
     : m_sampleRate(std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : kDefaultSampleRate),
       m_step(1.0 / std::max(1.0, std::round(kRampSeconds * m_sampleRate))),
-      m_softAmplitudes(SoftAmplitudes())
+      m_fullVolume(std::pow(10.0, kFullVolumePeakDb / 20.0)), m_softAmplitudes(SoftAmplitudes())
 {
     SetFrequency(440.0);
 }
@@ -188,10 +182,9 @@ void ToneGenerator::Render(float* out, std::size_t frames, int channels)
         return;
     }
     const std::array<double, kHarmonics>& soft = m_softAmplitudes[m_harmonicsPlayed - 1];
-    const double fullVolume = FullVolumeGain();
     for (std::size_t i = 0; i < frames; ++i)
     {
-        const double gain = m_envelope.Next(m_step) * m_volume.Next(m_step) * fullVolume;
+        const double gain = m_envelope.Next(m_step) * m_volume.Next(m_step) * m_fullVolume;
         const double softShare = m_soft.Next(m_step);
         const double angle = 2.0 * kPi * m_phase;
         const double s1 = std::sin(angle);

@@ -96,6 +96,8 @@ private:
 
     double m_sampleRate;
     double m_step;
+    // The gain of full volume, made here rather than on the audio thread.
+    double m_fullVolume;
     double m_increment = 0.0;
     double m_phase = 0.0;
     int m_harmonicsPlayed = kHarmonics;
