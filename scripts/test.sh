@@ -32,7 +32,8 @@ cmake --build "$root/build-asan" -j "$jobs"
 
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUINTAVO_BUILD_BENCH=OFF -DQUINTAVO_SANITIZE=thread
-cmake --build "$root/build-tsan" -j "$jobs" --target test_audio test_live_measurement
+cmake --build "$root/build-tsan" -j "$jobs" --target test_audio test_live_measurement \
+  test_reference_tone
 
 # shellcheck source=scripts/display.sh
 source "$root/scripts/display.sh"
@@ -63,3 +64,4 @@ fi
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/audio/tsan.supp"
 "$root/build-tsan/tests/audio/test_audio"
 "$root/build-tsan/tests/audio/test_live_measurement"
+"$root/build-tsan/tests/audio/test_reference_tone"

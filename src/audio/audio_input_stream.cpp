@@ -1,10 +1,9 @@
 #include "audio/audio_input_stream.h"
 
+#include "audio/audio_devices.h"
 #include "audio/library_threads.h"
 #include "audio/shared_measurement.h"
 
-#include <alsa/asoundlib.h>
-#include <jack/jack.h>
 #include <pthread.h>
 #include <wx/thread.h>
 #include <wx/translation.h>
@@ -13,33 +12,6 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
-
-namespace
-{
-// PortAudio probes every ALSA device and a JACK server at each
-// initialisation, and both libraries report each failed probe on stderr.
-// Those are not errors of ours; what matters reaches the status bar.
-void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
-void SilentJackMessage(const char*) {}
-
-void SilenceDeviceProbing()
-{
-    static const bool silenced = []
-    {
-        snd_lib_error_set_handler(&SilentAlsaError);
-        jack_set_error_function(&SilentJackMessage);
-        jack_set_info_function(&SilentJackMessage);
-        return true;
-    }();
-    (void)silenced;
-}
-
-// How long an opening or a device listing waits for another thread's call
-// into the audio library. Long enough for a slow device probe; a call that
-// takes longer is stuck in a sound server that does not answer, and the
-// caller tries again later rather than queue behind it.
-constexpr std::chrono::seconds kGateLimit(2);
-} // namespace
 
 AudioInputStream::AudioInputStream(SharedMeasurement* shared, int frameLength, int channels,
                                    int sampleRate, int framesPerBuffer, Device device,
@@ -81,40 +53,9 @@ void AudioInputStream::SetError(int error, const StatusText& text)
     }
 }
 
-namespace
-{
-// Input devices by index, as the initialised audio library lists them.
-std::vector<std::pair<PaDeviceIndex, std::string>> InputDevices()
-{
-    std::vector<std::pair<PaDeviceIndex, std::string>> devices;
-    const PaDeviceIndex count = Pa_GetDeviceCount();
-    for (PaDeviceIndex i = 0; i < count; ++i)
-    {
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-        if (info && info->maxInputChannels > 0 && info->name)
-        {
-            devices.emplace_back(i, info->name);
-        }
-    }
-    return devices;
-}
-} // namespace
-
 std::optional<std::vector<std::string>> AudioInputStream::InputDeviceNames()
 {
-    SilenceDeviceProbing();
-    const AudioLibraryGate gate(kGateLimit);
-    if (!gate.Held() || Pa_Initialize() != paNoError)
-    {
-        return std::nullopt;
-    }
-    std::vector<std::string> names;
-    for (const auto& device : InputDevices())
-    {
-        names.push_back(device.second);
-    }
-    Pa_Terminate();
-    return names;
+    return DeviceNames(DeviceDirection::Input);
 }
 
 void AudioInputStream::OpenInput(const Options& options)
@@ -122,9 +63,10 @@ void AudioInputStream::OpenInput(const Options& options)
     // Every opening initialises PortAudio anew and Close terminates it again,
     // so each measurement sees the devices present at its start: one plugged
     // in after the program started is found, and the default input is the
-    // current one.
+    // current one. (While the reference tone plays, the library stays
+    // initialised and keeps the list it made then; see audio_devices.h.)
     SilenceDeviceProbing();
-    const AudioLibraryGate gate(kGateLimit);
+    const AudioLibraryGate gate(kAudioGateLimit);
     if (!gate.Held())
     {
         SetError(paTimedOut, NotAnsweringText());
@@ -139,7 +81,7 @@ void AudioInputStream::OpenInput(const Options& options)
     m_initialised = true;
 
     PaDeviceIndex device = paNoDevice;
-    for (const auto& found : InputDevices())
+    for (const auto& found : ListDevices(DeviceDirection::Input))
     {
         m_devicesFound.push_back(found.second);
         if (!options.deviceName.empty() && found.second == options.deviceName)
