@@ -198,7 +198,7 @@ InstrumentSettings::InstrumentSettings(wxWindow* parent,
     m_spinVolume = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxSP_ARROW_KEYS, 0, 100, 50, "ID_INSTRUMENT_VOLUME");
     grid->Add(m_spinVolume, 1, wxEXPAND);
-    label(_("&Output device:"));
+    label(_("Output d&evice:"));
     m_comboDevice = NewBox(this, "ID_INSTRUMENT_OUTPUT", deviceItems);
     grid->Add(m_comboDevice, 1, wxEXPAND);
     grid->AddGrowableCol(1);
@@ -218,8 +218,14 @@ InstrumentSettings::InstrumentSettings(wxWindow* parent,
 
     ok->Bind(wxEVT_BUTTON, &InstrumentSettings::OnButtonOkClick, this);
     defaults->Bind(wxEVT_BUTTON, &InstrumentSettings::OnButtonDefaultSettingsClick, this);
-    m_comboInstrument->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { UpdateEnabled(); });
-    m_textStrings->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateEnabled(); });
+    m_comboInstrument->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ShowStringsProblem(); });
+    // Typing strings means a custom instrument.
+    m_textStrings->Bind(wxEVT_TEXT,
+                        [this](wxCommandEvent&)
+                        {
+                            Select(*m_comboInstrument, m_instrumentValues, Instruments::kCustom);
+                            ShowStringsProblem();
+                        });
     DialogKeys::Install(*this, *ok);
 
     UpdateControls();
@@ -246,7 +252,7 @@ void InstrumentSettings::UpdateControls()
     Select(*m_comboSound, m_soundValues, settings.ReferenceSound);
     m_spinVolume->SetValue(std::clamp(settings.ReferenceVolume, 0, 100));
     Select(*m_comboDevice, m_deviceValues, settings.OutputDevice);
-    UpdateEnabled();
+    ShowStringsProblem();
 }
 
 wxString InstrumentSettings::CheckCustomStrings()
@@ -264,13 +270,9 @@ wxString InstrumentSettings::CheckCustomStrings()
                : wxString::Format(format, DialogChoices::ToWx(strings.errorValue));
 }
 
-void InstrumentSettings::UpdateEnabled()
+void InstrumentSettings::ShowStringsProblem()
 {
-    const std::string instrument = Selected(*m_comboInstrument, m_instrumentValues);
-    const bool custom = instrument == Instruments::kCustom;
-    const InstrumentPreset* preset = Instruments::FindPreset(instrument);
-    m_textStrings->Enable(custom);
-    m_comboCapo->Enable(custom || (preset != nullptr && preset->fretted));
+    const bool custom = Selected(*m_comboInstrument, m_instrumentValues) == Instruments::kCustom;
     const wxString problem = custom ? CheckCustomStrings() : wxString();
     m_stringsNote->SetLabel(problem);
     m_stringsNote->SetForegroundColour(problem.empty() ? GetForegroundColour() : *wxRED);
@@ -283,7 +285,7 @@ void InstrumentSettings::OnButtonOkClick(wxCommandEvent&)
     {
         // A custom instrument without readable strings is no instrument:
         // the message under the field says what to mend.
-        UpdateEnabled();
+        ShowStringsProblem();
         m_textStrings->SetFocus();
         return;
     }

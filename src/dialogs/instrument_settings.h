@@ -35,7 +35,7 @@ private:
     void OnButtonDefaultSettingsClick(wxCommandEvent& event);
     // The custom strings and the capo are only offered where they apply,
     // and the strings are checked as they are typed.
-    void UpdateEnabled();
+    void ShowStringsProblem();
     // The custom strings' problem, or an empty text; shown under the field.
     wxString CheckCustomStrings();
 

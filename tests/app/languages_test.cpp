@@ -44,6 +44,7 @@ struct LanguageCase
     const char* stop;
     const char* fileMenu;
     const char* settingsMenu;
+    const char* toolsMenu;
     const char* infoMenu;
     const char* tunerItem;
     const char* algorithmItem;
@@ -80,6 +81,7 @@ const LanguageCase kLanguages[] = {
      "S&topp",
      "&Datei",
      "&Einstellungen",
+     "&Werkzeuge",
      "&Info",
      "Stimmgerät...",
      "Algorithmus...",
@@ -102,6 +104,7 @@ const LanguageCase kLanguages[] = {
      "&Arrêter",
      "&Fichier",
      "&Réglages",
+     "&Outils",
      "&Info",
      "Accordeur...",
      "Algorithme...",
@@ -164,7 +167,7 @@ TEST_P(LanguageTest, MainWindowShowsTheTranslatedTexts)
               wxString::FromUTF8(c.noteCaption));
 
     wxMenuBar* bar = frame->GetMenuBar();
-    const char* const menus[] = {c.fileMenu, c.settingsMenu, c.infoMenu};
+    const char* const menus[] = {c.fileMenu, c.settingsMenu, c.toolsMenu, c.infoMenu};
     std::set<wxChar> mnemonics = {Mnemonic(wxString::FromUTF8(c.start)),
                                   Mnemonic(wxString::FromUTF8(c.stop))};
     for (size_t i = 0; i < bar->GetMenuCount(); ++i)
@@ -173,7 +176,7 @@ TEST_P(LanguageTest, MainWindowShowsTheTranslatedTexts)
         mnemonics.insert(Mnemonic(bar->GetMenuLabel(i)));
     }
     // A translation must not give two of them the same Alt key.
-    EXPECT_EQ(mnemonics.size(), 5u);
+    EXPECT_EQ(mnemonics.size(), 6u);
     EXPECT_EQ(mnemonics.count(wxChar(0)), 0u);
 
     // The tuning system is stored in English and shown translated.

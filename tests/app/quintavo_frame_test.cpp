@@ -206,8 +206,8 @@ TEST(QuintavoFrame, MenusAndButtonsCanBeWorkedFromTheKeyboard)
     TempConfigDir config;
     auto* frame = new QuintavoFrame(nullptr);
     wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 3u);
-    const char* const menus[] = {"&File", "S&ettings", "&Info"};
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    const char* const menus[] = {"&File", "S&ettings", "T&ools", "&Info"};
     // The Alt keys of the menu bar and the two buttons are all different, so
     // each reaches its own target rather than cycling the focus.
     std::set<wxChar> mnemonics;

@@ -611,6 +611,9 @@ TEST_F(LiveSettingsTest, ANewRateOrInputDeviceReopensTheStreamAndMeasuringGoesOn
 TEST_F(LiveSettingsTest, AGuitarsSoundingStringIsNamedAndALockedFarStringSaysSo)
 {
     TonePlayer tone(110.0 * std::pow(2.0, 10.0 / 1200.0)); // A2 + 10 cents
+    // The estimator the README tells guitarists to pick: the first-start
+    // one reads low strings several cents off.
+    AppSettings::Instance().AssignAlgorithm(*FindAlgorithmPreset("Harmonic Fit"));
     Pump(2.0);
     Click("ID_BUTTON_Start");
     Choose("Instrument...", "ID_INSTRUMENT", "Guitar (standard): E2 A2 D3 G3 B3 E4",

@@ -2,6 +2,7 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/algorithm_settings.h"
 #include "dialogs/audio_settings.h"
+#include "dialogs/instrument_settings.h"
 #include "dialogs/tuner_settings.h"
 
 #include "dialog_test_support.h"
@@ -64,6 +65,9 @@ const SettingsDialogCase kCases[] = {
     {"audio",
      [] { return std::make_unique<AudioSettings>(nullptr, std::vector<std::string>{"pulse"}); },
      "ID_AUDIO_HOLD", "7", [] { return AppSettings::Instance().HoldSeconds; }, 7.0},
+    {"instrument",
+     [] { return std::make_unique<InstrumentSettings>(nullptr, std::vector<std::string>{}); },
+     "ID_INSTRUMENT_IN_TUNE", "2.5", [] { return AppSettings::Instance().InTuneCents; }, 2.5},
 };
 
 class DialogKeysTest : public DialogTest::SettingsTest

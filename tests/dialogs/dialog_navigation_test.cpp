@@ -6,6 +6,7 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/algorithm_settings.h"
 #include "dialogs/audio_settings.h"
+#include "dialogs/instrument_settings.h"
 #include "dialogs/tuner_settings.h"
 #include "support/window_driver.h"
 
@@ -109,6 +110,8 @@ const DialogCase kDialogs[] = {
     {"algorithm", [] { return std::make_unique<AlgorithmSettings>(nullptr); }},
     {"audio",
      [] { return std::make_unique<AudioSettings>(nullptr, std::vector<std::string>{"pulse"}); }},
+    {"instrument", []
+     { return std::make_unique<InstrumentSettings>(nullptr, std::vector<std::string>{"pulse"}); }},
     {"about", [] { return std::make_unique<AboutDialog>(nullptr); }},
 };
 
