@@ -20,6 +20,7 @@
 #include "support/window_picture.h"
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,8 +45,11 @@ int main(int argc, char** argv)
 
     if (argc >= 3)
     {
-        wxMkdir(config.SettingsDir());
-        wxCopyFile(argv[2], config.SettingsFile());
+        wxFileName::Mkdir(config.SettingsDir(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        if (!wxCopyFile(argv[2], config.SettingsFile()))
+        {
+            return 2;
+        }
     }
     std::unique_ptr<TonePlayer> tone;
     if (argc == 4)

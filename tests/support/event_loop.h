@@ -25,8 +25,11 @@ inline bool RunLoop(double seconds, const std::function<bool()>& done = nullptr)
                [&](wxTimerEvent&)
                {
                    met = done && done();
-                   if (!done || met || Clock::now() >= limit)
+                   // Once only: a tick still queued when the loop is told to
+                   // end would tell a loop that is no longer running.
+                   if ((!done || met || Clock::now() >= limit) && loop.IsRunning())
                    {
+                       check.Stop();
                        loop.Exit();
                    }
                });
