@@ -1,8 +1,8 @@
 // The reference tone's own cost: ToneGenerator::Render of one second of
 // audio, in the blocks an audio callback asks for, for each sound and for
-// the moments when a ramp is running. After the usual output a summary
-// states each as a share of real time (CPU seconds per second of tone),
-// which is what the tone adds to the machine's load while it plays.
+// the moments when a ramp is running. The counter "share" is the CPU time
+// per second of tone (1m = 0.1 % of a core), which is what the tone adds to
+// the machine's load while it plays.
 //
 // Typical run (Release build):
 //   bench_tone --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -11,8 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,48 +61,6 @@ void BenchRender(benchmark::State& state, ToneGenerator::Sound sound, Moment mom
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Keeps the median (or, without repetitions, the single) CPU time of every
-// benchmark so that the summary can state it as a share of real time.
-class SummaryReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports)
-        {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median)
-            {
-                continue;
-            }
-            const double seconds =
-                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            auto& entry = m_seconds[run.run_name.function_name + "/" + run.run_name.args];
-            if (median || entry == 0.0)
-            {
-                entry = seconds;
-            }
-        }
-    }
-
-    void PrintSummary() const
-    {
-        std::printf("\nCPU time per second of tone (median when repeated), stereo, %zu-frame "
-                    "blocks:\n",
-                    kBlock);
-        std::printf("%-28s %8s %12s\n", "tone", "rate", "% of a core");
-        for (const auto& [name, seconds] : m_seconds)
-        {
-            const std::size_t slash = name.rfind('/');
-            std::printf("%-28s %8s %12.4f\n", name.substr(0, slash).c_str(),
-                        name.substr(slash + 1).c_str(), 100.0 * seconds);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,9 +88,7 @@ int main(int argc, char** argv)
     {
         return 1;
     }
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -108,7 +108,7 @@ class FrameCutter
 {
 public:
     FrameCutter(const SettingsValues& settings, const Tuner& tuner, double sampleRate)
-        : m_tuner(tuner), m_reader(tuner, InstrumentOf(settings)), m_sampleRate(sampleRate),
+        : m_reader(tuner, InstrumentOf(settings)), m_sampleRate(sampleRate),
           m_levelThreshold(settings.LevelThreshold), m_estimator(EstimatorOf(settings)),
           m_level(sampleRate), m_frames(settings.NumPointsPerFrame, settings.HopSamples),
           m_smoother(settings.Smoothing, settings.HoldSeconds)
@@ -126,8 +126,7 @@ public:
         analysed.timeSeconds = static_cast<double>(analysis.frames) * m_frames.Hop() / m_sampleRate;
         analysed.levelDb = LevelDb(m_envelope.Value());
         analysed.result = AnalyseFrame(m_frames.Frame(), m_sampleRate, analysed.levelDb,
-                                       m_levelThreshold, m_estimator, m_tuner);
-        m_reader.Read(analysed.result);
+                                       m_levelThreshold, m_estimator, m_reader);
         // What the tuner would show: the same steadying as live. The
         // frequency stays the frame's own estimate.
         const double shownAt = analysed.timeSeconds + m_frames.Length() / m_sampleRate;
@@ -146,7 +145,7 @@ public:
     }
 
 private:
-    const Tuner& m_tuner;
+    // One per file: the string detection starts afresh with each.
     NoteReader m_reader;
     const double m_sampleRate;
     const double m_levelThreshold;

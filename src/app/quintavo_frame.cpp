@@ -91,6 +91,9 @@ constexpr std::chrono::milliseconds kCloseWait(2000);
 // How long opening the settings dialog waits for the output devices to be
 // listed; without them it offers the stored choice.
 constexpr std::chrono::milliseconds kOutputListingWait(500);
+// How long switching the reference tone on waits for the output to open: a
+// moment, like Stop, so a sound server that hangs never freezes the window.
+constexpr std::chrono::milliseconds kToneOpenWait(1000);
 
 // The level to a tenth of a decibel: as fine as a meter can be read, and a
 // level that falls slowly through silence does not repaint the number with
@@ -804,7 +807,7 @@ void QuintavoFrame::StartReferenceTone()
     params.sound = settings.ReferenceSound == ReferenceSounds::kSoft ? ToneGenerator::Sound::Soft
                                                                      : ToneGenerator::Sound::Sine;
     params.deviceName = settings.OutputDevice;
-    const StatusText problem = m_referenceTone->Start(params);
+    const StatusText problem = m_referenceTone->Start(params, kToneOpenWait);
     if (!problem.empty())
     {
         m_referenceToneItem->Check(false);

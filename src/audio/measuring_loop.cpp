@@ -215,14 +215,14 @@ void MeasuringLoop::ProcessFrame(const std::vector<double>& frame)
         m_shared->resultMutex.Unlock();
     }
 
-    FrameResult result = AnalyseFrame(frame, m_settings.SamplingFrequency, level,
-                                      m_settings.LevelThreshold, EstimatorOf(m_settings), *m_tuner);
     const int locked = m_shared->lockedString.load();
     if (locked != m_reader->LockedString())
     {
         m_reader->LockString(locked);
     }
-    m_reader->Read(result);
+    const FrameResult result =
+        AnalyseFrame(frame, m_settings.SamplingFrequency, level, m_settings.LevelThreshold,
+                     EstimatorOf(m_settings), *m_reader);
     const double now =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
     const ShownReading shown = m_smoother->Next(result, now);

@@ -39,21 +39,6 @@ bool Ready(const DeviceListing& listing)
            listing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-// A drop-down to pick from, one Tab stop (the toolkit's read-only combo box
-// would be two: its text and its arrow button).
-wxChoice* NewReadOnlyBox(wxWindow* parent, const char* name, const wxArrayString& items)
-{
-    return new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, items, 0,
-                        wxDefaultValidator, name);
-}
-
-// Selects the item whose value is `value`, or the first.
-template <typename T> void SelectValue(wxChoice& box, const std::vector<T>& values, const T& value)
-{
-    const auto found = std::find(values.begin(), values.end(), value);
-    box.SetSelection(found == values.end() ? 0 : static_cast<int>(found - values.begin()));
-}
-
 // Adds a stored value that is usable but none of the offered ones as an item
 // of its own, after the last item that `comesBefore` it, so that the dialog
 // shows it and Ok keeps it.
@@ -96,13 +81,6 @@ wxString SmoothingLabel(int readings)
     return readings <= 1 ? _("Off") : wxString::Format(_("Median of %d readings"), readings);
 }
 
-template <typename T> T SelectedValue(const wxChoice& box, const std::vector<T>& values)
-{
-    const int selection = box.GetSelection();
-    return selection >= 0 && static_cast<std::size_t>(selection) < values.size()
-               ? values[static_cast<std::size_t>(selection)]
-               : values.front();
-}
 } // namespace
 
 AudioSettings::AudioSettings(wxWindow* parent, const std::vector<std::string>& devices)
@@ -141,13 +119,13 @@ AudioSettings::AudioSettings(wxWindow* parent, DeviceListing devices)
                   wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
     };
     label(_("&Input device:"));
-    m_comboDevice = NewReadOnlyBox(this, "ID_AUDIO_DEVICE", wxArrayString());
+    m_comboDevice = DialogChoices::NewReadOnlyBox(this, "ID_AUDIO_DEVICE", wxArrayString());
     grid->Add(m_comboDevice, 1, wxEXPAND);
     label(_("&Update rate:"));
-    m_comboHop = NewReadOnlyBox(this, "ID_AUDIO_HOP", hopItems);
+    m_comboHop = DialogChoices::NewReadOnlyBox(this, "ID_AUDIO_HOP", hopItems);
     grid->Add(m_comboHop, 1, wxEXPAND);
     label(_("&Smoothing:"));
-    m_comboSmoothing = NewReadOnlyBox(this, "ID_AUDIO_SMOOTHING", smoothingItems);
+    m_comboSmoothing = DialogChoices::NewReadOnlyBox(this, "ID_AUDIO_SMOOTHING", smoothingItems);
     grid->Add(m_comboSmoothing, 1, wxEXPAND);
     label(_("&Hold after silence [s]:"));
     m_textHold = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
@@ -213,8 +191,9 @@ void AudioSettings::OfferDevices(const std::vector<std::string>& devices)
     const AppSettings& settings = AppSettings::Instance();
     // The system default first; a stored device that is not there now stays
     // on offer, so opening the dialog never loses the choice.
-    const std::string selected =
-        m_devicesOffered ? SelectedValue(*m_comboDevice, m_deviceValues) : settings.InputDevice;
+    const std::string selected = m_devicesOffered
+                                     ? DialogChoices::SelectedValue(*m_comboDevice, m_deviceValues)
+                                     : settings.InputDevice;
     m_devicesOffered = true;
     wxArrayString deviceItems;
     m_deviceValues.clear();
@@ -236,7 +215,7 @@ void AudioSettings::OfferDevices(const std::vector<std::string>& devices)
     }
     m_comboDevice->Set(deviceItems);
     m_comboDevice->Enable();
-    SelectValue(*m_comboDevice, m_deviceValues, selected);
+    DialogChoices::SelectValue(*m_comboDevice, m_deviceValues, selected);
 }
 
 void AudioSettings::ShowListingProblem()
@@ -282,7 +261,7 @@ void AudioSettings::UpdateControls()
     const AppSettings& settings = AppSettings::Instance();
     if (m_devicesOffered)
     {
-        SelectValue(*m_comboDevice, m_deviceValues, settings.InputDevice);
+        DialogChoices::SelectValue(*m_comboDevice, m_deviceValues, settings.InputDevice);
     }
     const int hop = settings.HopSamples;
     const int smoothing = settings.Smoothing;
@@ -291,8 +270,8 @@ void AudioSettings::UpdateControls()
                      [](int item, int value) { return item == 0 || item > value; });
     OfferStoredValue(*m_comboSmoothing, m_smoothingValues, smoothing, Usable("Smoothing", settings),
                      SmoothingLabel(smoothing), [](int item, int value) { return item < value; });
-    SelectValue(*m_comboHop, m_hopValues, hop);
-    SelectValue(*m_comboSmoothing, m_smoothingValues, smoothing);
+    DialogChoices::SelectValue(*m_comboHop, m_hopValues, hop);
+    DialogChoices::SelectValue(*m_comboSmoothing, m_smoothingValues, smoothing);
     m_textHold->ChangeValue(ShownNumber(settings.HoldSeconds));
     m_checkLowPower->SetValue(settings.LowPower);
 }
@@ -304,10 +283,10 @@ void AudioSettings::OnButtonOkClick(wxCommandEvent&)
     AppSettings& settings = AppSettings::Instance();
     if (m_devicesOffered)
     {
-        settings.InputDevice = SelectedValue(*m_comboDevice, m_deviceValues);
+        settings.InputDevice = DialogChoices::SelectedValue(*m_comboDevice, m_deviceValues);
     }
-    settings.HopSamples = SelectedValue(*m_comboHop, m_hopValues);
-    settings.Smoothing = SelectedValue(*m_comboSmoothing, m_smoothingValues);
+    settings.HopSamples = DialogChoices::SelectedValue(*m_comboHop, m_hopValues);
+    settings.Smoothing = DialogChoices::SelectedValue(*m_comboSmoothing, m_smoothingValues);
     const double hold = DialogChoices::FieldNumber(m_textHold->GetValue(), settings.HoldSeconds);
     settings.HoldSeconds = std::isfinite(hold) ? std::clamp(hold, 0.0, 30.0) : 0.0;
     settings.LowPower = m_checkLowPower->GetValue();

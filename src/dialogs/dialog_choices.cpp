@@ -90,4 +90,9 @@ std::string SelectedItem(const wxChoice& box, const std::vector<std::string>& ca
     }
     return ToStd(box.GetStringSelection());
 }
+wxChoice* NewReadOnlyBox(wxWindow* parent, const char* name, const wxArrayString& items)
+{
+    return new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, items, 0,
+                        wxDefaultValidator, name);
+}
 } // namespace DialogChoices

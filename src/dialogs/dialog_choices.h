@@ -1,12 +1,12 @@
 #pragma once
 
 #include <wx/arrstr.h>
+#include <wx/choice.h>
 #include <wx/string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
-
-class wxChoice;
 
 // Helpers shared by the settings dialogs for moving values between the
 // settings record (narrow strings) and the controls (wxString).
@@ -44,4 +44,25 @@ double FieldNumber(const wxString& shown, double stored);
 // The canonical text of the selected item, or an empty text when nothing is
 // selected.
 std::string SelectedItem(const wxChoice& box, const std::vector<std::string>& canonical);
+
+// A drop-down to pick from, one Tab stop (the toolkit's read-only combo box
+// would be two: its text and its arrow button).
+wxChoice* NewReadOnlyBox(wxWindow* parent, const char* name, const wxArrayString& items);
+
+// For a drop-down whose items stand for `values`, in order: selects the item
+// whose value is `value`, or the first.
+template <typename T> void SelectValue(wxChoice& box, const std::vector<T>& values, const T& value)
+{
+    const auto found = std::find(values.begin(), values.end(), value);
+    box.SetSelection(found == values.end() ? 0 : static_cast<int>(found - values.begin()));
+}
+
+// The value of the selected item, or the first value when none is selected.
+template <typename T> T SelectedValue(const wxChoice& box, const std::vector<T>& values)
+{
+    const int selection = box.GetSelection();
+    return selection >= 0 && static_cast<std::size_t>(selection) < values.size()
+               ? values[static_cast<std::size_t>(selection)]
+               : values.front();
+}
 } // namespace DialogChoices

@@ -24,28 +24,11 @@
 
 namespace
 {
+using DialogChoices::NewReadOnlyBox;
+using DialogChoices::SelectedValue;
+using DialogChoices::SelectValue;
+
 constexpr int kBorder = 5;
-
-wxChoice* NewBox(wxWindow* parent, const char* name, const wxArrayString& items)
-{
-    return new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, items, 0,
-                        wxDefaultValidator, name);
-}
-
-// Selects the item whose value is `value`, or the first.
-void Select(wxChoice& box, const std::vector<std::string>& values, const std::string& value)
-{
-    const auto found = std::find(values.begin(), values.end(), value);
-    box.SetSelection(found == values.end() ? 0 : static_cast<int>(found - values.begin()));
-}
-
-std::string Selected(const wxChoice& box, const std::vector<std::string>& values)
-{
-    const int selection = box.GetSelection();
-    return selection >= 0 && static_cast<std::size_t>(selection) < values.size()
-               ? values[static_cast<std::size_t>(selection)]
-               : values.front();
-}
 
 wxString Translated(const char* name)
 {
@@ -167,7 +150,7 @@ InstrumentSettings::InstrumentSettings(wxWindow* parent,
                   wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
     };
     label(_("&Instrument:"));
-    m_comboInstrument = NewBox(this, "ID_INSTRUMENT", instrumentItems);
+    m_comboInstrument = NewReadOnlyBox(this, "ID_INSTRUMENT", instrumentItems);
     grid->Add(m_comboInstrument, 1, wxEXPAND);
     label(_("Custom &strings:"));
     m_textStrings = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -179,27 +162,27 @@ InstrumentSettings::InstrumentSettings(wxWindow* parent,
                                      wxDefaultSize, 0, "ID_INSTRUMENT_STRINGS_NOTE");
     grid->Add(m_stringsNote, 1, wxEXPAND);
     label(_("&Transposition:"));
-    m_comboTransposition = NewBox(this, "ID_INSTRUMENT_TRANSPOSITION", transpositionItems);
+    m_comboTransposition = NewReadOnlyBox(this, "ID_INSTRUMENT_TRANSPOSITION", transpositionItems);
     grid->Add(m_comboTransposition, 1, wxEXPAND);
     label(_("&Capo:"));
-    m_comboCapo = NewBox(this, "ID_INSTRUMENT_CAPO", capoItems);
+    m_comboCapo = NewReadOnlyBox(this, "ID_INSTRUMENT_CAPO", capoItems);
     grid->Add(m_comboCapo, 1, wxEXPAND);
     label(_("&Note names:"));
-    m_comboNoteNames = NewBox(this, "ID_INSTRUMENT_NOTE_NAMES", noteNameItems);
+    m_comboNoteNames = NewReadOnlyBox(this, "ID_INSTRUMENT_NOTE_NAMES", noteNameItems);
     grid->Add(m_comboNoteNames, 1, wxEXPAND);
     label(_("In tune &within [Cent]:"));
     m_textInTune = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   0, wxDefaultValidator, "ID_INSTRUMENT_IN_TUNE");
     grid->Add(m_textInTune, 1, wxEXPAND);
     label(_("&Reference tone:"));
-    m_comboSound = NewBox(this, "ID_INSTRUMENT_SOUND", soundItems);
+    m_comboSound = NewReadOnlyBox(this, "ID_INSTRUMENT_SOUND", soundItems);
     grid->Add(m_comboSound, 1, wxEXPAND);
     label(_("&Volume [%]:"));
     m_spinVolume = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxSP_ARROW_KEYS, 0, 100, 50, "ID_INSTRUMENT_VOLUME");
     grid->Add(m_spinVolume, 1, wxEXPAND);
     label(_("Output d&evice:"));
-    m_comboDevice = NewBox(this, "ID_INSTRUMENT_OUTPUT", deviceItems);
+    m_comboDevice = NewReadOnlyBox(this, "ID_INSTRUMENT_OUTPUT", deviceItems);
     grid->Add(m_comboDevice, 1, wxEXPAND);
     grid->AddGrowableCol(1);
 
@@ -223,7 +206,8 @@ InstrumentSettings::InstrumentSettings(wxWindow* parent,
     m_textStrings->Bind(wxEVT_TEXT,
                         [this](wxCommandEvent&)
                         {
-                            Select(*m_comboInstrument, m_instrumentValues, Instruments::kCustom);
+                            SelectValue<std::string>(*m_comboInstrument, m_instrumentValues,
+                                                     Instruments::kCustom);
                             ShowStringsProblem();
                         });
     DialogKeys::Install(*this, *ok);
@@ -237,21 +221,22 @@ InstrumentSettings::InstrumentSettings(wxWindow* parent,
 void InstrumentSettings::UpdateControls()
 {
     const AppSettings& settings = AppSettings::Instance();
-    Select(*m_comboInstrument, m_instrumentValues, settings.Instrument);
+    SelectValue<std::string>(*m_comboInstrument, m_instrumentValues, settings.Instrument);
     m_textStrings->ChangeValue(DialogChoices::ToWx(settings.CustomStrings));
     // A key and a number for the same semitones are different items; a
     // number typed into the file without its sign still finds its item.
     const std::optional<int> semitones = Transpositions::Parse(settings.Transposition);
     const bool isKey = std::find(m_transpositionValues.begin(), m_transpositionValues.end(),
                                  settings.Transposition) != m_transpositionValues.end();
-    Select(*m_comboTransposition, m_transpositionValues,
-           isKey || !semitones ? settings.Transposition : SemitoneValue(*semitones));
+    SelectValue<std::string>(*m_comboTransposition, m_transpositionValues,
+                             isKey || !semitones ? settings.Transposition
+                                                 : SemitoneValue(*semitones));
     m_comboCapo->SetSelection(std::clamp(settings.Capo, 0, kMaxCapo));
-    Select(*m_comboNoteNames, m_noteNameValues, settings.NoteNames);
+    SelectValue<std::string>(*m_comboNoteNames, m_noteNameValues, settings.NoteNames);
     m_textInTune->ChangeValue(ShownNumber(settings.InTuneCents));
-    Select(*m_comboSound, m_soundValues, settings.ReferenceSound);
+    SelectValue<std::string>(*m_comboSound, m_soundValues, settings.ReferenceSound);
     m_spinVolume->SetValue(std::clamp(settings.ReferenceVolume, 0, 100));
-    Select(*m_comboDevice, m_deviceValues, settings.OutputDevice);
+    SelectValue<std::string>(*m_comboDevice, m_deviceValues, settings.OutputDevice);
     ShowStringsProblem();
 }
 
@@ -272,7 +257,8 @@ wxString InstrumentSettings::CheckCustomStrings()
 
 void InstrumentSettings::ShowStringsProblem()
 {
-    const bool custom = Selected(*m_comboInstrument, m_instrumentValues) == Instruments::kCustom;
+    const bool custom =
+        SelectedValue(*m_comboInstrument, m_instrumentValues) == Instruments::kCustom;
     const wxString problem = custom ? CheckCustomStrings() : wxString();
     m_stringsNote->SetLabel(problem);
     m_stringsNote->SetForegroundColour(problem.empty() ? GetForegroundColour() : *wxRED);
@@ -280,7 +266,7 @@ void InstrumentSettings::ShowStringsProblem()
 
 void InstrumentSettings::OnButtonOkClick(wxCommandEvent&)
 {
-    const std::string instrument = Selected(*m_comboInstrument, m_instrumentValues);
+    const std::string instrument = SelectedValue(*m_comboInstrument, m_instrumentValues);
     if (instrument == Instruments::kCustom && !CheckCustomStrings().empty())
     {
         // A custom instrument without readable strings is no instrument:
@@ -300,16 +286,16 @@ void InstrumentSettings::OnButtonOkClick(wxCommandEvent&)
         // tuner would refuse.
         settings.CustomStrings.clear();
     }
-    settings.Transposition = Selected(*m_comboTransposition, m_transpositionValues);
+    settings.Transposition = SelectedValue(*m_comboTransposition, m_transpositionValues);
     settings.Capo = std::max(m_comboCapo->GetSelection(), 0);
-    settings.NoteNames = Selected(*m_comboNoteNames, m_noteNameValues);
+    settings.NoteNames = SelectedValue(*m_comboNoteNames, m_noteNameValues);
     const double inTune =
         DialogChoices::FieldNumber(m_textInTune->GetValue(), settings.InTuneCents);
     settings.InTuneCents =
         std::isfinite(inTune) ? std::clamp(inTune, kMinInTuneCents, kMaxInTuneCents) : 1.0;
-    settings.ReferenceSound = Selected(*m_comboSound, m_soundValues);
+    settings.ReferenceSound = SelectedValue(*m_comboSound, m_soundValues);
     settings.ReferenceVolume = m_spinVolume->GetValue();
-    settings.OutputDevice = Selected(*m_comboDevice, m_deviceValues);
+    settings.OutputDevice = SelectedValue(*m_comboDevice, m_deviceValues);
     Close();
 }
 

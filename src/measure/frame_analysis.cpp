@@ -2,7 +2,7 @@
 
 #include "analysis/fundamental_context.h"
 #include "measure/level_follower.h"
-#include "tuning/tuner.h"
+#include "measure/note_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +25,14 @@ double FramePeakDb(const std::vector<double>& frame)
 
 FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFrequency, double levelDb,
                          double levelThreshold, const EstimatorSettings& settings,
-                         const Tuner& tuner)
+                         NoteReader& reader)
 {
     FrameResult result;
     result.noteText = kNoNoteText;
     // A level exactly at the threshold is analysed.
     if (levelThreshold > levelDb)
     {
+        reader.Read(result);
         return result;
     }
     // The level follower lets go over a second, so just after a note ends it
@@ -40,6 +41,7 @@ FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFreque
     // frame must reach the threshold by itself as well.
     if (levelThreshold > FramePeakDb(frame))
     {
+        reader.Read(result);
         return result;
     }
 
@@ -48,12 +50,6 @@ FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFreque
         settings.algorithm, settings.window, settings.thresholdFactor, settings.minFrequency,
         settings.maxFrequency, settings.lpCutoffFrequency);
     result.frequency = frequency;
-
-    const TunerNote note = tuner.FindNote(frequency);
-    if (!note.IsNoNote())
-    {
-        result.deviationCents = tuner.GetDeviation(note, frequency);
-        result.noteText = note.Name + std::to_string(note.Octave);
-    }
+    reader.Read(result);
     return result;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-class Tuner;
+class NoteReader;
 
 // Which string of an instrument a reading belongs to; nothing in the
 // chromatic tuner.
@@ -37,11 +37,13 @@ struct FrameResult
     StringReading string;
 };
 
-// The step from one frame of samples to what the tuner shows. A frame is
+// The step from one frame of samples to what the tuner shows: the
+// fundamental, then the note (or string) `reader` makes of it. A frame is
 // analysed only when both the followed input level (`levelDb`) and the
 // frame's own peak reach the threshold, so the follower's slow release after
-// a note never lets the noise floor that follows be read as notes. Used by the live
-// measurement and by the file analyser alike.
+// a note never lets the noise floor that follows be read as notes; the
+// reader hears of a frame without a note too. Used by the live measurement
+// and by the file analyser alike.
 FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFrequency, double levelDb,
                          double levelThreshold, const EstimatorSettings& settings,
-                         const Tuner& tuner);
+                         NoteReader& reader);

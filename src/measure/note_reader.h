@@ -23,8 +23,9 @@ public:
     NoteReader(const Tuner& tuner, InstrumentSetup setup);
 
     // Fills the note text, the deviation and the string of `result` from its
-    // frequency; a result without a frequency ("---") stays as it is and the
-    // next note is assigned afresh.
+    // frequency; a result without a usable frequency, or one no note of the
+    // tuner holds, keeps its text and deviation ("---", 0), and the next note
+    // is assigned afresh.
     void Read(FrameResult& result);
 
     // Every reading goes to string `index` (list order) from now on; -1 lets

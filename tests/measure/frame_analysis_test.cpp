@@ -1,4 +1,5 @@
 #include "measure/frame_analysis.h"
+#include "measure/note_reader.h"
 #include "support/tone.h"
 #include "tuning/equal_tuner.h"
 
@@ -28,6 +29,8 @@ class FrameAnalysisTest : public ::testing::Test
 protected:
     void SetUp() override { m_tuner.CreateNoteTable(); }
     EqualTuner m_tuner{440.0, "A"};
+    // The chromatic tuner's reader, as a first start measures with.
+    NoteReader m_reader{m_tuner, InstrumentSetup()};
 };
 
 TEST_F(FrameAnalysisTest, LevelGate)
@@ -42,7 +45,7 @@ TEST_F(FrameAnalysisTest, LevelGate)
     for (const Case& c :
          {Case{-60.0, "A4"}, Case{-60.0001, "---"}, Case{-INFINITY, "---"}, Case{-6.0, "A4"}})
     {
-        const FrameResult r = AnalyseFrame(frame, kRate, c.level, -60.0, Defaults(), m_tuner);
+        const FrameResult r = AnalyseFrame(frame, kRate, c.level, -60.0, Defaults(), m_reader);
         EXPECT_EQ(r.noteText, c.note) << "level " << c.level;
         if (r.noteText == "---")
         {
@@ -66,7 +69,7 @@ TEST_F(FrameAnalysisTest, TonesMapToTheirNotesWithSmallDeviations)
                           Case{329.63, "E4", -2, 2}, Case{452.0, "A4", 44, 48}})
     {
         const FrameResult r =
-            AnalyseFrame(Tone(c.frequency, kRate, kLength), kRate, -10, -60, Defaults(), m_tuner);
+            AnalyseFrame(Tone(c.frequency, kRate, kLength), kRate, -10, -60, Defaults(), m_reader);
         EXPECT_EQ(r.noteText, c.note) << c.frequency;
         EXPECT_GE(r.deviationCents, c.minCents) << c.frequency;
         EXPECT_LE(r.deviationCents, c.maxCents) << c.frequency;
@@ -98,7 +101,7 @@ TEST_F(FrameAnalysisTest, AFrameBelowTheThresholdGivesNoNoteWhateverTheFollowerS
           Case{"quiet tone", Tone(440, kRate, kLength, 0.000316), "---"},
           Case{"tone above the threshold", Tone(440, kRate, kLength, 0.00113), "A4"}})
     {
-        const FrameResult r = AnalyseFrame(c.frame, kRate, -11.0, -60.0, Defaults(), m_tuner);
+        const FrameResult r = AnalyseFrame(c.frame, kRate, -11.0, -60.0, Defaults(), m_reader);
         EXPECT_EQ(r.noteText, c.note) << c.name;
         if (r.noteText == "---")
         {
@@ -111,7 +114,7 @@ TEST_F(FrameAnalysisTest, NoFundamentalGivesNoNote)
 {
     // A frame loud enough to pass the gate but with nothing to find.
     const std::vector<double> silence(kLength, 0.0);
-    const FrameResult r = AnalyseFrame(silence, kRate, -10, -60, Defaults(), m_tuner);
+    const FrameResult r = AnalyseFrame(silence, kRate, -10, -60, Defaults(), m_reader);
     EXPECT_EQ(r.frequency, -1.0);
     EXPECT_EQ(r.noteText, "---");
     EXPECT_EQ(r.deviationCents, 0);

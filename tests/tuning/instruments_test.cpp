@@ -16,16 +16,6 @@
 
 namespace
 {
-std::vector<int> PresetNotes(const char* name)
-{
-    const InstrumentPreset* preset = Instruments::FindPreset(name);
-    if (preset == nullptr)
-    {
-        ADD_FAILURE() << "no preset " << name;
-        return {};
-    }
-    return ParseStringList(preset->strings).notes;
-}
 
 // Equal temperament from A4, written independently of the tuner's walk.
 double EqualTempered(double reference, int noteNumber)

@@ -17,16 +17,6 @@
 
 namespace
 {
-std::vector<int> PresetNotes(const char* name)
-{
-    const InstrumentPreset* preset = Instruments::FindPreset(name);
-    if (preset == nullptr)
-    {
-        ADD_FAILURE() << "no preset " << name;
-        return {};
-    }
-    return ParseStringList(preset->strings).notes;
-}
 
 // A preset's targets in equal temperament at A4 = 440 Hz.
 std::vector<double> EqualTargets(const char* preset)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tuning/instruments.h"
 #include "tuning/tuner.h"
 #include "tuning/tuner_note.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // A tuner of type T with its table built, as the processing thread uses it.
 template <typename T> std::unique_ptr<T> MakeBuiltTuner(double basis, const std::string& keyNote)
@@ -69,4 +71,17 @@ struct KeyLookupCase
 inline void PrintTo(const KeyLookupCase& c, std::ostream* os)
 {
     *os << "key " << c.key << ", " << c.frequency << " Hz -> " << c.note << ' ' << c.deviation;
+}
+
+// The open strings of the preset of that name as note numbers; fails the
+// test when there is no such preset.
+inline std::vector<int> PresetNotes(const char* name)
+{
+    const InstrumentPreset* preset = Instruments::FindPreset(name);
+    if (preset == nullptr)
+    {
+        ADD_FAILURE() << "no preset " << name;
+        return {};
+    }
+    return ParseStringList(preset->strings).notes;
 }
