@@ -294,7 +294,7 @@ double Climb(const HarmonicModel& model, double frequency, int harmonics, double
              double firstStep, double precision)
 {
     double step = lobe * firstStep;
-    for (int i = 0; i < 12 && step > lobe * precision; ++i)
+    for (int i = 0; i < 30 && step > lobe * precision; ++i)
     {
         const std::array<double, kProbes> energy =
             model.ExplainedEnergy({frequency - step, frequency, frequency + step}, harmonics);
@@ -459,10 +459,14 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     {
         return kNoFundamental;
     }
-    const std::vector<double>& scaled = *scaledFrame;
+    std::vector<double>& scaled = *scaledFrame;
 
-    // Step 1: the period.
-    LowPassFilter(scaled, lpCutoffFrequency, samplingFrequency, 1.0, *filtered);
+    // Step 1: the period. A DC offset would lift the whole difference
+    // function above zero and leave it without peaks, and rumble far below
+    // the range would pose as a period of its own: both go first, with a
+    // high-pass an octave under the range's floor.
+    RemoveDcAndRumble(scaled, minFrequency / 2.0, samplingFrequency, *filtered);
+    LowPassFilter(*filtered, lpCutoffFrequency, samplingFrequency, 1.0, *filtered);
     NormalisedSquareDifference(*filtered, *squareDifference);
     const std::vector<double>& nsdf = *squareDifference;
     // Peaks are looked for up to twice the longest period of the range (as
@@ -514,7 +518,30 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     }
     const auto inRange = [&](double frequency)
     { return frequency >= minFrequency && (maxFrequency <= 0.0 || frequency <= maxFrequency); };
-    const double coarse = samplingFrequency / period->position;
+
+    // The fit works on the frame without its mean, weighted with the
+    // window; the model's constant takes what the window leaves of the
+    // offset. (Not on the high-passed frame: its start, where the filter
+    // has no past to go on, would pull the lowest notes.) The filtered
+    // frame has served the period search; its buffer takes the weighted
+    // one.
+    double mean = 0.0;
+    for (const double x : scaled)
+    {
+        mean += x;
+    }
+    mean /= static_cast<double>(scaled.size());
+    for (double& x : scaled)
+    {
+        x -= mean;
+    }
+    std::vector<double>& weighted = *filtered;
+    ApplyWindow(scaled, GetWindowType(window), weighted);
+    const HarmonicModel model(weighted, samplingFrequency, GetWindowType(window));
+    const double frameLength = static_cast<double>(scaled.size());
+
+    const double lag = period->position;
+    const double coarse = samplingFrequency / lag;
     if (!inRange(coarse))
     {
         return kNoFundamental;
@@ -524,12 +551,7 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     // main lobe the period's estimate surely lies in, then with all.
     const int harmonics = std::clamp(
         static_cast<int>(kHighestHarmonicShare * samplingFrequency / coarse), 1, kMaxHarmonics);
-    // The filtered frame has served the period search; its buffer takes the
-    // windowed frame.
-    std::vector<double>& weighted = *filtered;
-    ApplyWindow(scaled, GetWindowType(window), weighted);
-    const HarmonicModel model(weighted, samplingFrequency, GetWindowType(window));
-    const double lobe = samplingFrequency / static_cast<double>(scaled.size());
+    const double lobe = samplingFrequency / frameLength;
     // The interpolated period is good to about a tenth of a sample for the
     // shortest periods and better for longer ones (two samples over the
     // period: the peak is wider, the parabola fits it closer). Where
@@ -537,7 +559,6 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     // highest notes), one walk from a small first step does; otherwise a
     // first walk with the lowest two harmonics, whose lobe is wide, lands
     // within it.
-    const double lag = period->position;
     const double doubt = coarse * std::min(0.1, 2.0 / lag) / lag;
     double fine = coarse;
     if (doubt > lobe / harmonics / 8.0)

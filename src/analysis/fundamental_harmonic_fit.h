@@ -6,7 +6,10 @@
 
 // The period first, then the pitch to a fraction of a cent.
 //
-// 1. Period: the normalised square difference of the frame with itself
+// 1. Period: the frame without its mean and rumble (a high-pass an octave
+//    under minFrequency: a DC offset would lift the difference function
+//    below above zero everywhere and leave it without peaks), then the
+//    normalised square difference of the frame with itself
 //    delayed by each lag (an autocorrelation over a fixed half-frame window,
 //    divided by the energy of the two stretches compared, so 1 means "repeats
 //    exactly" at every lag and no taper favours short lags). Of its peaks
@@ -31,8 +34,9 @@
 // of 0 or below gives kNoFundamental; a maxFrequency of 0 or below sets no
 // upper limit. The low-pass pre-filter (lpCutoffFrequency) applies to the
 // period search only, where it weakens upper partials that could pose as the
-// period; the fit uses the frame as it is, weighted with the window (an
-// unknown window name weights all samples alike).
+// period; the fit uses the frame less its mean (its constant term takes the
+// rest of an offset), weighted with the window (an unknown window name
+// weights all samples alike).
 class FundamentalHarmonicFit : public FundamentalStrategy
 {
 public:

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -110,6 +111,97 @@ TEST(FundamentalHarmonicFit, APeriodOutsideTheRangeIsNoNoteNotAnOctave)
     // Just inside the limits the tone is found.
     EXPECT_NEAR(Estimate(HarmonicTone(495.0, 1.0), 60.0, 500.0), 495.0, 0.01);
     EXPECT_NEAR(Estimate(HarmonicTone(61.0, 1.0), 60.0, 1000.0), 61.0, 0.01);
+}
+
+// A tone of the given partials (multiples of f, amplitude, phase 0.7 k) plus
+// whatever `extra` adds per sample index.
+template <typename Extra>
+std::vector<double> Partials(double f, const std::vector<std::pair<double, double>>& partials,
+                             Extra extra)
+{
+    const double pi = std::acos(-1.0);
+    std::vector<double> x(test_signals::kFrameLength, 0.0);
+    for (std::size_t n = 0; n < x.size(); ++n)
+    {
+        for (const auto& [multiple, amplitude] : partials)
+        {
+            x[n] += amplitude *
+                    std::sin(2.0 * pi * multiple * f * n / kSamplingFrequency + 0.7 * multiple);
+        }
+        x[n] += extra(n);
+    }
+    return x;
+}
+
+double Rms(const std::vector<double>& x)
+{
+    double power = 0.0;
+    for (const double v : x)
+    {
+        power += v * v / x.size();
+    }
+    return std::sqrt(power);
+}
+
+TEST(FundamentalHarmonicFit, DcOffsetRumbleAndHumLeaveTheNote)
+{
+    // Tones peaking near half of full scale with what real inputs add: a DC
+    // offset of a fifth of full scale (it lifted the whole difference
+    // function above zero, which then had no peak), rumble far below the
+    // range, and mains hum 20 dB under the note with its third harmonic.
+    const double pi = std::acos(-1.0);
+    const auto withFault = [&](double f, int fault)
+    {
+        const std::vector<std::pair<double, double>> partials = {
+            {1, 0.25}, {2, 0.12}, {3, 0.08}, {4, 0.06}, {5, 0.05}};
+        const double toneRms = Rms(Partials(f, partials, [](std::size_t) { return 0.0; }));
+        return Partials(f, partials,
+                        [&](std::size_t n)
+                        {
+                            const double t = n / kSamplingFrequency;
+                            switch (fault)
+                            {
+                            case -1:
+                                return 0.0;
+                            case 0:
+                                return 0.2;
+                            case 1:
+                                return 0.1 * std::sin(2.0 * pi * 8.0 * t);
+                            default:
+                            {
+                                const double mains = fault == 2 ? 50.0 : 60.0;
+                                const double hum = std::sin(2.0 * pi * mains * t + 0.3) +
+                                                   0.25 * std::sin(2.0 * pi * 3 * mains * t);
+                                return 0.1 * toneRms / std::sqrt(0.5 * (1 + 0.0625)) * hum;
+                            }
+                            }
+                        });
+    };
+    const char* const names[] = {"DC 20 %", "rumble at 8 Hz", "hum 50 Hz", "hum 60 Hz"};
+    for (int fault = -1; fault < 4; ++fault)
+    {
+        for (const double f : {41.2, 73.4, 110.0, 146.8, 329.6, 987.8})
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << (fault < 0 ? "clean" : names[fault]) << " " << f << " Hz");
+            const double estimate = Estimate(withFault(f, fault));
+            ASSERT_GT(estimate, 0.0);
+            // The offset costs no precision; rumble and hum inside the main
+            // lobe of a low note's fundamental (a frame of 4096 samples
+            // cannot tell 41 Hz from 50 Hz apart) pull it by a few cents.
+            const double tolerance[] = {0.1, 0.1, 2.0, 6.0, 6.0};
+            EXPECT_NEAR(Cents(estimate, f), 0.0, tolerance[fault + 1]);
+        }
+    }
+    // A sawtooth riding on a DC offset, as `sox ... synth sawtooth 147
+    // dcshift 0.15` makes it.
+    std::vector<double> saw(test_signals::kFrameLength);
+    for (std::size_t n = 0; n < saw.size(); ++n)
+    {
+        const double phase = 147.0 * n / kSamplingFrequency;
+        saw[n] = 0.3 * (2.0 * (phase - std::floor(phase)) - 1.0) + 0.15;
+    }
+    EXPECT_NEAR(Cents(Estimate(saw), 147.0), 0.0, 1.0);
 }
 
 TEST(NormalisedSquareDifference, OneAtLagZeroAndAtTheExactPeriod)
