@@ -96,10 +96,44 @@ bool SolveSymmetric(std::array<std::array<double, M>, M> g, std::array<double, M
 }
 
 constexpr int kMaxHarmonics = FundamentalHarmonicFit::kMaxHarmonics;
-constexpr std::size_t kColumns = kMaxHarmonics + 1;
+// The octave decision fits the lower of two series with twice the harmonics
+// of the upper, so that the upper's are exactly its even ones.
+constexpr int kSeriesHarmonics = 2 * kMaxHarmonics;
+constexpr std::size_t kColumns = kSeriesHarmonics + 1;
 constexpr int kProbes = 3;
-// Chains of the Goertzel recursions: a multiple of four for the vector unit.
-constexpr std::size_t kChains = (kProbes * kMaxHarmonics + 3) / 4 * 4;
+// Chains of the Goertzel recursions: a multiple of four for the vector unit,
+// enough for three probes of the fit or one series with two probes beside
+// its fundamental.
+constexpr std::size_t kChains =
+    (std::max(kProbes * kMaxHarmonics, kSeriesHarmonics + 2) + 3) / 4 * 4;
+
+// What one fit of a series of harmonics says: the energy it explains and
+// the squared amplitude of each harmonic (index 0 the constant).
+struct SeriesFit
+{
+    double explained = 0.0;
+    std::array<double, kColumns> power{};
+};
+
+// Two octaves compared: the lower series (harmonics 1 ... 2h of `lower`)
+// holds the upper one (harmonics 1 ... h of 2 lower) as its even harmonics.
+struct OctaveEvidence
+{
+    // Energy that only the lower series' odd harmonics explain.
+    double gain = 0.0;
+    // Energy the lower series explains in all.
+    double lowerExplained = 0.0;
+    // Weighted energy of the frame that the lower series leaves.
+    double residual = 0.0;
+    // Free parameters the odd harmonics add (cosine and sine each).
+    int addedParameters = 0;
+    // The lower series' first harmonic against its strongest, in dB.
+    double fundamentalDb = -1e9;
+    // The frame's projection on the lower fundamental is larger there than
+    // half a bin either side: a line of its own, not the skirt of another
+    // one nearby (mains hum beside a sub-octave).
+    bool fundamentalPeaks = false;
+};
 
 // The weighted least-squares fit of a constant and the first harmonics of
 // one frequency to a frame: how much of the frame's (weighted) energy they
@@ -118,8 +152,12 @@ public:
         for (const double x : m_weighted)
         {
             m_sum += x;
+            m_energy += x * x;
         }
     }
+
+    // The weighted frame's energy.
+    double Energy() const { return m_energy; }
 
     // The explained energy at three frequencies at once (one pass over the
     // frame serves all of them).
@@ -192,7 +230,149 @@ public:
         return explained;
     }
 
+    // The lower series of `lower` against the upper one of 2 lower, over
+    // the harmonics of `lower` up to 2 * upperHarmonics, in one pass over
+    // the frame.
+    OctaveEvidence CompareOctave(double lower, int upperHarmonics) const
+    {
+        const int n = static_cast<int>(m_weighted.size());
+        const int count = 2 * std::clamp(upperHarmonics, 1, kMaxHarmonics);
+        const double w = 2.0 * kPi * lower / m_samplingFrequency;
+        const double aside = kPi / n; // half a bin
+        alignas(32) std::array<double, kChains> coefficient{};
+        alignas(32) std::array<double, kChains> s1{};
+        alignas(32) std::array<double, kChains> s2{};
+        std::array<double, kChains> theta{};
+        for (int k = 1; k <= count; ++k)
+        {
+            theta[static_cast<std::size_t>(k - 1)] = k * w;
+        }
+        theta[static_cast<std::size_t>(count)] = w - aside;
+        theta[static_cast<std::size_t>(count + 1)] = w + aside;
+        for (int c = 0; c < count + 2; ++c)
+        {
+            coefficient[static_cast<std::size_t>(c)] =
+                2.0 * std::cos(theta[static_cast<std::size_t>(c)]);
+        }
+        RunChains<kChains>(coefficient, s1, s2);
+
+        const double centre = (n - 1) / 2.0;
+        std::array<double, kColumns> cosProjection{};
+        std::array<double, kColumns> sinProjection{};
+        std::array<double, 2> asideMagnitude{};
+        cosProjection[0] = m_sum;
+        for (int c = 0; c < count + 2; ++c)
+        {
+            const std::size_t i = static_cast<std::size_t>(c);
+            const std::complex<double> centred =
+                std::polar(1.0, theta[i] * centre - theta[i] * (n - 1)) *
+                (s1[i] - std::polar(1.0, -theta[i]) * s2[i]);
+            if (c < count)
+            {
+                cosProjection[i + 1] = centred.real();
+                sinProjection[i + 1] = -centred.imag();
+            }
+            else
+            {
+                asideMagnitude[static_cast<std::size_t>(c - count)] = std::abs(centred);
+            }
+        }
+        std::array<double, 2 * kColumns> sums{};
+        for (int m = 0; m <= 2 * count; ++m)
+        {
+            sums[static_cast<std::size_t>(m)] = WindowedCosineSum(m * w, n);
+        }
+        std::array<int, kColumns> all{};
+        std::array<int, kColumns> even{};
+        for (int k = 0; k <= count; ++k)
+        {
+            all[static_cast<std::size_t>(k)] = k;
+            even[static_cast<std::size_t>(k / 2)] = k / 2 * 2;
+        }
+        const SeriesFit lowerFit = Fit(cosProjection, sinProjection, sums, all, count + 1);
+        const SeriesFit upperFit = Fit(cosProjection, sinProjection, sums, even, count / 2 + 1);
+
+        OctaveEvidence evidence;
+        evidence.lowerExplained = lowerFit.explained;
+        evidence.gain = std::max(0.0, lowerFit.explained - upperFit.explained);
+        evidence.residual = std::max(0.0, m_energy - lowerFit.explained);
+        evidence.addedParameters = count;
+        double strongest = 0.0;
+        for (int k = 1; k <= count; ++k)
+        {
+            strongest = std::max(strongest, lowerFit.power[static_cast<std::size_t>(k)]);
+        }
+        if (strongest > 0.0 && lowerFit.power[1] > 0.0)
+        {
+            evidence.fundamentalDb = 10.0 * std::log10(lowerFit.power[1] / strongest);
+        }
+        const double atFundamental = std::hypot(cosProjection[1], sinProjection[1]);
+        evidence.fundamentalPeaks =
+            atFundamental > asideMagnitude[0] && atFundamental > asideMagnitude[1];
+        return evidence;
+    }
+
 private:
+    // The weighted least-squares fit of the constant and the harmonics
+    // `harmonics[0 ... size - 1]` (0 the constant, the others ascending)
+    // from the frame's projections on them and the window's cosine sums
+    // sums[m] at m times the fundamental.
+    static SeriesFit Fit(const std::array<double, kColumns>& cosProjection,
+                         const std::array<double, kColumns>& sinProjection,
+                         const std::array<double, 2 * kColumns>& sums,
+                         const std::array<int, kColumns>& harmonics, int size)
+    {
+        std::array<std::array<double, kColumns>, kColumns> cosGram{};
+        std::array<std::array<double, kColumns>, kColumns> sinGram{};
+        std::array<double, kColumns> cosCoefficients{};
+        std::array<double, kColumns> sinCoefficients{};
+        for (int a = 0; a < size; ++a)
+        {
+            const int ha = harmonics[static_cast<std::size_t>(a)];
+            cosCoefficients[static_cast<std::size_t>(a)] =
+                cosProjection[static_cast<std::size_t>(ha)];
+            if (a > 0)
+            {
+                sinCoefficients[static_cast<std::size_t>(a - 1)] =
+                    sinProjection[static_cast<std::size_t>(ha)];
+            }
+            for (int b = 0; b < size; ++b)
+            {
+                const int hb = harmonics[static_cast<std::size_t>(b)];
+                const double difference = sums[static_cast<std::size_t>(std::abs(ha - hb))];
+                const double total = sums[static_cast<std::size_t>(ha + hb)];
+                cosGram[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
+                    (difference + total) / 2.0;
+                if (a > 0 && b > 0)
+                {
+                    sinGram[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(b - 1)] =
+                        (difference - total) / 2.0;
+                }
+            }
+        }
+        SeriesFit fit;
+        std::array<double, kColumns> cosSolved = cosCoefficients;
+        std::array<double, kColumns> sinSolved = sinCoefficients;
+        const bool cosOk = SolveSymmetric(cosGram, cosSolved, size);
+        const bool sinOk = SolveSymmetric(sinGram, sinSolved, size - 1);
+        for (int a = 0; a < size; ++a)
+        {
+            const std::size_t i = static_cast<std::size_t>(a);
+            const std::size_t h = static_cast<std::size_t>(harmonics[i]);
+            if (cosOk)
+            {
+                fit.explained += cosSolved[i] * cosCoefficients[i];
+                fit.power[h] += cosSolved[i] * cosSolved[i];
+            }
+            if (a > 0 && sinOk)
+            {
+                fit.explained += sinSolved[i - 1] * sinCoefficients[i - 1];
+                fit.power[h] += sinSolved[i - 1] * sinSolved[i - 1];
+            }
+        }
+        return fit;
+    }
+
     // The first `Chains` recursions over the weighted frame; a fixed count,
     // so the loop over the chains vectorises, and independent chains side by
     // side keep the processor busy while each waits for its last result.
@@ -284,6 +464,7 @@ private:
     std::vector<double> m_window;
     double m_samplingFrequency;
     double m_sum = 0.0;
+    double m_energy = 0.0;
 };
 
 // Walks to the maximum of the explained energy near `frequency`: steps of
@@ -441,6 +622,60 @@ void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double
     }
 }
 
+namespace
+{
+// The NSDF peak whose lag lies within 3 % (at least two samples) of `lag`,
+// or nullptr.
+const Peak* PeakNear(const std::vector<Peak>& peaks, double lag)
+{
+    const double reach = std::max(2.0, 0.03 * lag);
+    const Peak* nearest = nullptr;
+    for (const Peak& peak : peaks)
+    {
+        if (std::fabs(peak.position - lag) <= reach &&
+            (nearest == nullptr ||
+             std::fabs(peak.position - lag) < std::fabs(nearest->position - lag)))
+        {
+            nearest = &peak;
+        }
+    }
+    return nearest;
+}
+
+// How far under the series' strongest harmonic a fundamental is still
+// present: a guitar's may lie 20 dB under its octave and is still the note.
+constexpr double kPresentDb = 30.0;
+// How many times the energy noise would give each added parameter the odd
+// harmonics must explain: the residual spread over the frame's samples is
+// about what one parameter picks up from noise (somewhat more with a
+// window), and ten times as much over several parameters is far beyond
+// chance.
+constexpr double kPenalty = 10.0;
+// How far the double period's peak may lie under the period's for the
+// lower octave to be tried: decay and inharmonicity repeat the longer lag a
+// little less well even when it is the true period.
+constexpr double kRepeatSlack = 0.05;
+
+// The harmonics fitted for a fundamental: as many as lie below
+// kHighestHarmonicShare of the sampling frequency, at most kMaxHarmonics.
+int HarmonicsFor(double frequency, double samplingFrequency)
+{
+    return std::clamp(static_cast<int>(kHighestHarmonicShare * samplingFrequency / frequency), 1,
+                      kMaxHarmonics);
+}
+
+// The lower series is the note: its odd harmonics explain more than noise
+// would with as many free parameters, and its fundamental is a line of its
+// own no weaker than kPresentDb under its strongest harmonic.
+bool LowerIsTheNote(const OctaveEvidence& e, double frameLength)
+{
+    const bool significant =
+        e.gain > kPenalty * e.addedParameters * e.residual / frameLength && e.gain > 0.0;
+    return significant && e.fundamentalPeaks && e.fundamentalDb > -kPresentDb;
+}
+
+} // namespace
+
 double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
                                               const std::string& window, double samplingFrequency,
                                               double thresholdFactor, double minFrequency,
@@ -540,17 +775,32 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     const HarmonicModel model(weighted, samplingFrequency, GetWindowType(window));
     const double frameLength = static_cast<double>(scaled.size());
 
-    const double lag = period->position;
+    // Step 2: the octave. The period search prefers the shortest of nearly
+    // equal repetitions; which series the frame holds is then decided by
+    // the harmonic fit itself.
+    double lag = period->position;
+    const double found = samplingFrequency / lag;
+    const Peak* twice = PeakNear(peaks, 2.0 * lag);
+    if (twice != nullptr && inRange(found / 2.0) && twice->value >= period->value - kRepeatSlack)
+    {
+        // A weak but present fundamental: the frame repeats as well at the
+        // double period, and the odd harmonics of its series carry energy
+        // that noise would not.
+        if (LowerIsTheNote(model.CompareOctave(found / 2.0, HarmonicsFor(found, samplingFrequency)),
+                           frameLength))
+        {
+            lag = twice->position;
+        }
+    }
     const double coarse = samplingFrequency / lag;
     if (!inRange(coarse))
     {
         return kNoFundamental;
     }
 
-    // Step 2: the pitch. First with the lowest two harmonics, whose wide
+    // Step 3: the pitch. First with the lowest two harmonics, whose wide
     // main lobe the period's estimate surely lies in, then with all.
-    const int harmonics = std::clamp(
-        static_cast<int>(kHighestHarmonicShare * samplingFrequency / coarse), 1, kMaxHarmonics);
+    const int harmonics = HarmonicsFor(coarse, samplingFrequency);
     const double lobe = samplingFrequency / frameLength;
     // The interpolated period is good to about a tenth of a sample for the
     // shortest periods and better for longer ones (two samples over the

@@ -19,7 +19,18 @@
 //    high and must not win, while a weak or missing fundamental still gives
 //    the true period. Peaks below thresholdFactor (a share of the lag-0
 //    value 1) do not count.
-// 2. Pitch: the frequency whose first harmonics (up to kMaxHarmonics below
+// 2. Octave: the shortest period is not always the note's. A weak
+//    fundamental leaves the half period repeating nearly as well as the
+//    period. So when the frame repeats about as well at twice the period
+//    found, the series of half the frequency is fitted with twice the
+//    harmonics, its even ones being exactly the series found. It is the note
+//    when its odd harmonics explain more of the frame's energy than noise
+//    would with as many more free parameters, and its fundamental is a line
+//    of its own (the frame's projection larger there than half a bin either
+//    side, not the skirt of mains hum nearby) no more than 30 dB under its
+//    strongest harmonic. A fundamental 25 dB under its octave is still the
+//    note; a frame with nothing at half the frequency keeps its period.
+// 3. Pitch: the frequency whose first harmonics (up to kMaxHarmonics below
 //    0.45 samplingFrequency) best explain the whole frame, weighted with the
 //    analysis window, in the least-squares sense, found by a few parabolic
 //    steps around the period's frequency. The model holds each harmonic as

@@ -204,6 +204,40 @@ TEST(FundamentalHarmonicFit, DcOffsetRumbleAndHumLeaveTheNote)
     EXPECT_NEAR(Cents(Estimate(saw), 147.0), 0.0, 1.0);
 }
 
+TEST(FundamentalHarmonicFit, AWeakButPresentFundamentalIsNotReadAnOctaveUp)
+{
+    // The even partials fall as 1/h; the fundamental and the other odd ones
+    // lie `below` dB under them, so the half period nearly repeats (the
+    // frame's shape is almost that of the octave). Within 25 dB of the
+    // second partial the fundamental is the note; further down either
+    // reading may win, but nothing else.
+    for (const double f : {98.0, 246.9, 493.9, 740.0, 987.8})
+    {
+        for (const double below : {0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0})
+        {
+            SCOPED_TRACE(::testing::Message() << f << " Hz, fundamental " << below << " dB down");
+            const double odd = std::pow(10.0, -below / 20.0);
+            std::vector<std::pair<double, double>> partials;
+            for (int h = 1; h <= 8 && h * f < 0.45 * kSamplingFrequency; ++h)
+            {
+                partials.push_back({h, (h % 2 == 1 ? odd * 2.0 / (h + 1) : 1.0 / h) * 0.5});
+            }
+            const double estimate =
+                Estimate(Partials(f, partials, [](std::size_t) { return 0.0; }));
+            ASSERT_GT(estimate, 0.0);
+            const double cents = Cents(estimate, f);
+            if (below <= 25.0)
+            {
+                EXPECT_NEAR(cents, 0.0, 0.1);
+            }
+            else
+            {
+                EXPECT_TRUE(std::fabs(cents) < 0.1 || std::fabs(cents - 1200.0) < 0.1) << cents;
+            }
+        }
+    }
+}
+
 TEST(NormalisedSquareDifference, OneAtLagZeroAndAtTheExactPeriod)
 {
     const auto frame = test_signals::Harmonics(441.0, {1.0, 0.5, 0.25}); // period 100 samples
