@@ -645,6 +645,13 @@ const Peak* PeakNear(const std::vector<Peak>& peaks, double lag)
 // How far under the series' strongest harmonic a fundamental is still
 // present: a guitar's may lie 20 dB under its octave and is still the note.
 constexpr double kPresentDb = 30.0;
+// A fundamental further under the strongest harmonic than this is absent.
+constexpr double kAbsentDb = 40.0;
+// The largest share of a lower series' energy its odd harmonics may hold for
+// them to count as a rank beside the upper series (an organ's sub-octave or
+// quint rank) rather than as the note: a tone without its fundamental whose
+// odd harmonics fall as 1/h holds a third there.
+constexpr double kRankShare = 0.2;
 // How many times the energy noise would give each added parameter the odd
 // harmonics must explain: the residual spread over the frame's samples is
 // about what one parameter picks up from noise (somewhat more with a
@@ -674,6 +681,13 @@ bool LowerIsTheNote(const OctaveEvidence& e, double frameLength)
     return significant && e.fundamentalPeaks && e.fundamentalDb > -kPresentDb;
 }
 
+// The lower series' odd harmonics hold so little of its energy that they are
+// a rank sounding beside the upper series (an organ's sub-octave or quint),
+// not the note.
+bool LowerIsARankBeside(const OctaveEvidence& e)
+{
+    return e.gain < kRankShare * e.lowerExplained;
+}
 } // namespace
 
 double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
@@ -780,16 +794,52 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     // the harmonic fit itself.
     double lag = period->position;
     const double found = samplingFrequency / lag;
-    const Peak* twice = PeakNear(peaks, 2.0 * lag);
-    if (twice != nullptr && inRange(found / 2.0) && twice->value >= period->value - kRepeatSlack)
+    const Peak* half = PeakNear(peaks, lag / 2.0);
+    const bool halfRepeats = half != nullptr && half->value >= thresholdFactor;
+    if (found < minFrequency)
     {
-        // A weak but present fundamental: the frame repeats as well at the
-        // double period, and the odd harmonics of its series carry energy
-        // that noise would not.
-        if (LowerIsTheNote(model.CompareOctave(found / 2.0, HarmonicsFor(found, samplingFrequency)),
-                           frameLength))
+        // A rank below the range (an organ's sub-octave under the floor)
+        // beside the note pressed names that note; a tone below the range
+        // is no note rather than an octave of itself.
+        if (!halfRepeats || !inRange(2.0 * found) ||
+            !LowerIsARankBeside(
+                model.CompareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency))))
         {
-            lag = twice->position;
+            return kNoFundamental;
+        }
+        lag = half->position;
+    }
+    else
+    {
+        const Peak* twice = PeakNear(peaks, 2.0 * lag);
+        bool lowered = false;
+        if (twice != nullptr && inRange(found / 2.0) &&
+            twice->value >= period->value - kRepeatSlack)
+        {
+            // A weak but present fundamental: the frame repeats as well at
+            // the double period, and the odd harmonics of its series carry
+            // energy that noise would not.
+            if (LowerIsTheNote(
+                    model.CompareOctave(found / 2.0, HarmonicsFor(found, samplingFrequency)),
+                    frameLength))
+            {
+                lag = twice->position;
+                lowered = true;
+            }
+        }
+        if (!lowered && halfRepeats && inRange(2.0 * found))
+        {
+            // The period found spans two of the note's: a quint rank (or a
+            // missing fundamental with hardly any odd harmonics) makes the
+            // wave repeat only there. Without a fundamental of its own, and
+            // with little energy in its odd harmonics, the series of the
+            // half period is the note.
+            const OctaveEvidence e =
+                model.CompareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency));
+            if (e.fundamentalDb < -kAbsentDb && LowerIsARankBeside(e))
+            {
+                lag = half->position;
+            }
         }
     }
     const double coarse = samplingFrequency / lag;

@@ -30,6 +30,13 @@
 //    side, not the skirt of mains hum nearby) no more than 30 dB under its
 //    strongest harmonic. A fundamental 25 dB under its octave is still the
 //    note; a frame with nothing at half the frequency keeps its period.
+//    The other way round, an organ's quint rank a fifth above the pressed
+//    note makes the wave repeat only at twice the note's period: when the
+//    series found has no fundamental (40 dB under its strongest harmonic)
+//    and its odd harmonics hold under a fifth of its energy, the series of
+//    the half period is the note. And a period below minFrequency is no
+//    note, unless it is such a rank (a sub-octave under the floor) beside a
+//    note in the range, which is then named.
 // 3. Pitch: the frequency whose first harmonics (up to kMaxHarmonics below
 //    0.45 samplingFrequency) best explain the whole frame, weighted with the
 //    analysis window, in the least-squares sense, found by a few parabolic
@@ -40,7 +47,7 @@
 //    the preset, keeps them out best: within a tenth of a cent with four
 //    harmonics fitted where Hanning needs ten).
 //
-// A period outside minFrequency ... maxFrequency gives kNoFundamental: a tone
+// A note outside minFrequency ... maxFrequency gives kNoFundamental: a tone
 // above the range is no note rather than an octave of itself. A minFrequency
 // of 0 or below gives kNoFundamental; a maxFrequency of 0 or below sets no
 // upper limit. The low-pass pre-filter (lpCutoffFrequency) applies to the

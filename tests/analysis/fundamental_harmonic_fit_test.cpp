@@ -238,6 +238,35 @@ TEST(FundamentalHarmonicFit, AWeakButPresentFundamentalIsNotReadAnOctaveUp)
     }
 }
 
+TEST(FundamentalHarmonicFit, AnOrganRankBesideThePressedNoteNamesThatNote)
+{
+    // The pressed note's rank (partials falling gently) with a quint rank a
+    // fifth above it, whose partials make the wave repeat only at twice the
+    // period; and C2 with a sub-octave rank below the range's floor of
+    // 40 Hz. Neither the lower period nor no note is the note pressed.
+    const std::vector<std::pair<double, double>> principal = {{1, 0.4},  {2, 0.2},  {3, 0.12},
+                                                              {4, 0.08}, {5, 0.04}, {6, 0.03}};
+    const auto none = [](std::size_t) { return 0.0; };
+    for (const double f : {130.8, 261.6, 523.3})
+    {
+        SCOPED_TRACE(::testing::Message() << "quint rank over " << f << " Hz");
+        auto partials = principal;
+        partials.push_back({1.5, 0.12});
+        partials.push_back({4.5, 0.02});
+        EXPECT_NEAR(Cents(Estimate(Partials(f, partials, none)), f), 0.0, 0.5);
+    }
+    for (const double f : {65.41, 73.42})
+    {
+        SCOPED_TRACE(::testing::Message() << "sub-octave rank under " << f << " Hz");
+        auto partials = principal;
+        partials.push_back({0.5, 0.15});
+        partials.push_back({1.5, 0.02});
+        // The sub-octave lies within the main lobe of the note's fundamental
+        // and pulls it by a little.
+        EXPECT_NEAR(Cents(Estimate(Partials(f, partials, none)), f), 0.0, 3.0);
+    }
+}
+
 TEST(NormalisedSquareDifference, OneAtLagZeroAndAtTheExactPeriod)
 {
     const auto frame = test_signals::Harmonics(441.0, {1.0, 0.5, 0.25}); // period 100 samples
