@@ -143,21 +143,21 @@ struct OctaveEvidence
 class HarmonicModel
 {
 public:
-    // `weighted` is the frame multiplied by the window of windowType; the
-    // model keeps a reference to it.
-    HarmonicModel(const std::vector<double>& weighted, double samplingFrequency, int windowType)
+    // `weighted` is `frame` multiplied by the window of windowType; the
+    // model keeps a reference to it. The fit weighs each sample's square
+    // error with the window, so the energy it explains is out of the
+    // frame's energy in that measure, the sum of w x^2.
+    HarmonicModel(const std::vector<double>& frame, const std::vector<double>& weighted,
+                  double samplingFrequency, int windowType)
         : m_weighted(weighted), m_window(CentredWindowCoefficients(windowType)),
           m_samplingFrequency(samplingFrequency)
     {
-        for (const double x : m_weighted)
+        for (std::size_t i = 0; i < m_weighted.size(); ++i)
         {
-            m_sum += x;
-            m_energy += x * x;
+            m_sum += m_weighted[i];
+            m_energy += m_weighted[i] * frame[i];
         }
     }
-
-    // The weighted frame's energy.
-    double Energy() const { return m_energy; }
 
     // The explained energy at three frequencies at once (one pass over the
     // frame serves all of them).
@@ -468,13 +468,15 @@ private:
 };
 
 // Walks to the maximum of the explained energy near `frequency`: steps of
-// `firstStep` times the fit's main lobe while the energy rises, then
+// `firstStep` times the fit's main lobe while the energy rises (doubling
+// while it keeps rising the same way), then
 // parabolic vertices with the step shrinking sixteenfold, until the step is
 // below `precision` times the lobe. Each step is one pass over the frame.
 double Climb(const HarmonicModel& model, double frequency, int harmonics, double lobe,
              double firstStep, double precision)
 {
     double step = lobe * firstStep;
+    int direction = 0;
     for (int i = 0; i < 30 && step > lobe * precision; ++i)
     {
         const std::array<double, kProbes> energy =
@@ -488,10 +490,20 @@ double Climb(const HarmonicModel& model, double frequency, int harmonics, double
             const double offset = curvature < 0.0 ? 0.5 * (below - above) / curvature : 0.0;
             frequency += std::clamp(offset, -1.0, 1.0) * step;
             step /= 16.0;
+            direction = 0;
         }
         else
         {
-            frequency += above > below ? step : -step;
+            // Still rising: each further step the same way is twice as long,
+            // so a start the period search left far off (in noise) is
+            // reached within the walk's steps.
+            const int move = above > below ? 1 : -1;
+            frequency += move * step;
+            if (move == direction)
+            {
+                step = std::min(2.0 * step, lobe / 2.0);
+            }
+            direction = move;
         }
     }
     return frequency;
@@ -652,11 +664,13 @@ constexpr double kAbsentDb = 40.0;
 // quint rank) rather than as the note: a tone without its fundamental whose
 // odd harmonics fall as 1/h holds a third there.
 constexpr double kRankShare = 0.2;
-// How many times the energy noise would give each added parameter the odd
-// harmonics must explain: the residual spread over the frame's samples is
-// about what one parameter picks up from noise (somewhat more with a
-// window), and ten times as much over several parameters is far beyond
-// chance.
+// How many times the residual per sample (R / N) each added parameter's
+// share of the odd harmonics' energy must reach. A parameter picks up about
+// twice R / N from white noise under the Blackman-Harris weighting (the
+// mean of w^2 over the mean of w, where R holds the mean of w), so this is
+// five times the chance level over all the added parameters together: far
+// beyond chance, while a fundamental 25 dB under its octave in a clean
+// frame passes by orders of magnitude.
 constexpr double kPenalty = 10.0;
 // How far the double period's peak may lie under the period's for the
 // lower octave to be tried: decay and inharmonicity repeat the longer lag a
@@ -786,7 +800,7 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     }
     std::vector<double>& weighted = *filtered;
     ApplyWindow(scaled, GetWindowType(window), weighted);
-    const HarmonicModel model(weighted, samplingFrequency, GetWindowType(window));
+    const HarmonicModel model(scaled, weighted, samplingFrequency, GetWindowType(window));
     const double frameLength = static_cast<double>(scaled.size());
 
     // Step 2: the octave. The period search prefers the shortest of nearly

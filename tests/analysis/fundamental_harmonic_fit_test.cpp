@@ -267,6 +267,39 @@ TEST(FundamentalHarmonicFit, AnOrganRankBesideThePressedNoteNamesThatNote)
     }
 }
 
+TEST(FundamentalHarmonicFit, NoteStaysSteadyInNoiseAsStrongAsTheTone)
+{
+    // Frame after frame of the same tones in fresh white noise at 0 dB SNR:
+    // the odd harmonics of the half frequency then hold only noise, which
+    // must never pass for a fundamental an octave down, and the pitch walk
+    // must find the fit's peak wherever the period search left it.
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (const double f : {55.0, 82.4, 130.8, 196.0})
+    {
+        SCOPED_TRACE(f);
+        const auto tone = HarmonicTone(f, 1.0);
+        const double rms = Rms(tone);
+        double sum = 0.0;
+        double squares = 0.0;
+        const int frames = 24;
+        for (int i = 0; i < frames; ++i)
+        {
+            auto frame = tone;
+            for (double& x : frame)
+            {
+                x += rms * noise(random);
+            }
+            const double cents = Cents(Estimate(frame), f);
+            ASSERT_LT(std::fabs(cents), 50.0);
+            sum += cents;
+            squares += cents * cents;
+        }
+        const double mean = sum / frames;
+        EXPECT_LT(std::sqrt(squares / frames - mean * mean), 5.0) << "mean " << mean;
+    }
+}
+
 TEST(NormalisedSquareDifference, OneAtLagZeroAndAtTheExactPeriod)
 {
     const auto frame = test_signals::Harmonics(441.0, {1.0, 0.5, 0.25}); // period 100 samples
