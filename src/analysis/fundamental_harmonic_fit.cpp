@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace
 {
@@ -103,9 +104,9 @@ constexpr std::size_t kColumns = kSeriesHarmonics + 1;
 constexpr int kProbes = 3;
 // Chains of the Goertzel recursions: a multiple of four for the vector unit,
 // enough for three probes of the fit or one series with two probes beside
-// its fundamental.
+// each of its first two harmonics.
 constexpr std::size_t kChains =
-    (std::max(kProbes * kMaxHarmonics, kSeriesHarmonics + 2) + 3) / 4 * 4;
+    (std::max(kProbes * kMaxHarmonics, kSeriesHarmonics + 4) + 3) / 4 * 4;
 
 // What one fit of a series of harmonics says: the energy it explains and
 // the squared amplitude of each harmonic (index 0 the constant).
@@ -129,10 +130,11 @@ struct OctaveEvidence
     int addedParameters = 0;
     // The lower series' first harmonic against its strongest, in dB.
     double fundamentalDb = -1e9;
-    // The frame's projection on the lower fundamental is larger there than
-    // half a bin either side: a line of its own, not the skirt of another
-    // one nearby (mains hum beside a sub-octave).
-    bool fundamentalPeaks = false;
+    // How far, in Hz, the line near the lower fundamental peaks from where
+    // the series' line near its second harmonic puts it; infinite when
+    // there is no line at the fundamental. A sub-octave of the note lies on
+    // its series, mains hum beside it does not.
+    double fundamentalOffset = std::numeric_limits<double>::infinity();
 };
 
 // The weighted least-squares fit of a constant and the first harmonics of
@@ -249,7 +251,9 @@ public:
         }
         theta[static_cast<std::size_t>(count)] = w - aside;
         theta[static_cast<std::size_t>(count + 1)] = w + aside;
-        for (int c = 0; c < count + 2; ++c)
+        theta[static_cast<std::size_t>(count + 2)] = 2.0 * w - aside;
+        theta[static_cast<std::size_t>(count + 3)] = 2.0 * w + aside;
+        for (int c = 0; c < count + 4; ++c)
         {
             coefficient[static_cast<std::size_t>(c)] =
                 2.0 * std::cos(theta[static_cast<std::size_t>(c)]);
@@ -259,9 +263,9 @@ public:
         const double centre = (n - 1) / 2.0;
         std::array<double, kColumns> cosProjection{};
         std::array<double, kColumns> sinProjection{};
-        std::array<double, 2> asideMagnitude{};
+        std::array<double, 4> asideMagnitude{};
         cosProjection[0] = m_sum;
-        for (int c = 0; c < count + 2; ++c)
+        for (int c = 0; c < count + 4; ++c)
         {
             const std::size_t i = static_cast<std::size_t>(c);
             const std::complex<double> centred =
@@ -306,13 +310,44 @@ public:
         {
             evidence.fundamentalDb = 10.0 * std::log10(lowerFit.power[1] / strongest);
         }
-        const double atFundamental = std::hypot(cosProjection[1], sinProjection[1]);
-        evidence.fundamentalPeaks =
-            atFundamental > asideMagnitude[0] && atFundamental > asideMagnitude[1];
+        // Where the lines near the first two harmonics peak. A line of the
+        // series moves with it (vibrato moves the second twice as far as
+        // the first); mains hum beside the fundamental stays where it is.
+        const double halfBin = m_samplingFrequency / (2.0 * n);
+        const double first =
+            LineOffset(asideMagnitude[0], std::hypot(cosProjection[1], sinProjection[1]),
+                       asideMagnitude[1], halfBin);
+        const double second =
+            LineOffset(asideMagnitude[2], std::hypot(cosProjection[2], sinProjection[2]),
+                       asideMagnitude[3], halfBin);
+        // Vibrato within the frame moves the second line between as far as
+        // the first (as heard) and twice as far (as the harmonic would):
+        // the first must lie in that span.
+        const double moved = std::isfinite(second) ? second : 0.0;
+        const double nearer =
+            std::clamp(first, std::min(moved / 2.0, moved), std::max(moved / 2.0, moved));
+        evidence.fundamentalOffset = first - nearer;
         return evidence;
     }
 
 private:
+    // Where a line peaks, from the frame's projections half a bin below it,
+    // on it and half a bin above: the vertex of a parabola through their
+    // logarithms (the main lobe is close to a Gaussian, whose logarithm a
+    // parabola fits), in Hz; infinite when the middle one is not the
+    // largest.
+    static double LineOffset(double below, double centre, double above, double halfBin)
+    {
+        if (!(centre > below && centre > above))
+        {
+            return std::numeric_limits<double>::infinity();
+        }
+        const double a = std::log(below);
+        const double b = std::log(centre);
+        const double c = std::log(above);
+        return halfBin * 0.5 * (a - c) / (a - 2.0 * b + c);
+    }
+
     // The weighted least-squares fit of the constant and the harmonics
     // `harmonics[0 ... size - 1]` (0 the constant, the others ascending)
     // from the frame's projections on them and the window's cosine sums
@@ -672,10 +707,22 @@ constexpr double kRankShare = 0.2;
 // beyond chance, while a fundamental 25 dB under its octave in a clean
 // frame passes by orders of magnitude.
 constexpr double kPenalty = 10.0;
+// How far from where its series puts it, in bins of the frame's transform, a
+// fundamental's line may peak and still be the series' own.
+constexpr double kLineBins = 0.08;
 // How far the double period's peak may lie under the period's for the
 // lower octave to be tried: decay and inharmonicity repeat the longer lag a
 // little less well even when it is the true period.
 constexpr double kRepeatSlack = 0.05;
+
+// How far, in Hz, the frequency of an interpolated period of `lag` samples
+// may be off: about a tenth of a sample for the shortest periods, less for
+// longer ones (two samples over the period: the peak is wider, the parabola
+// fits it closer).
+double PeriodDoubt(double frequency, double lag)
+{
+    return frequency * std::min(0.1, 2.0 / lag) / lag;
+}
 
 // The harmonics fitted for a fundamental: as many as lie below
 // kHighestHarmonicShare of the sampling frequency, at most kMaxHarmonics.
@@ -687,12 +734,14 @@ int HarmonicsFor(double frequency, double samplingFrequency)
 
 // The lower series is the note: its odd harmonics explain more than noise
 // would with as many free parameters, and its fundamental is a line of its
-// own no weaker than kPresentDb under its strongest harmonic.
-bool LowerIsTheNote(const OctaveEvidence& e, double frameLength)
+// own, within `tolerance` Hz of where the series puts it and no weaker than
+// kPresentDb under its strongest harmonic.
+bool LowerIsTheNote(const OctaveEvidence& e, double frameLength, double tolerance)
 {
     const bool significant =
         e.gain > kPenalty * e.addedParameters * e.residual / frameLength && e.gain > 0.0;
-    return significant && e.fundamentalPeaks && e.fundamentalDb > -kPresentDb;
+    return significant && std::fabs(e.fundamentalOffset) <= tolerance &&
+           e.fundamentalDb > -kPresentDb;
 }
 
 // The lower series' odd harmonics hold so little of its energy that they are
@@ -832,10 +881,15 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
         {
             // A weak but present fundamental: the frame repeats as well at
             // the double period, and the odd harmonics of its series carry
-            // energy that noise would not.
-            if (LowerIsTheNote(
-                    model.CompareOctave(found / 2.0, HarmonicsFor(found, samplingFrequency)),
-                    frameLength))
+            // energy that noise would not. Its fundamental must lie where
+            // the double period puts it, to 0.08 of a bin and the doubt
+            // about that period: mains hum a hertz or two beside a note's
+            // sub-octave repeats there as well.
+            const double lower = samplingFrequency / twice->position;
+            const double tolerance =
+                kLineBins * samplingFrequency / frameLength + PeriodDoubt(lower, twice->position);
+            if (LowerIsTheNote(model.CompareOctave(lower, HarmonicsFor(found, samplingFrequency)),
+                               frameLength, tolerance))
             {
                 lag = twice->position;
                 lowered = true;
@@ -866,14 +920,10 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     // main lobe the period's estimate surely lies in, then with all.
     const int harmonics = HarmonicsFor(coarse, samplingFrequency);
     const double lobe = samplingFrequency / frameLength;
-    // The interpolated period is good to about a tenth of a sample for the
-    // shortest periods and better for longer ones (two samples over the
-    // period: the peak is wider, the parabola fits it closer). Where
-    // that is already well inside the full fit's main lobe (all but the
-    // highest notes), one walk from a small first step does; otherwise a
-    // first walk with the lowest two harmonics, whose lobe is wide, lands
-    // within it.
-    const double doubt = coarse * std::min(0.1, 2.0 / lag) / lag;
+    // Where the doubt about the interpolated period is already well inside the full fit's main lobe
+    // (all but the highest notes), one walk from a small first step does; otherwise a first walk
+    // with the lowest two harmonics, whose lobe is wide, lands within it.
+    const double doubt = PeriodDoubt(coarse, lag);
     double fine = coarse;
     if (doubt > lobe / harmonics / 8.0)
     {

@@ -26,17 +26,16 @@
 //    harmonics, its even ones being exactly the series found. It is the note
 //    when its odd harmonics explain more of the frame's energy than noise
 //    would with as many more free parameters, and its fundamental is a line
-//    of its own (the frame's projection larger there than half a bin either
-//    side, not the skirt of mains hum nearby) no more than 30 dB under its
-//    strongest harmonic. A fundamental 25 dB under its octave is still the
-//    note; a frame with nothing at half the frequency keeps its period.
-//    The other way round, an organ's quint rank a fifth above the pressed
-//    note makes the wave repeat only at twice the note's period: when the
-//    series found has no fundamental (40 dB under its strongest harmonic)
-//    and its odd harmonics hold under a fifth of its energy, the series of
-//    the half period is the note. And a period below minFrequency is no
-//    note, unless it is such a rank (a sub-octave under the floor) beside a
-//    note in the range, which is then named.
+//    of its own that moves with its series (it peaks within 0.08 of a bin
+//    of where the double period and the line of the second harmonic put
+//    it; mains hum a hertz or two beside a note's sub-octave does not),
+//    no more than 30 dB under its strongest harmonic. A fundamental 25 dB under its
+//    octave is still the note; a frame with nothing at half the frequency keeps its period. The
+//    other way round, an organ's quint rank a fifth above the pressed note makes the wave repeat
+//    only at twice the note's period: when the series found has no fundamental (40 dB under its
+//    strongest harmonic) and its odd harmonics hold under a fifth of its energy, the series of the
+//    half period is the note. And a period below minFrequency is no note, unless it is such a rank
+//    (a sub-octave under the floor) beside a note in the range, which is then named.
 // 3. Pitch: the frequency whose first harmonics (up to kMaxHarmonics below
 //    0.45 samplingFrequency) best explain the whole frame, weighted with the
 //    analysis window, in the least-squares sense, found by a few parabolic

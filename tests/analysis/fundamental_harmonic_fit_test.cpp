@@ -180,7 +180,7 @@ TEST(FundamentalHarmonicFit, DcOffsetRumbleAndHumLeaveTheNote)
     const char* const names[] = {"DC 20 %", "rumble at 8 Hz", "hum 50 Hz", "hum 60 Hz"};
     for (int fault = -1; fault < 4; ++fault)
     {
-        for (const double f : {41.2, 73.4, 110.0, 146.8, 329.6, 987.8})
+        for (const double f : {41.2, 73.4, 98.0, 103.8, 110.0, 123.5, 146.8, 329.6, 987.8})
         {
             SCOPED_TRACE(::testing::Message()
                          << (fault < 0 ? "clean" : names[fault]) << " " << f << " Hz");
