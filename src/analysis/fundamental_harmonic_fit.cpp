@@ -258,7 +258,14 @@ public:
             coefficient[static_cast<std::size_t>(c)] =
                 2.0 * std::cos(theta[static_cast<std::size_t>(c)]);
         }
-        RunChains<kChains>(coefficient, s1, s2);
+        if (count + 4 <= 8)
+        {
+            RunChains<std::min<std::size_t>(8, kChains)>(coefficient, s1, s2);
+        }
+        else
+        {
+            RunChains<kChains>(coefficient, s1, s2);
+        }
 
         const double centre = (n - 1) / 2.0;
         std::array<double, kColumns> cosProjection{};
@@ -707,6 +714,11 @@ constexpr double kRankShare = 0.2;
 // beyond chance, while a fundamental 25 dB under its octave in a clean
 // frame passes by orders of magnitude.
 constexpr double kPenalty = 10.0;
+// How close to 1 the period's peak must come for the frame to repeat
+// exactly. The odd harmonics of half the frequency take about twice their
+// share of the energy off the peak; a fundamental there 30 dB under the
+// strongest of even eight equally strong harmonics holds 1/8000 of it.
+constexpr double kExactRepeat = 2e-4;
 // How far from where its series puts it, in bins of the frame's transform, a
 // fundamental's line may peak and still be the series' own.
 constexpr double kLineBins = 0.08;
@@ -751,43 +763,25 @@ bool LowerIsARankBeside(const OctaveEvidence& e)
 {
     return e.gain < kRankShare * e.lowerExplained;
 }
-} // namespace
 
-double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
-                                              const std::string& window, double samplingFrequency,
-                                              double thresholdFactor, double minFrequency,
-                                              double maxFrequency, double lpCutoffFrequency) const
+// The period search: the frame less its mean and, for a highPass above 0,
+// its rumble, low-passed, into `filtered`; its normalised square
+// difference into `nsdf`; its peaks into `peaks`. The period is the
+// shortest lag whose peak reaches kPeakShare of the highest and the
+// threshold factor; nullptr when there is none.
+const Peak* FindPeriod(const std::vector<double>& scaled, double highPass, double samplingFrequency,
+                       double thresholdFactor, double minFrequency, double lpCutoffFrequency,
+                       std::vector<double>& filtered, std::vector<double>& nsdf,
+                       std::vector<Peak>& peaks)
 {
-    if (!CanAnalyse(frame, samplingFrequency, thresholdFactor, minFrequency, maxFrequency) ||
-        minFrequency <= 0.0 || frame.size() < 4)
-    {
-        return kNoFundamental;
-    }
-    // The buffers come back frame after frame.
-    Scratch<double> scaledFrame(frame.size());
-    Scratch<double> filtered(frame.size());
-    Scratch<double> squareDifference(frame.size() / 2 + 1);
-    if (!Normalise(frame, *scaledFrame))
-    {
-        return kNoFundamental;
-    }
-    std::vector<double>& scaled = *scaledFrame;
-
-    // Step 1: the period. A DC offset would lift the whole difference
-    // function above zero and leave it without peaks, and rumble far below
-    // the range would pose as a period of its own: both go first, with a
-    // high-pass an octave under the range's floor.
-    RemoveDcAndRumble(scaled, minFrequency / 2.0, samplingFrequency, *filtered);
-    LowPassFilter(*filtered, lpCutoffFrequency, samplingFrequency, 1.0, *filtered);
-    NormalisedSquareDifference(*filtered, *squareDifference);
-    const std::vector<double>& nsdf = *squareDifference;
+    RemoveDcAndRumble(scaled, highPass, samplingFrequency, filtered);
+    LowPassFilter(filtered, lpCutoffFrequency, samplingFrequency, 1.0, filtered);
+    NormalisedSquareDifference(filtered, nsdf);
     // Peaks are looked for up to twice the longest period of the range (as
     // far as the frame allows), so that a tone below the range shows as such
     // rather than as its octave.
     const double longest = 2.0 * samplingFrequency / minFrequency;
     const int last = static_cast<int>(std::min<double>(nsdf.size() - 1, longest));
-    Scratch<Peak> peakList(0);
-    std::vector<Peak>& peaks = *peakList;
     peaks.clear();
     int t = 1;
     while (t < last && nsdf[static_cast<std::size_t>(t)] > 0.0)
@@ -821,10 +815,52 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     }
     const auto period =
         std::find_if(peaks.begin(), peaks.end(),
-                     [&](const Peak& peak) {
-                         return peak.value >= kPeakShare * highest && peak.value >= thresholdFactor;
+                     [&](const Peak& peak)
+                     {
+                         return peak.value >= FundamentalHarmonicFit::kPeakShare * highest &&
+                                peak.value >= thresholdFactor;
                      });
-    if (period == peaks.end() || !(period->position > 0.0))
+    return period == peaks.end() || !(period->position > 0.0) ? nullptr : &*period;
+}
+} // namespace
+
+double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
+                                              const std::string& window, double samplingFrequency,
+                                              double thresholdFactor, double minFrequency,
+                                              double maxFrequency, double lpCutoffFrequency) const
+{
+    if (!CanAnalyse(frame, samplingFrequency, thresholdFactor, minFrequency, maxFrequency) ||
+        minFrequency <= 0.0 || frame.size() < 4)
+    {
+        return kNoFundamental;
+    }
+    // The buffers come back frame after frame.
+    Scratch<double> scaledFrame(frame.size());
+    Scratch<double> filtered(frame.size());
+    Scratch<double> squareDifference(frame.size() / 2 + 1);
+    if (!Normalise(frame, *scaledFrame))
+    {
+        return kNoFundamental;
+    }
+    std::vector<double>& scaled = *scaledFrame;
+
+    // Step 1: the period. A DC offset would lift the whole difference
+    // function above zero and leave it without peaks: the mean goes first.
+    // Rumble far below the range does the same; when the frame then shows
+    // no period, the search runs again behind a high-pass an octave under
+    // the range's floor (only then: its start, where it has no past to go
+    // on, makes the frame repeat a little less exactly, and it costs a
+    // pass that cannot run in parallel).
+    Scratch<Peak> peakList(0);
+    std::vector<Peak>& peaks = *peakList;
+    const Peak* period = FindPeriod(scaled, 0.0, samplingFrequency, thresholdFactor, minFrequency,
+                                    lpCutoffFrequency, *filtered, *squareDifference, peaks);
+    if (period == nullptr)
+    {
+        period = FindPeriod(scaled, minFrequency / 2.0, samplingFrequency, thresholdFactor,
+                            minFrequency, lpCutoffFrequency, *filtered, *squareDifference, peaks);
+    }
+    if (period == nullptr)
     {
         return kNoFundamental;
     }
@@ -833,8 +869,8 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
 
     // The fit works on the frame without its mean, weighted with the
     // window; the model's constant takes what the window leaves of the
-    // offset. (Not on the high-passed frame: its start, where the filter
-    // has no past to go on, would pull the lowest notes.) The filtered
+    // offset. (Not on a high-passed frame: its start would pull the lowest
+    // notes.) The filtered
     // frame has served the period search; its buffer takes the weighted
     // one.
     double mean = 0.0;
@@ -876,8 +912,12 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     {
         const Peak* twice = PeakNear(peaks, 2.0 * lag);
         bool lowered = false;
+        // A frame that repeats at the period found to within kExactRepeat
+        // holds next to nothing at the odd harmonics of half its frequency
+        // (their share of its energy is about half the shortfall), far too
+        // little for a fundamental there: the fit need not look.
         if (twice != nullptr && inRange(found / 2.0) &&
-            twice->value >= period->value - kRepeatSlack)
+            twice->value >= period->value - kRepeatSlack && period->value < 1.0 - kExactRepeat)
         {
             // A weak but present fundamental: the frame repeats as well at
             // the double period, and the odd harmonics of its series carry
@@ -888,8 +928,11 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
             const double lower = samplingFrequency / twice->position;
             const double tolerance =
                 kLineBins * samplingFrequency / frameLength + PeriodDoubt(lower, twice->position);
-            if (LowerIsTheNote(model.CompareOctave(lower, HarmonicsFor(found, samplingFrequency)),
-                               frameLength, tolerance))
+            // The first two harmonics of the series found (four of the
+            // lower one) tell: this is tried in many frames, and the pass
+            // over the frame costs by the harmonic.
+            const int upper = std::min(HarmonicsFor(found, samplingFrequency), 2);
+            if (LowerIsTheNote(model.CompareOctave(lower, upper), frameLength, tolerance))
             {
                 lag = twice->position;
                 lowered = true;

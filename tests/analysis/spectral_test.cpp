@@ -158,7 +158,7 @@ TEST(RemoveDcAndRumble, KeepsTheToneAndDropsOffsetAndRumble)
 {
     // A tone at 440 Hz riding on a DC offset, and on 3 Hz rumble too. With a
     // 20 Hz cut-off the tone comes out as it went in (its phase moves by
-    // under four degrees, the filter's start adds a little): from the
+    // under three degrees, the filter's start adds a little): from the
     // frame's start with the offset alone,
     // once the filter has settled (the frame's mean is not the rumble's
     // value at its start) with the rumble. Without a usable cut-off only the
@@ -185,8 +185,8 @@ TEST(RemoveDcAndRumble, KeepsTheToneAndDropsOffsetAndRumble)
         }
         return worst;
     };
-    EXPECT_LT(worstAfter(offset, 0), 0.15);
-    EXPECT_LT(worstAfter(rumble, 2048), 0.08);
+    EXPECT_LT(worstAfter(offset, 0), 0.1);
+    EXPECT_LT(worstAfter(rumble, 2048), 0.15);
 
     double mean = 0.0;
     for (const double v : rumble)
