@@ -5,9 +5,10 @@ the reference pitches of the accuracy corpus and prints Markdown tables.
 Every estimator that `quintavo-analyze --help` names is run with its preset
 (`--preset`, what the algorithm dialog's Apply sets), once with the search
 range opened to 40-2000 Hz and once with the program's first-start range.
-aubiopitch runs with yin, yinfft and mcomb over the same files, Praat's
-"To Pitch (ac)" with its floor and ceiling set to the search range. Only frames that start in the sustained part of each note
-count (0.25 s to 1.0 s; the note is released at 1.2 s), and only files
+aubiopitch runs with yin and mcomb over the same files, Praat's
+"To Pitch (ac)" with its floor and ceiling set to the search range. Only
+frames that start in the sustained part of each note count (0.25 s to
+1.0 s; the note is released at 1.2 s), and only files
 whose reference pitch the corpus renderer could establish.
 
 Each sample set, the faulty notes and the synthetic tones are scored apart;
@@ -35,7 +36,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 
 WIDE_RANGE = (40.0, 2000.0)
-AUBIO_METHODS = ("yin", "yinfft", "mcomb")
+AUBIO_METHODS = ("yin", "mcomb")
 PRAAT_SCRIPT = os.path.join(HERE, "praat_pitch.praat")
 # Steadiness: frames every STEADY_HOP samples over the noisy notes.
 STEADY_HOP = 1024
