@@ -1,15 +1,20 @@
 #!/usr/bin/python3
-"""Scores quintavo-analyze's pitch estimators and aubio's against the
-reference pitches of the accuracy corpus and prints Markdown tables.
+"""Scores quintavo-analyze's pitch estimators, aubio's and Praat's against
+the reference pitches of the accuracy corpus and prints Markdown tables.
 
-Every estimator that `quintavo-analyze --help` names is run, each with the
-frame length, window and threshold factor of its preset in the algorithm
-dialog (an estimator without a preset here runs with the program's
-defaults), once with the search range opened to 40-2100 Hz and once with the
-program's default range. aubiopitch runs with yin, yinfft and mcomb over the
-same files. Only frames that start in the sustained part of each note count
-(0.25 s to 1.0 s; the note is released at 1.2 s), and only files whose
-reference pitch the corpus renderer could establish.
+Every estimator that `quintavo-analyze --help` names is run with its preset
+(`--preset`, what the algorithm dialog's Apply sets), once with the search
+range opened to 40-2000 Hz and once with the program's first-start range.
+aubiopitch runs with yin and mcomb over the same files, Praat's
+"To Pitch (ac)" with its floor and ceiling set to the search range. Only
+frames that start in the sustained part of each note count (0.25 s to
+1.0 s; the note is released at 1.2 s), and only files
+whose reference pitch the corpus renderer could establish.
+
+Each sample set, the faulty notes and the synthetic tones are scored apart;
+the steadiness figure is the standard deviation of the shown cents over the
+frames of bass and guitar notes in white noise at 0 dB SNR, analysed with a
+new frame every 1024 samples.
 """
 
 import argparse
@@ -17,27 +22,27 @@ import collections
 import concurrent.futures
 import csv
 import io
+import json
 import math
 import os
 import re
 import subprocess
 import sys
+import tempfile
 
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 
-# Frame length, window, threshold factor and pre-filter cut-off of each
-# estimator's preset.
-PRESETS = {
-    "Power Density Spectrum": ("16384", "Blackman-Harris", "0.02", "600"),
-    "Cepstrum": ("4096", "Hanning", "0.01", "600"),
-    "Autocorrelation": ("4096", "Hanning", "0.01", "600"),
-    "Harmonic Fit": ("4096", "Blackman-Harris", "0.2", "2500"),
-}
-WIDE_RANGE = (40.0, 2100.0)
-AUBIO_METHODS = ("yin", "yinfft", "mcomb")
+WIDE_RANGE = (40.0, 2000.0)
+AUBIO_METHODS = ("yin", "mcomb")
+PRAAT_SCRIPT = os.path.join(HERE, "praat_pitch.praat")
+# Steadiness: frames every STEADY_HOP samples over the noisy notes.
+STEADY_HOP = 1024
+SAMPLE_RATE = 44100.0
+# The corpora scored as note sets; "noisy" is the steadiness set.
+STEADY_CORPUS = "noisy"
 
 # A voiced frame within this many cents of the reference names the right
 # note; within it of twice or half the reference it is an octave error, of
@@ -83,10 +88,12 @@ def band_of(reference):
 class Item:
     def __init__(self, row, ref, corpus_dir):
         self.file = row["file"]
-        self.path = os.path.join(corpus_dir, row["file"])
+        # Absolute: Praat reads a relative path from its script's directory.
+        self.path = os.path.abspath(os.path.join(corpus_dir, row["file"]))
         self.corpus = row["corpus"]
         self.group = row["instrument"]
         self.reference = float(ref["reference_hz"])
+        self.organ = row["instrument"].endswith("organ") or "organ" in row.get("source", "")
         # A loose reference tells the note but not the cents: such files
         # count in the note scores only.
         self.precise = ref["status"] == "ok"
@@ -133,13 +140,9 @@ def help_default(help_text, option):
     return float(match.group(1)) if match else None
 
 
-def run_quintavo(analyzer, algorithm, search_range, items):
+def run_quintavo(analyzer, algorithm, search_range, items, hop=0):
     """{path: [(start s, Hz or None)]} and the CPU seconds it took."""
-    cmd = [analyzer, "--algorithm", algorithm]
-    if algorithm in PRESETS:
-        frame, window, factor, cutoff = PRESETS[algorithm]
-        cmd += ["--frame-length", frame, "--window", window, "--threshold-factor", factor,
-                "--cutoff", cutoff]
+    cmd = [analyzer, "--algorithm", algorithm, "--preset", "--hop", str(hop)]
     if search_range:
         cmd += ["--min-frequency", f"{search_range[0]:g}", "--max-frequency",
                 f"{search_range[1]:g}"]
@@ -153,6 +156,25 @@ def run_quintavo(analyzer, algorithm, search_range, items):
     for row in csv.DictReader(io.StringIO(done.stdout)):
         hz = float(row["frequency_hz"]) if row["frequency_hz"] else None
         frames[row["file"]].append((float(row["time_s"]), hz))
+    return frames, cpu
+
+
+def cached(corpus_dir, key, run):
+    """run() -> (frames, cpu), kept in the corpus directory under `key` for
+    as long as the corpus is the same (aubio and Praat give the same frames
+    on the same files whatever quintavo-analyze does)."""
+    stamp_path = os.path.join(corpus_dir, "corpus.stamp")
+    stamp = open(stamp_path).read().strip() if os.path.exists(stamp_path) else ""
+    path = os.path.join(corpus_dir, "cache", re.sub(r"[^A-Za-z0-9_.-]", "_", key) + ".json")
+    if os.path.exists(path):
+        with open(path) as f:
+            data = json.load(f)
+        if data.get("stamp") == stamp:
+            return {k: [tuple(x) for x in v] for k, v in data["frames"].items()}, data["cpu"]
+    frames, cpu = run()
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump({"stamp": stamp, "cpu": cpu, "frames": frames}, f)
     return frames, cpu
 
 
@@ -176,6 +198,39 @@ def run_aubio(method, items, buffer_size, hop_size, jobs):
     return frames, child_cpu_seconds() - before
 
 
+def run_praat(items, search_range, time_step, frame_length):
+    """Praat's "To Pitch (ac)" over the files in one process. Praat names the
+    centre of each analysis window; the frame start of the table is taken
+    as that centre less half of `frame_length` samples, so that Praat's
+    frames are scored where quintavo-analyze's frames of that length lie."""
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as listing:
+        listing.write("\n".join(item.path for item in items) + "\n")
+    try:
+        before = child_cpu_seconds()
+        done = subprocess.run(["praat", "--run", PRAAT_SCRIPT, listing.name,
+                               f"{search_range[0]:g}", f"{search_range[1]:g}",
+                               f"{time_step:.6f}"],
+                              capture_output=True, text=True)
+        cpu = child_cpu_seconds() - before
+    finally:
+        os.unlink(listing.name)
+    if done.returncode != 0:
+        sys.stderr.write(done.stderr)
+        raise SystemExit(f"praat exited with {done.returncode}")
+    shift = frame_length / 2.0 / SAMPLE_RATE
+    frames = collections.defaultdict(list)
+    for line in done.stdout.splitlines():
+        parts = line.split("\t")
+        if len(parts) != 3:
+            continue
+        try:
+            hz = float(parts[2])
+        except ValueError:
+            hz = None  # --undefined--: no pitch
+        frames[parts[0]].append((float(parts[1]) - shift, hz if hz and hz > 0 else None))
+    return frames, cpu
+
+
 # ---------------------------------------------------------------- scoring
 
 class Score:
@@ -186,6 +241,10 @@ class Score:
     def __init__(self, items, frames, window, cpu):
         self.cpu = cpu
         self.files = 0
+        # Notes without one voiced frame in the scored part.
+        self.silent = 0
+        self.organ_files = 0
+        self.organ_correct = 0.0
         self.shares = collections.defaultdict(float)
         self.group_correct = collections.defaultdict(list)
         self.deviations = []
@@ -206,9 +265,20 @@ class Score:
             for category in CATEGORIES:
                 self.shares[category] += counts[category] / len(scored)
             self.group_correct[item.group].append(counts["correct"] / len(scored))
+            if counts["unvoiced"] == len(scored):
+                self.silent += 1
+            if item.organ:
+                self.organ_files += 1
+                self.organ_correct += counts["correct"] / len(scored)
 
     def percent(self, category):
         return 100.0 * self.shares[category] / self.files
+
+    def percent_without_organ(self):
+        files = self.files - self.organ_files
+        if files == 0:
+            return None
+        return 100.0 * (self.shares["correct"] - self.organ_correct) / files
 
     def group_percent(self, group):
         return 100.0 * float(np.mean(self.group_correct[group]))
@@ -229,15 +299,15 @@ def markdown_table(header, rows):
 def summary_table(scores, items):
     present = {band_of(item.reference) for item in items}
     bands = [name for name, _, _ in BANDS if name in present]
-    header = (["Estimator", "Correct %", "Octave %", "×3, ⅓ %", "Other wrong %",
-               "Unvoiced %", "Voiced %", "Median abs ¢", "P95 abs ¢"] +
+    header = (["Estimator", "Correct %", "Without organ %", "Octave %", "×3, ⅓ %",
+               "Other wrong %", "Unvoiced %", "Silent notes", "Median abs ¢", "P95 abs ¢"] +
               [f"Bias ¢ {b}" for b in bands] + ["CPU s"])
     rows = []
     for name, score in scores:
         absolute = np.abs(score.deviations)
-        row = [name, fmt(score.percent("correct")), fmt(score.percent("octave")),
-               fmt(score.percent("twelfth")), fmt(score.percent("other")),
-               fmt(score.percent("unvoiced")), fmt(100.0 - score.percent("unvoiced")),
+        row = [name, fmt(score.percent("correct")), fmt(score.percent_without_organ()),
+               fmt(score.percent("octave")), fmt(score.percent("twelfth")),
+               fmt(score.percent("other")), fmt(score.percent("unvoiced")), str(score.silent),
                fmt(float(np.median(absolute)) if len(absolute) else None),
                fmt(float(np.percentile(absolute, 95)) if len(absolute) else None)]
         for b in bands:
@@ -254,6 +324,56 @@ def group_table(scores, items, label):
     header = [label, "Files"] + [name for name, _ in scores]
     rows = [[g, str(files[g])] + [fmt(score.group_percent(g)) for _, score in scores]
             for g in groups]
+    return markdown_table(header, rows)
+
+
+def overall_table(overall, corpora):
+    """Notes right per set, over all sets (files weigh alike), and the same
+    without the organ notes."""
+    header = ["Estimator"] + [f"{c} %" for c in corpora] + ["All sets %", "Without organ %",
+                                                              "Silent notes"]
+    rows = []
+    for name, per_corpus in overall.items():
+        files = sum(score.files for score in per_corpus.values())
+        correct = sum(score.shares["correct"] for score in per_corpus.values())
+        organ = sum(score.organ_files for score in per_corpus.values())
+        organ_correct = sum(score.organ_correct for score in per_corpus.values())
+        silent = sum(score.silent for score in per_corpus.values())
+        rows.append([name] + [fmt(per_corpus[c].percent("correct")) if c in per_corpus else "–"
+                              for c in corpora] +
+                    [fmt(100.0 * correct / files),
+                     fmt(100.0 * (correct - organ_correct) / (files - organ)), str(silent)])
+    return markdown_table(header, rows)
+
+
+def nearest_note_cents(hz, reference_a4=440.0):
+    """The deviation the tuner shows: cents from the nearest equal-tempered
+    note."""
+    semitones = 12.0 * math.log2(hz / reference_a4)
+    return 100.0 * (semitones - round(semitones))
+
+
+def steadiness_table(results, items, window):
+    """Per group of the steadiness set: the mean over its notes of the
+    standard deviation of the shown (whole) cents over the frames that name
+    the right note, and the share of frames that do."""
+    groups = list(dict.fromkeys(item.group for item in items))
+    header = ["Estimator"] + [f"{g}: SD ¢" for g in groups] + [f"{g}: right %" for g in groups]
+    rows = []
+    for name, frames in results:
+        spread = collections.defaultdict(list)
+        right = collections.defaultdict(list)
+        for item in items:
+            scored = [hz for start, hz in frames.get(item.path, [])
+                      if window[0] <= start <= window[1]]
+            shown = [round(nearest_note_cents(hz)) for hz in scored
+                     if classify(hz, item.reference)[0] == "correct"]
+            right[item.group].append(len(shown) / max(1, len(scored)))
+            if len(shown) >= 2:
+                spread[item.group].append(float(np.std(shown)))
+        rows.append([name] + [fmt(float(np.mean(spread[g])) if spread[g] else None)
+                              for g in groups] +
+                    [fmt(100.0 * float(np.mean(right[g]))) for g in groups])
     return markdown_table(header, rows)
 
 
@@ -277,6 +397,14 @@ def main():
                         help="latest frame start scored, in s (default: %(default)s)")
     parser.add_argument("--jobs", type=int, default=1,
                         help="aubiopitch processes at a time (default: %(default)s)")
+    parser.add_argument("--praat-step", type=float, default=0.01,
+                        help="Praat's time step in s (default: %(default)s)")
+    parser.add_argument("--sets", nargs="*", default=[],
+                        help="score only these corpora (default: all)")
+    parser.add_argument("--estimators", nargs="*", default=[],
+                        help="run only these of quintavo-analyze's estimators (default: all)")
+    parser.add_argument("--quick", action="store_true",
+                        help="quintavo-analyze only, wide range only: no Praat, no aubio")
     args = parser.parse_args()
 
     if not os.access(args.analyzer, os.X_OK):
@@ -292,43 +420,92 @@ def main():
     print("## Pitch accuracy\n")
     print(f"Analyser: `{args.analyzer}`; estimators: {', '.join(algorithms)}; "
           f"aubiopitch {', '.join(AUBIO_METHODS)} with -B {args.aubio_buffer} "
-          f"-H {args.aubio_hop}.")
+          f"-H {args.aubio_hop}; Praat \"To Pitch (ac)\" with its defaults, floor and "
+          f"ceiling the search range, time step {args.praat_step:g} s.")
     print(f"Frames starting {args.start:g}-{args.end:g} s are scored against each file's "
           f"reference; {len(items)} files, {len(dropped)} dropped for lack of a reliable "
           "reference. Correct: within ±50 cents. Shares are averages over files; cents "
           "statistics and biases are over correct frames of files whose reference is "
           "good to a few cents. Bias: median signed deviation per octave of the reference. "
-          "CPU s: user + system time of the child processes (quintavo-analyze runs once "
-          "per table and estimator, aubiopitch once per file). aubio has no search range: "
-          "its rows are the same in both range settings.\n")
+          "CPU s: user + system time of the child processes (quintavo-analyze and Praat run "
+          "once per table and estimator, aubiopitch once per file). aubio has no search "
+          "range: its rows are the same in both range settings (aubio's and Praat's frames "
+          "are kept in the corpus directory for the next run). Without organ: the notes "
+          "of the organ stops left out. Silent notes: notes without one voiced frame.\n")
     sys.stdout.flush()
 
-    corpora = list(dict.fromkeys(item.corpus for item in items))
-    by_corpus = {c: [item for item in items if item.corpus == c] for c in corpora}
+    corpora = [c for c in dict.fromkeys(item.corpus for item in items)
+               if c != STEADY_CORPUS and (not args.sets or c in args.sets)]
+    by_corpus = {c: [item for item in items if item.corpus == c]
+                 for c in dict.fromkeys(item.corpus for item in items)}
+    if args.estimators:
+        algorithms = [a for a in algorithms if a in args.estimators]
+    others = [] if args.quick else [f"aubio {m}" for m in AUBIO_METHODS]
+    if not args.quick:
+        others.insert(0, "Praat ac")
     aubio = {}
-    for corpus in corpora:
-        for method in AUBIO_METHODS:
-            frames, cpu = run_aubio(method, by_corpus[corpus], args.aubio_buffer,
-                                    args.aubio_hop, args.jobs)
-            aubio[corpus, method] = Score(by_corpus[corpus], frames, window, cpu)
+    if not args.quick:
+        for corpus in corpora:
+            for method in AUBIO_METHODS:
+                frames, cpu = cached(
+                    args.corpus, f"aubio-{corpus}-{method}-{args.aubio_buffer}-{args.aubio_hop}",
+                    lambda: run_aubio(method, by_corpus[corpus], args.aubio_buffer,
+                                      args.aubio_hop, args.jobs))
+                aubio[corpus, method] = Score(by_corpus[corpus], frames, window, cpu)
 
-    ranges = [(f"{WIDE_RANGE[0]:g}-{WIDE_RANGE[1]:g} Hz", WIDE_RANGE),
-              (f"program default {default_range[0]:g}-{default_range[1]:g} Hz", None)]
-    for range_name, search_range in ranges:
+    ranges = [(f"{WIDE_RANGE[0]:g}-{WIDE_RANGE[1]:g} Hz", WIDE_RANGE)]
+    if not args.quick:
+        ranges.append((f"program default {default_range[0]:g}-{default_range[1]:g} Hz",
+                       default_range))
+    for index, (range_name, search_range) in enumerate(ranges):
+        overall = collections.defaultdict(dict)
         for corpus in corpora:
             scores = []
             for algorithm in algorithms:
                 frames, cpu = run_quintavo(args.analyzer, algorithm, search_range,
                                            by_corpus[corpus])
                 scores.append((algorithm, Score(by_corpus[corpus], frames, window, cpu)))
-            scores += [(f"aubio {m}", aubio[corpus, m]) for m in AUBIO_METHODS]
-            label = "Instrument" if corpus == "instruments" else "Case"
+            if not args.quick:
+                frames, cpu = cached(
+                    args.corpus,
+                    f"praat-{corpus}-{search_range[0]:g}-{search_range[1]:g}-{args.praat_step:g}",
+                    lambda: run_praat(by_corpus[corpus], search_range, args.praat_step,
+                                      args.aubio_buffer))
+                scores.append(("Praat ac", Score(by_corpus[corpus], frames, window, cpu)))
+                scores += [(f"aubio {m}", aubio[corpus, m]) for m in AUBIO_METHODS]
+            for name, score in scores:
+                overall[name][corpus] = score
+            label = "Instrument" if corpus != "synthetic" else "Case"
             print(f"### {corpus.capitalize()} ({len(by_corpus[corpus])} files), "
                   f"search range {range_name}\n")
             print(summary_table(scores, by_corpus[corpus]) + "\n")
-            print(f"Correct % by {label.lower()}:\n")
-            print(group_table(scores, by_corpus[corpus], label) + "\n")
+            if index == 0:
+                print(f"Correct % by {label.lower()}:\n")
+                print(group_table(scores, by_corpus[corpus], label) + "\n")
             sys.stdout.flush()
+        print(f"### Notes right by set, search range {range_name}\n")
+        print(overall_table(overall, corpora) + "\n")
+        sys.stdout.flush()
+
+    if STEADY_CORPUS in by_corpus and (not args.sets or STEADY_CORPUS in args.sets):
+        print(f"### Steadiness at 0 dB SNR, a frame every {STEADY_HOP} samples, "
+              f"search range {ranges[0][0]}\n")
+        noisy = by_corpus[STEADY_CORPUS]
+        results = []
+        for algorithm in algorithms:
+            frames, _ = run_quintavo(args.analyzer, algorithm, WIDE_RANGE, noisy, STEADY_HOP)
+            results.append((algorithm, frames))
+        if not args.quick:
+            frames, _ = cached(args.corpus, f"praat-noisy-{STEADY_HOP}",
+                               lambda: run_praat(noisy, WIDE_RANGE, STEADY_HOP / SAMPLE_RATE,
+                                                 args.aubio_buffer))
+            results.append(("Praat ac", frames))
+            for method in AUBIO_METHODS:
+                frames, _ = cached(args.corpus, f"aubio-noisy-{method}-{STEADY_HOP}",
+                                   lambda: run_aubio(method, noisy, args.aubio_buffer,
+                                                     STEADY_HOP, args.jobs))
+                results.append((f"aubio {method}", frames))
+        print(steadiness_table(results, noisy, window) + "\n")
     return 0
 
 

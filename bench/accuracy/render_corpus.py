@@ -2,9 +2,12 @@
 """Renders the accuracy corpus listed in manifest.csv and measures the
 reference pitch of every file.
 
-Instrument notes are played by fluidsynth from the General MIDI soundfont of
-Debian's musescore-general-soundfont package, reverb and chorus off; the
-synthetic tones are computed here. Everything goes into a cache directory
+Instrument notes are played by fluidsynth from two General MIDI sample sets,
+the soundfonts of Debian's musescore-general-soundfont and csound-soundfont
+packages, reverb and chorus off. Some of those notes are then given the
+faults of real inputs (a DC offset, mains hum, clipping, reverb), and bass
+and guitar notes are buried in white noise at 0 dB SNR for the steadiness
+figure; the synthetic tones are computed here. Everything goes into a cache directory
 (default: build/accuracy-corpus below the repository root) together with
 references.csv, which holds the pitch each file is scored against.
 
@@ -44,7 +47,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 DEFAULT_MANIFEST = os.path.join(HERE, "manifest.csv")
 DEFAULT_OUT = os.path.join(REPO, "build", "accuracy-corpus")
-SOUNDFONT_PACKAGE = "musescore-general-soundfont"
+# The sample sets: the corpus name each is scored under, the Debian package
+# that ships it and a word its file name holds when the package ships more
+# than one font (the full MuseScore font has the better samples).
+SOUNDFONTS = [
+    ("musescore", "musescore-general-soundfont", "full"),
+    ("gmbank", "csound-soundfont", ""),
+]
 
 SAMPLE_RATE = 44100
 FILE_SECONDS = 1.5   # length of every corpus file
@@ -53,10 +62,13 @@ VELOCITY = 100
 
 # Instruments: name, General MIDI program (0-based), lowest and highest MIDI
 # note rendered. The ranges are where each instrument is really played,
-# limited to C2..C6 (MIDI 36..84).
+# limited to C2..C6 (MIDI 36..84). Every sample set plays all of them.
 INSTRUMENTS = [
     ("acoustic_grand_piano", 0, 36, 84),
+    ("harpsichord", 6, 36, 84),
+    ("drawbar_organ", 16, 36, 84),
     ("church_organ", 19, 36, 84),
+    ("reed_organ", 20, 36, 84),
     ("nylon_guitar", 24, 40, 83),
     ("steel_guitar", 25, 40, 83),
     ("electric_guitar_clean", 27, 40, 84),
@@ -65,11 +77,42 @@ INSTRUMENTS = [
     ("violin", 40, 55, 84),
     ("cello", 42, 36, 76),
     ("choir_aahs", 52, 40, 79),
+    ("voice_oohs", 53, 43, 79),
     ("trumpet", 56, 52, 82),
+    ("tuba", 58, 36, 65),
     ("alto_sax", 65, 49, 80),
+    ("bassoon", 70, 36, 72),
     ("clarinet", 71, 50, 84),
     ("flute", 73, 60, 84),
 ]
+
+# Organ stops may sound a sub-octave or quint rank beside the pressed note;
+# their notes are scored by the pressed note, and the tables report the
+# scores with and without them.
+def is_organ(instrument):
+    return instrument.endswith("organ")
+
+
+# Faults of real inputs, each added to every NOTE_STEP-th note of these
+# instruments of every sample set; the reference is the clean note's. DC: an
+# offset of 20 % of full scale (cheap interfaces, some microphones); hum:
+# mains hum 20 dB under the note, with its third harmonic 12 dB under the
+# hum; clipped: driven 12 dB into full scale; reverb: a 1.5 s hall.
+FAULTS = ["dc", "hum50", "hum60", "clipped", "reverb"]
+FAULT_INSTRUMENTS = ["nylon_guitar", "electric_bass_finger", "alto_sax", "cello",
+                     "acoustic_grand_piano", "flute"]
+FAULT_NOTE_STEP = 4
+DC_OFFSET = 0.2
+HUM_BELOW_NOTE_DB = 20.0
+CLIP_DRIVE_DB = 12.0
+REVERB_SECONDS = 1.5
+
+# Steadiness: bass and guitar notes of the MuseScore set in white noise as
+# strong as the note (0 dB SNR), analysed with overlapping frames.
+NOISY_GROUPS = {"bass": ["acoustic_bass", "electric_bass_finger"],
+                "guitar": ["nylon_guitar", "steel_guitar"]}
+NOISY_FONT = "musescore"
+NOISY_NOTE_STEP = 3
 
 # Synthetic tones: every third semitone from F1 (43.7 Hz) to B6 (1975.5 Hz),
 # each at its nominal pitch and 45 cents below and above, so that the
@@ -85,7 +128,7 @@ VIBRATO_RATE = 5.0
 NOTE_NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
 
 MANIFEST_FIELDS = ["corpus", "file", "instrument", "program", "midi_note", "note",
-                   "nominal_hz", "offset_cents"]
+                   "nominal_hz", "offset_cents", "source"]
 REFERENCE_FIELDS = ["file", "reference_hz", "source", "status", "measured_hz", "harmonics",
                     "stiffness", "residual_cents", "drift_cents"]
 
@@ -110,17 +153,46 @@ def file_stem(midi):
 
 # ---------------------------------------------------------------- manifest
 
+def instrument_file(font, name, midi):
+    return f"instruments/{font}/{name}/{file_stem(midi)}.wav"
+
+
 def manifest_rows():
+    """Rows of the manifest. `source` names the clean note a faulty or noisy
+    file is made from; `corpus` is the set a file is scored in."""
     rows = []
-    for name, program, low, high in INSTRUMENTS:
-        for midi in range(low, high + 1):
-            rows.append({
-                "corpus": "instruments",
-                "file": f"instruments/{name}/{file_stem(midi)}.wav",
-                "instrument": name, "program": program, "midi_note": midi,
-                "note": note_name(midi), "nominal_hz": f"{midi_frequency(midi):.4f}",
-                "offset_cents": 0,
-            })
+    for font, _, _ in SOUNDFONTS:
+        for name, program, low, high in INSTRUMENTS:
+            for midi in range(low, high + 1):
+                rows.append({
+                    "corpus": font, "file": instrument_file(font, name, midi),
+                    "instrument": name, "program": program, "midi_note": midi,
+                    "note": note_name(midi), "nominal_hz": f"{midi_frequency(midi):.4f}",
+                    "offset_cents": 0, "source": "",
+                })
+    by_name = {name: (program, low, high) for name, program, low, high in INSTRUMENTS}
+    for fault in FAULTS:
+        for font, _, _ in SOUNDFONTS:
+            for name in FAULT_INSTRUMENTS:
+                program, low, high = by_name[name]
+                for midi in range(low, high + 1, FAULT_NOTE_STEP):
+                    rows.append({
+                        "corpus": "faults",
+                        "file": f"faults/{fault}/{font}_{name}_{file_stem(midi)}.wav",
+                        "instrument": fault, "program": program, "midi_note": midi,
+                        "note": note_name(midi), "nominal_hz": f"{midi_frequency(midi):.4f}",
+                        "offset_cents": 0, "source": instrument_file(font, name, midi),
+                    })
+    for group, names in NOISY_GROUPS.items():
+        for name in names:
+            program, low, high = by_name[name]
+            for midi in range(low, high + 1, NOISY_NOTE_STEP):
+                rows.append({
+                    "corpus": "noisy", "file": f"noisy/{group}/{name}_{file_stem(midi)}.wav",
+                    "instrument": group, "program": program, "midi_note": midi,
+                    "note": note_name(midi), "nominal_hz": f"{midi_frequency(midi):.4f}",
+                    "offset_cents": 0, "source": instrument_file(NOISY_FONT, name, midi),
+                })
     for case in SYNTHETIC_CASES:
         for midi in SYNTHETIC_NOTES:
             for offset in SYNTHETIC_OFFSETS:
@@ -131,7 +203,7 @@ def manifest_rows():
                     "instrument": case, "program": "", "midi_note": midi,
                     "note": note_name(midi),
                     "nominal_hz": f"{midi_frequency(midi, offset):.4f}",
-                    "offset_cents": offset,
+                    "offset_cents": offset, "source": "",
                 })
     return rows
 
@@ -224,17 +296,15 @@ def write_midi(path, program, notes):
         f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
 
 
-def find_soundfont():
-    listing = subprocess.run(["dpkg", "-L", SOUNDFONT_PACKAGE], check=True,
+def find_soundfont(package, prefer):
+    listing = subprocess.run(["dpkg", "-L", package], check=True,
                              capture_output=True, text=True).stdout.split()
     fonts = sorted(p for p in listing if p.lower().endswith((".sf2", ".sf3"))
                    and os.path.isfile(p))
     if not fonts:
-        raise SystemExit(f"no .sf2/.sf3 file in package {SOUNDFONT_PACKAGE}")
-    # The package may ship a full and a smaller font; the full one has the
-    # better samples.
-    full = [p for p in fonts if "full" in os.path.basename(p).lower()]
-    return (full or fonts)[0]
+        raise SystemExit(f"no .sf2/.sf3 file in package {package}")
+    preferred = [p for p in fonts if prefer and prefer in os.path.basename(p).lower()]
+    return (preferred or fonts)[0]
 
 
 def render_instrument(soundfont, out_dir, program, rows):
@@ -315,6 +385,63 @@ def synthesize(case, frequency, seed):
         tone = tone + rng.normal(0.0, math.sqrt(signal_power / 10.0), n)
         tone *= 0.9 / max(0.9, np.max(np.abs(tone)))
     return tone
+
+
+# ---------------------------------------------------------------- faults
+
+def sustain_power(x):
+    a, b = (int(s * SAMPLE_RATE) for s in SUSTAIN)
+    return float(np.mean(x[a:b] ** 2))
+
+
+def add_fault(fault, clean, seed):
+    """The clean note (peaking at PEAK_LEVEL) with one fault of a real
+    input."""
+    n = len(clean)
+    t = np.arange(n) / SAMPLE_RATE
+    rng = np.random.default_rng(seed)
+    if fault == "dc":
+        return clean + DC_OFFSET
+    if fault in ("hum50", "hum60"):
+        mains = 50.0 if fault == "hum50" else 60.0
+        phase = rng.uniform(0, 2 * np.pi)
+        hum = np.sin(2 * np.pi * mains * t + phase) + \
+            10 ** (-12 / 20) * np.sin(2 * np.pi * 3 * mains * t + 3 * phase)
+        scale = math.sqrt(sustain_power(clean) / np.mean(hum ** 2)) * \
+            10 ** (-HUM_BELOW_NOTE_DB / 20)
+        return clean + scale * hum
+    if fault == "clipped":
+        driven = clean / PEAK_LEVEL * 10 ** (CLIP_DRIVE_DB / 20)
+        return np.clip(driven, -1.0, 1.0) * PEAK_LEVEL
+    if fault == "reverb":
+        # A hall as exponentially decaying noise (60 dB in REVERB_SECONDS),
+        # mixed as loud as the dry note.
+        length = int(REVERB_SECONDS * SAMPLE_RATE)
+        tail = rng.normal(0.0, 1.0, length) * 10 ** (-3 * np.arange(length) / length)
+        tail[: int(0.01 * SAMPLE_RATE)] = 0.0  # the first reflections come after 10 ms
+        size = 1 << int(math.ceil(math.log2(n + length)))
+        wet = np.fft.irfft(np.fft.rfft(clean, size) * np.fft.rfft(tail, size), size)[:n]
+        wet *= math.sqrt(sustain_power(clean) / max(sustain_power(wet), 1e-30))
+        mixed = clean + wet
+        return mixed * (PEAK_LEVEL / np.max(np.abs(mixed)))
+    raise ValueError(f"unknown fault {fault}")
+
+
+def add_noise(clean, seed):
+    """White noise as strong as the sustained note: 0 dB SNR."""
+    rng = np.random.default_rng(seed)
+    noisy = clean + rng.normal(0.0, math.sqrt(sustain_power(clean)), len(clean))
+    return noisy * (0.9 / max(0.9, np.max(np.abs(noisy))))
+
+
+def render_derived(out_dir, row):
+    clean, _ = read_wav(os.path.join(out_dir, row["source"]))
+    seed = zlib.crc32(row["file"].encode())
+    if row["corpus"] == "noisy":
+        x = add_noise(clean, seed)
+    else:
+        x = add_fault(row["instrument"], clean, seed)
+    write_wav(os.path.join(out_dir, row["file"]), x)
 
 
 def render_synthetic(out_dir, row):
@@ -451,9 +578,10 @@ def find_partials(segment, rate, nominal):
     return found, spectrum
 
 
-def measure_reference(path, nominal):
+def measure_reference(path, nominal, organ=False):
     """(reference in Hz or None, the row of references.csv without file and
-    source) of one instrument file."""
+    source) of one instrument file. An organ's note is named by the key
+    pressed even when a sub-octave or quint rank sounds beside it."""
     audio, rate = read_wav(path)
     a, b = (int(s * rate) for s in SUSTAIN)
     result = {"reference_hz": "", "measured_hz": "", "harmonics": "", "stiffness": "",
@@ -483,14 +611,16 @@ def measure_reference(path, nominal):
         level = np.max(spectrum.logmag[max(1, i - 3):i + 4])
         if ratio * f0 > 20.0 and level > spectrum.floor_db + PRESENT_ABOVE_FLOOR_DB and \
                 level > found[0][2] - 20.0:
-            result["status"] = f"dropped: strong partial at {ratio} x f0"
-            return None, result
+            if not organ:
+                result["status"] = f"dropped: strong partial at {ratio} x f0"
+                return None, result
+            result["status"] = f"loose: a rank at {ratio} x the pressed note"
     spread = max(resid, abs(drift))
     if abs(1200 * math.log2(f0 / nominal)) >= 50:
         result["status"] = "dropped: more than 50 cents from the nominal note"
     elif spread > LOOSE_CENTS:
         result["status"] = f"dropped: residual or drift above {LOOSE_CENTS:g} cents"
-    elif spread > TIGHT_CENTS:
+    elif spread > TIGHT_CENTS and result["status"] == "ok":
         result["status"] = f"loose: residual or drift above {TIGHT_CENTS:g} cents"
     if result["status"].startswith("dropped"):
         return None, result
@@ -499,7 +629,15 @@ def measure_reference(path, nominal):
 
 
 def reference_row(out_dir, row):
-    f0, result = measure_reference(os.path.join(out_dir, row["file"]), float(row["nominal_hz"]))
+    if row["source"]:
+        # A faulty or noisy note is scored against its clean note's pitch.
+        _, result = measure_reference(os.path.join(out_dir, row["source"]),
+                                      float(row["nominal_hz"]), is_organ(row["instrument"]))
+        result["file"] = row["file"]
+        result["source"] = "clean note"
+        return result
+    f0, result = measure_reference(os.path.join(out_dir, row["file"]), float(row["nominal_hz"]),
+                                   is_organ(row["instrument"]))
     result["file"] = row["file"]
     result["source"] = "measured"
     if row["corpus"] == "synthetic":
@@ -537,24 +675,27 @@ def report_method_check(rows, references):
 
 
 def render(rows, out_dir, jobs):
-    for sub in ("instruments", "synthetic"):
+    for sub in ("instruments", "faults", "noisy", "synthetic"):
         shutil.rmtree(os.path.join(out_dir, sub), ignore_errors=True)
     os.makedirs(out_dir, exist_ok=True)
-    soundfont = find_soundfont()
-    print(f"rendering {len(rows)} files into {out_dir} with {soundfont}")
+    fonts = {name: find_soundfont(package, prefer) for name, package, prefer in SOUNDFONTS}
+    print(f"rendering {len(rows)} files into {out_dir} with {', '.join(fonts.values())}")
     programs = {}
     for row in rows:
-        if row["corpus"] == "instruments":
-            programs.setdefault((row["instrument"], int(row["program"])), []).append(row)
+        if row["corpus"] in fonts:
+            key = (row["corpus"], row["instrument"], int(row["program"]))
+            programs.setdefault(key, []).append(row)
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        running = {pool.submit(render_instrument, soundfont, out_dir, program, group): name
-                   for (name, program), group in programs.items()}
+        running = {pool.submit(render_instrument, fonts[font], out_dir, program, group):
+                   f"{font} {name}" for (font, name, program), group in programs.items()}
         for job in concurrent.futures.as_completed(running):
             low, high = job.result()
             print(f"  {running[job]}: notes peaked at {20 * math.log10(low):.1f} to "
                   f"{20 * math.log10(high):.1f} dBFS before normalising")
     for row in rows:
-        if row["corpus"] == "synthetic":
+        if row["source"]:
+            render_derived(out_dir, row)
+        elif row["corpus"] == "synthetic":
             render_synthetic(out_dir, row)
 
 

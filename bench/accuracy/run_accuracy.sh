@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Pitch accuracy of quintavo-analyze's estimators and of aubio over a corpus
-# of General MIDI soundfont notes and synthetic tones; prints Markdown tables.
+# Pitch accuracy of quintavo-analyze's estimators, of aubio and of Praat over
+# a corpus of notes from two General MIDI sample sets, the same notes with the
+# faults of real inputs, and synthetic tones; prints Markdown tables.
 #
 #   bash bench/accuracy/run_accuracy.sh [--analyzer PATH] [--corpus DIR] [--jobs N]
 #                                       [more options of accuracy.py]
@@ -31,7 +32,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-packages=(fluidsynth musescore-general-soundfont aubio-tools python3 python3-numpy)
+packages=(fluidsynth musescore-general-soundfont csound-soundfont aubio-tools praat python3
+  python3-numpy)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

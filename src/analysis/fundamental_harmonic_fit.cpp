@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace
 {
@@ -96,10 +97,45 @@ bool SolveSymmetric(std::array<std::array<double, M>, M> g, std::array<double, M
 }
 
 constexpr int kMaxHarmonics = FundamentalHarmonicFit::kMaxHarmonics;
-constexpr std::size_t kColumns = kMaxHarmonics + 1;
+// The octave decision fits the lower of two series with twice the harmonics
+// of the upper, so that the upper's are exactly its even ones.
+constexpr int kSeriesHarmonics = 2 * kMaxHarmonics;
+constexpr std::size_t kColumns = kSeriesHarmonics + 1;
 constexpr int kProbes = 3;
-// Chains of the Goertzel recursions: a multiple of four for the vector unit.
-constexpr std::size_t kChains = (kProbes * kMaxHarmonics + 3) / 4 * 4;
+// Chains of the Goertzel recursions: a multiple of four for the vector unit,
+// enough for three probes of the fit or one series with two probes beside
+// each of its first two harmonics.
+constexpr std::size_t kChains =
+    (std::max(kProbes * kMaxHarmonics, kSeriesHarmonics + 4) + 3) / 4 * 4;
+
+// What one fit of a series of harmonics says: the energy it explains and
+// the squared amplitude of each harmonic (index 0 the constant).
+struct SeriesFit
+{
+    double explained = 0.0;
+    std::array<double, kColumns> power{};
+};
+
+// Two octaves compared: the lower series (harmonics 1 ... 2h of `lower`)
+// holds the upper one (harmonics 1 ... h of 2 lower) as its even harmonics.
+struct OctaveEvidence
+{
+    // Energy that only the lower series' odd harmonics explain.
+    double gain = 0.0;
+    // Energy the lower series explains in all.
+    double lowerExplained = 0.0;
+    // Weighted energy of the frame that the lower series leaves.
+    double residual = 0.0;
+    // Free parameters the odd harmonics add (cosine and sine each).
+    int addedParameters = 0;
+    // The lower series' first harmonic against its strongest, in dB.
+    double fundamentalDb = -1e9;
+    // How far, in Hz, the line near the lower fundamental peaks from where
+    // the series' line near its second harmonic puts it; infinite when
+    // there is no line at the fundamental. A sub-octave of the note lies on
+    // its series, mains hum beside it does not.
+    double fundamentalOffset = std::numeric_limits<double>::infinity();
+};
 
 // The weighted least-squares fit of a constant and the first harmonics of
 // one frequency to a frame: how much of the frame's (weighted) energy they
@@ -109,15 +145,19 @@ constexpr std::size_t kChains = (kProbes * kMaxHarmonics + 3) / 4 * 4;
 class HarmonicModel
 {
 public:
-    // `weighted` is the frame multiplied by the window of windowType; the
-    // model keeps a reference to it.
-    HarmonicModel(const std::vector<double>& weighted, double samplingFrequency, int windowType)
+    // `weighted` is `frame` multiplied by the window of windowType; the
+    // model keeps a reference to it. The fit weighs each sample's square
+    // error with the window, so the energy it explains is out of the
+    // frame's energy in that measure, the sum of w x^2.
+    HarmonicModel(const std::vector<double>& frame, const std::vector<double>& weighted,
+                  double samplingFrequency, int windowType)
         : m_weighted(weighted), m_window(CentredWindowCoefficients(windowType)),
           m_samplingFrequency(samplingFrequency)
     {
-        for (const double x : m_weighted)
+        for (std::size_t i = 0; i < m_weighted.size(); ++i)
         {
-            m_sum += x;
+            m_sum += m_weighted[i];
+            m_energy += m_weighted[i] * frame[i];
         }
     }
 
@@ -192,7 +232,189 @@ public:
         return explained;
     }
 
+    // The lower series of `lower` against the upper one of 2 lower, over
+    // the harmonics of `lower` up to 2 * upperHarmonics, in one pass over
+    // the frame.
+    OctaveEvidence CompareOctave(double lower, int upperHarmonics) const
+    {
+        const int n = static_cast<int>(m_weighted.size());
+        const int count = 2 * std::clamp(upperHarmonics, 1, kMaxHarmonics);
+        const double w = 2.0 * kPi * lower / m_samplingFrequency;
+        const double aside = kPi / n; // half a bin
+        alignas(32) std::array<double, kChains> coefficient{};
+        alignas(32) std::array<double, kChains> s1{};
+        alignas(32) std::array<double, kChains> s2{};
+        std::array<double, kChains> theta{};
+        for (int k = 1; k <= count; ++k)
+        {
+            theta[static_cast<std::size_t>(k - 1)] = k * w;
+        }
+        theta[static_cast<std::size_t>(count)] = w - aside;
+        theta[static_cast<std::size_t>(count + 1)] = w + aside;
+        theta[static_cast<std::size_t>(count + 2)] = 2.0 * w - aside;
+        theta[static_cast<std::size_t>(count + 3)] = 2.0 * w + aside;
+        for (int c = 0; c < count + 4; ++c)
+        {
+            coefficient[static_cast<std::size_t>(c)] =
+                2.0 * std::cos(theta[static_cast<std::size_t>(c)]);
+        }
+        if (count + 4 <= 8)
+        {
+            RunChains<std::min<std::size_t>(8, kChains)>(coefficient, s1, s2);
+        }
+        else
+        {
+            RunChains<kChains>(coefficient, s1, s2);
+        }
+
+        const double centre = (n - 1) / 2.0;
+        std::array<double, kColumns> cosProjection{};
+        std::array<double, kColumns> sinProjection{};
+        std::array<double, 4> asideMagnitude{};
+        cosProjection[0] = m_sum;
+        for (int c = 0; c < count + 4; ++c)
+        {
+            const std::size_t i = static_cast<std::size_t>(c);
+            const std::complex<double> centred =
+                std::polar(1.0, theta[i] * centre - theta[i] * (n - 1)) *
+                (s1[i] - std::polar(1.0, -theta[i]) * s2[i]);
+            if (c < count)
+            {
+                cosProjection[i + 1] = centred.real();
+                sinProjection[i + 1] = -centred.imag();
+            }
+            else
+            {
+                asideMagnitude[static_cast<std::size_t>(c - count)] = std::abs(centred);
+            }
+        }
+        std::array<double, 2 * kColumns> sums{};
+        for (int m = 0; m <= 2 * count; ++m)
+        {
+            sums[static_cast<std::size_t>(m)] = WindowedCosineSum(m * w, n);
+        }
+        std::array<int, kColumns> all{};
+        std::array<int, kColumns> even{};
+        for (int k = 0; k <= count; ++k)
+        {
+            all[static_cast<std::size_t>(k)] = k;
+            even[static_cast<std::size_t>(k / 2)] = k / 2 * 2;
+        }
+        const SeriesFit lowerFit = Fit(cosProjection, sinProjection, sums, all, count + 1);
+        const SeriesFit upperFit = Fit(cosProjection, sinProjection, sums, even, count / 2 + 1);
+
+        OctaveEvidence evidence;
+        evidence.lowerExplained = lowerFit.explained;
+        evidence.gain = std::max(0.0, lowerFit.explained - upperFit.explained);
+        evidence.residual = std::max(0.0, m_energy - lowerFit.explained);
+        evidence.addedParameters = count;
+        double strongest = 0.0;
+        for (int k = 1; k <= count; ++k)
+        {
+            strongest = std::max(strongest, lowerFit.power[static_cast<std::size_t>(k)]);
+        }
+        if (strongest > 0.0 && lowerFit.power[1] > 0.0)
+        {
+            evidence.fundamentalDb = 10.0 * std::log10(lowerFit.power[1] / strongest);
+        }
+        // Where the lines near the first two harmonics peak. A line of the
+        // series moves with it (vibrato moves the second twice as far as
+        // the first); mains hum beside the fundamental stays where it is.
+        const double halfBin = m_samplingFrequency / (2.0 * n);
+        const double first =
+            LineOffset(asideMagnitude[0], std::hypot(cosProjection[1], sinProjection[1]),
+                       asideMagnitude[1], halfBin);
+        const double second =
+            LineOffset(asideMagnitude[2], std::hypot(cosProjection[2], sinProjection[2]),
+                       asideMagnitude[3], halfBin);
+        // Vibrato within the frame moves the second line between as far as
+        // the first (as heard) and twice as far (as the harmonic would):
+        // the first must lie in that span.
+        const double moved = std::isfinite(second) ? second : 0.0;
+        const double nearer =
+            std::clamp(first, std::min(moved / 2.0, moved), std::max(moved / 2.0, moved));
+        evidence.fundamentalOffset = first - nearer;
+        return evidence;
+    }
+
 private:
+    // Where a line peaks, from the frame's projections half a bin below it,
+    // on it and half a bin above: the vertex of a parabola through their
+    // logarithms (the main lobe is close to a Gaussian, whose logarithm a
+    // parabola fits), in Hz; infinite when the middle one is not the
+    // largest.
+    static double LineOffset(double below, double centre, double above, double halfBin)
+    {
+        if (!(centre > below && centre > above))
+        {
+            return std::numeric_limits<double>::infinity();
+        }
+        const double a = std::log(below);
+        const double b = std::log(centre);
+        const double c = std::log(above);
+        return halfBin * 0.5 * (a - c) / (a - 2.0 * b + c);
+    }
+
+    // The weighted least-squares fit of the constant and the harmonics
+    // `harmonics[0 ... size - 1]` (0 the constant, the others ascending)
+    // from the frame's projections on them and the window's cosine sums
+    // sums[m] at m times the fundamental.
+    static SeriesFit Fit(const std::array<double, kColumns>& cosProjection,
+                         const std::array<double, kColumns>& sinProjection,
+                         const std::array<double, 2 * kColumns>& sums,
+                         const std::array<int, kColumns>& harmonics, int size)
+    {
+        std::array<std::array<double, kColumns>, kColumns> cosGram{};
+        std::array<std::array<double, kColumns>, kColumns> sinGram{};
+        std::array<double, kColumns> cosCoefficients{};
+        std::array<double, kColumns> sinCoefficients{};
+        for (int a = 0; a < size; ++a)
+        {
+            const int ha = harmonics[static_cast<std::size_t>(a)];
+            cosCoefficients[static_cast<std::size_t>(a)] =
+                cosProjection[static_cast<std::size_t>(ha)];
+            if (a > 0)
+            {
+                sinCoefficients[static_cast<std::size_t>(a - 1)] =
+                    sinProjection[static_cast<std::size_t>(ha)];
+            }
+            for (int b = 0; b < size; ++b)
+            {
+                const int hb = harmonics[static_cast<std::size_t>(b)];
+                const double difference = sums[static_cast<std::size_t>(std::abs(ha - hb))];
+                const double total = sums[static_cast<std::size_t>(ha + hb)];
+                cosGram[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
+                    (difference + total) / 2.0;
+                if (a > 0 && b > 0)
+                {
+                    sinGram[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(b - 1)] =
+                        (difference - total) / 2.0;
+                }
+            }
+        }
+        SeriesFit fit;
+        std::array<double, kColumns> cosSolved = cosCoefficients;
+        std::array<double, kColumns> sinSolved = sinCoefficients;
+        const bool cosOk = SolveSymmetric(cosGram, cosSolved, size);
+        const bool sinOk = SolveSymmetric(sinGram, sinSolved, size - 1);
+        for (int a = 0; a < size; ++a)
+        {
+            const std::size_t i = static_cast<std::size_t>(a);
+            const std::size_t h = static_cast<std::size_t>(harmonics[i]);
+            if (cosOk)
+            {
+                fit.explained += cosSolved[i] * cosCoefficients[i];
+                fit.power[h] += cosSolved[i] * cosSolved[i];
+            }
+            if (a > 0 && sinOk)
+            {
+                fit.explained += sinSolved[i - 1] * sinCoefficients[i - 1];
+                fit.power[h] += sinSolved[i - 1] * sinSolved[i - 1];
+            }
+        }
+        return fit;
+    }
+
     // The first `Chains` recursions over the weighted frame; a fixed count,
     // so the loop over the chains vectorises, and independent chains side by
     // side keep the processor busy while each waits for its last result.
@@ -284,17 +506,20 @@ private:
     std::vector<double> m_window;
     double m_samplingFrequency;
     double m_sum = 0.0;
+    double m_energy = 0.0;
 };
 
 // Walks to the maximum of the explained energy near `frequency`: steps of
-// `firstStep` times the fit's main lobe while the energy rises, then
+// `firstStep` times the fit's main lobe while the energy rises (doubling
+// while it keeps rising the same way), then
 // parabolic vertices with the step shrinking sixteenfold, until the step is
 // below `precision` times the lobe. Each step is one pass over the frame.
 double Climb(const HarmonicModel& model, double frequency, int harmonics, double lobe,
              double firstStep, double precision)
 {
     double step = lobe * firstStep;
-    for (int i = 0; i < 12 && step > lobe * precision; ++i)
+    int direction = 0;
+    for (int i = 0; i < 30 && step > lobe * precision; ++i)
     {
         const std::array<double, kProbes> energy =
             model.ExplainedEnergy({frequency - step, frequency, frequency + step}, harmonics);
@@ -307,10 +532,20 @@ double Climb(const HarmonicModel& model, double frequency, int harmonics, double
             const double offset = curvature < 0.0 ? 0.5 * (below - above) / curvature : 0.0;
             frequency += std::clamp(offset, -1.0, 1.0) * step;
             step /= 16.0;
+            direction = 0;
         }
         else
         {
-            frequency += above > below ? step : -step;
+            // Still rising: each further step the same way is twice as long,
+            // so a start the period search left far off (in noise) is
+            // reached within the walk's steps.
+            const int move = above > below ? 1 : -1;
+            frequency += move * step;
+            if (move == direction)
+            {
+                step = std::min(2.0 * step, lobe / 2.0);
+            }
+            direction = move;
         }
     }
     return frequency;
@@ -441,37 +676,112 @@ void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double
     }
 }
 
-double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
-                                              const std::string& window, double samplingFrequency,
-                                              double thresholdFactor, double minFrequency,
-                                              double maxFrequency, double lpCutoffFrequency) const
+namespace
 {
-    if (!CanAnalyse(frame, samplingFrequency, thresholdFactor, minFrequency, maxFrequency) ||
-        minFrequency <= 0.0 || frame.size() < 4)
+// The NSDF peak whose lag lies within 3 % (at least two samples) of `lag`,
+// or nullptr.
+const Peak* PeakNear(const std::vector<Peak>& peaks, double lag)
+{
+    const double reach = std::max(2.0, 0.03 * lag);
+    const Peak* nearest = nullptr;
+    for (const Peak& peak : peaks)
     {
-        return kNoFundamental;
+        if (std::fabs(peak.position - lag) <= reach &&
+            (nearest == nullptr ||
+             std::fabs(peak.position - lag) < std::fabs(nearest->position - lag)))
+        {
+            nearest = &peak;
+        }
     }
-    // The buffers come back frame after frame.
-    Scratch<double> scaledFrame(frame.size());
-    Scratch<double> filtered(frame.size());
-    Scratch<double> squareDifference(frame.size() / 2 + 1);
-    if (!Normalise(frame, *scaledFrame))
-    {
-        return kNoFundamental;
-    }
-    const std::vector<double>& scaled = *scaledFrame;
+    return nearest;
+}
 
-    // Step 1: the period.
-    LowPassFilter(scaled, lpCutoffFrequency, samplingFrequency, 1.0, *filtered);
-    NormalisedSquareDifference(*filtered, *squareDifference);
-    const std::vector<double>& nsdf = *squareDifference;
+// How far under the series' strongest harmonic a fundamental is still
+// present: a guitar's may lie 20 dB under its octave and is still the note.
+constexpr double kPresentDb = 30.0;
+// A fundamental further under the strongest harmonic than this is absent.
+constexpr double kAbsentDb = 40.0;
+// The largest share of a lower series' energy its odd harmonics may hold for
+// them to count as a rank beside the upper series (an organ's sub-octave or
+// quint rank) rather than as the note: a tone without its fundamental whose
+// odd harmonics fall as 1/h holds a third there.
+constexpr double kRankShare = 0.2;
+// How many times the residual per sample (R / N) each added parameter's
+// share of the odd harmonics' energy must reach. A parameter picks up about
+// twice R / N from white noise under the Blackman-Harris weighting (the
+// mean of w^2 over the mean of w, where R holds the mean of w), so this is
+// five times the chance level over all the added parameters together: far
+// beyond chance, while a fundamental 25 dB under its octave in a clean
+// frame passes by orders of magnitude.
+constexpr double kPenalty = 10.0;
+// How close to 1 the period's peak must come for the frame to repeat
+// exactly. The odd harmonics of half the frequency take about twice their
+// share of the energy off the peak; a fundamental there 30 dB under the
+// strongest of even eight equally strong harmonics holds 1/8000 of it.
+constexpr double kExactRepeat = 2e-4;
+// How far from where its series puts it, in bins of the frame's transform, a
+// fundamental's line may peak and still be the series' own.
+constexpr double kLineBins = 0.08;
+// How far the double period's peak may lie under the period's for the
+// lower octave to be tried: decay and inharmonicity repeat the longer lag a
+// little less well even when it is the true period.
+constexpr double kRepeatSlack = 0.05;
+
+// How far, in Hz, the frequency of an interpolated period of `lag` samples
+// may be off: about a tenth of a sample for the shortest periods, less for
+// longer ones (two samples over the period: the peak is wider, the parabola
+// fits it closer).
+double PeriodDoubt(double frequency, double lag)
+{
+    return frequency * std::min(0.1, 2.0 / lag) / lag;
+}
+
+// The harmonics fitted for a fundamental: as many as lie below
+// kHighestHarmonicShare of the sampling frequency, at most kMaxHarmonics.
+int HarmonicsFor(double frequency, double samplingFrequency)
+{
+    return std::clamp(static_cast<int>(kHighestHarmonicShare * samplingFrequency / frequency), 1,
+                      kMaxHarmonics);
+}
+
+// The lower series is the note: its odd harmonics explain more than noise
+// would with as many free parameters, and its fundamental is a line of its
+// own, within `tolerance` Hz of where the series puts it and no weaker than
+// kPresentDb under its strongest harmonic.
+bool LowerIsTheNote(const OctaveEvidence& e, double frameLength, double tolerance)
+{
+    const bool significant =
+        e.gain > kPenalty * e.addedParameters * e.residual / frameLength && e.gain > 0.0;
+    return significant && std::fabs(e.fundamentalOffset) <= tolerance &&
+           e.fundamentalDb > -kPresentDb;
+}
+
+// The lower series' odd harmonics hold so little of its energy that they are
+// a rank sounding beside the upper series (an organ's sub-octave or quint),
+// not the note.
+bool LowerIsARankBeside(const OctaveEvidence& e)
+{
+    return e.gain < kRankShare * e.lowerExplained;
+}
+
+// The period search: the frame less its mean and, for a highPass above 0,
+// its rumble, low-passed, into `filtered`; its normalised square
+// difference into `nsdf`; its peaks into `peaks`. The period is the
+// shortest lag whose peak reaches kPeakShare of the highest and the
+// threshold factor; nullptr when there is none.
+const Peak* FindPeriod(const std::vector<double>& scaled, double highPass, double samplingFrequency,
+                       double thresholdFactor, double minFrequency, double lpCutoffFrequency,
+                       std::vector<double>& filtered, std::vector<double>& nsdf,
+                       std::vector<Peak>& peaks)
+{
+    RemoveDcAndRumble(scaled, highPass, samplingFrequency, filtered);
+    LowPassFilter(filtered, lpCutoffFrequency, samplingFrequency, 1.0, filtered);
+    NormalisedSquareDifference(filtered, nsdf);
     // Peaks are looked for up to twice the longest period of the range (as
     // far as the frame allows), so that a tone below the range shows as such
     // rather than as its octave.
     const double longest = 2.0 * samplingFrequency / minFrequency;
     const int last = static_cast<int>(std::min<double>(nsdf.size() - 1, longest));
-    Scratch<Peak> peakList(0);
-    std::vector<Peak>& peaks = *peakList;
     peaks.clear();
     int t = 1;
     while (t < last && nsdf[static_cast<std::size_t>(t)] > 0.0)
@@ -505,40 +815,158 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     }
     const auto period =
         std::find_if(peaks.begin(), peaks.end(),
-                     [&](const Peak& peak) {
-                         return peak.value >= kPeakShare * highest && peak.value >= thresholdFactor;
+                     [&](const Peak& peak)
+                     {
+                         return peak.value >= FundamentalHarmonicFit::kPeakShare * highest &&
+                                peak.value >= thresholdFactor;
                      });
-    if (period == peaks.end() || !(period->position > 0.0))
+    return period == peaks.end() || !(period->position > 0.0) ? nullptr : &*period;
+}
+} // namespace
+
+double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
+                                              const std::string& window, double samplingFrequency,
+                                              double thresholdFactor, double minFrequency,
+                                              double maxFrequency, double lpCutoffFrequency) const
+{
+    if (!CanAnalyse(frame, samplingFrequency, thresholdFactor, minFrequency, maxFrequency) ||
+        minFrequency <= 0.0 || frame.size() < 4)
+    {
+        return kNoFundamental;
+    }
+    // The buffers come back frame after frame.
+    Scratch<double> scaledFrame(frame.size());
+    Scratch<double> filtered(frame.size());
+    Scratch<double> squareDifference(frame.size() / 2 + 1);
+    if (!Normalise(frame, *scaledFrame))
+    {
+        return kNoFundamental;
+    }
+    std::vector<double>& scaled = *scaledFrame;
+
+    // Step 1: the period. A DC offset would lift the whole difference
+    // function above zero and leave it without peaks: the mean goes first.
+    // Rumble far below the range does the same; when the frame then shows
+    // no period, the search runs again behind a high-pass an octave under
+    // the range's floor (only then: its start, where it has no past to go
+    // on, makes the frame repeat a little less exactly, and it costs a
+    // pass that cannot run in parallel).
+    Scratch<Peak> peakList(0);
+    std::vector<Peak>& peaks = *peakList;
+    const Peak* period = FindPeriod(scaled, 0.0, samplingFrequency, thresholdFactor, minFrequency,
+                                    lpCutoffFrequency, *filtered, *squareDifference, peaks);
+    if (period == nullptr)
+    {
+        period = FindPeriod(scaled, minFrequency / 2.0, samplingFrequency, thresholdFactor,
+                            minFrequency, lpCutoffFrequency, *filtered, *squareDifference, peaks);
+    }
+    if (period == nullptr)
     {
         return kNoFundamental;
     }
     const auto inRange = [&](double frequency)
     { return frequency >= minFrequency && (maxFrequency <= 0.0 || frequency <= maxFrequency); };
-    const double coarse = samplingFrequency / period->position;
+
+    // The fit works on the frame without its mean, weighted with the
+    // window; the model's constant takes what the window leaves of the
+    // offset. (Not on a high-passed frame: its start would pull the lowest
+    // notes.) The filtered
+    // frame has served the period search; its buffer takes the weighted
+    // one.
+    double mean = 0.0;
+    for (const double x : scaled)
+    {
+        mean += x;
+    }
+    mean /= static_cast<double>(scaled.size());
+    for (double& x : scaled)
+    {
+        x -= mean;
+    }
+    std::vector<double>& weighted = *filtered;
+    ApplyWindow(scaled, GetWindowType(window), weighted);
+    const HarmonicModel model(scaled, weighted, samplingFrequency, GetWindowType(window));
+    const double frameLength = static_cast<double>(scaled.size());
+
+    // Step 2: the octave. The period search prefers the shortest of nearly
+    // equal repetitions; which series the frame holds is then decided by
+    // the harmonic fit itself.
+    double lag = period->position;
+    const double found = samplingFrequency / lag;
+    const Peak* half = PeakNear(peaks, lag / 2.0);
+    const bool halfRepeats = half != nullptr && half->value >= thresholdFactor;
+    if (found < minFrequency)
+    {
+        // A rank below the range (an organ's sub-octave under the floor)
+        // beside the note pressed names that note; a tone below the range
+        // is no note rather than an octave of itself.
+        if (!halfRepeats || !inRange(2.0 * found) ||
+            !LowerIsARankBeside(
+                model.CompareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency))))
+        {
+            return kNoFundamental;
+        }
+        lag = half->position;
+    }
+    else
+    {
+        const Peak* twice = PeakNear(peaks, 2.0 * lag);
+        bool lowered = false;
+        // A frame that repeats at the period found to within kExactRepeat
+        // holds next to nothing at the odd harmonics of half its frequency
+        // (their share of its energy is about half the shortfall), far too
+        // little for a fundamental there: the fit need not look.
+        if (twice != nullptr && inRange(found / 2.0) &&
+            twice->value >= period->value - kRepeatSlack && period->value < 1.0 - kExactRepeat)
+        {
+            // A weak but present fundamental: the frame repeats as well at
+            // the double period, and the odd harmonics of its series carry
+            // energy that noise would not. Its fundamental must lie where
+            // the double period puts it, to 0.08 of a bin and the doubt
+            // about that period: mains hum a hertz or two beside a note's
+            // sub-octave repeats there as well.
+            const double lower = samplingFrequency / twice->position;
+            const double tolerance =
+                kLineBins * samplingFrequency / frameLength + PeriodDoubt(lower, twice->position);
+            // The first two harmonics of the series found (four of the
+            // lower one) tell: this is tried in many frames, and the pass
+            // over the frame costs by the harmonic.
+            const int upper = std::min(HarmonicsFor(found, samplingFrequency), 2);
+            if (LowerIsTheNote(model.CompareOctave(lower, upper), frameLength, tolerance))
+            {
+                lag = twice->position;
+                lowered = true;
+            }
+        }
+        if (!lowered && halfRepeats && inRange(2.0 * found))
+        {
+            // The period found spans two of the note's: a quint rank (or a
+            // missing fundamental with hardly any odd harmonics) makes the
+            // wave repeat only there. Without a fundamental of its own, and
+            // with little energy in its odd harmonics, the series of the
+            // half period is the note.
+            const OctaveEvidence e =
+                model.CompareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency));
+            if (e.fundamentalDb < -kAbsentDb && LowerIsARankBeside(e))
+            {
+                lag = half->position;
+            }
+        }
+    }
+    const double coarse = samplingFrequency / lag;
     if (!inRange(coarse))
     {
         return kNoFundamental;
     }
 
-    // Step 2: the pitch. First with the lowest two harmonics, whose wide
+    // Step 3: the pitch. First with the lowest two harmonics, whose wide
     // main lobe the period's estimate surely lies in, then with all.
-    const int harmonics = std::clamp(
-        static_cast<int>(kHighestHarmonicShare * samplingFrequency / coarse), 1, kMaxHarmonics);
-    // The filtered frame has served the period search; its buffer takes the
-    // windowed frame.
-    std::vector<double>& weighted = *filtered;
-    ApplyWindow(scaled, GetWindowType(window), weighted);
-    const HarmonicModel model(weighted, samplingFrequency, GetWindowType(window));
-    const double lobe = samplingFrequency / static_cast<double>(scaled.size());
-    // The interpolated period is good to about a tenth of a sample for the
-    // shortest periods and better for longer ones (two samples over the
-    // period: the peak is wider, the parabola fits it closer). Where
-    // that is already well inside the full fit's main lobe (all but the
-    // highest notes), one walk from a small first step does; otherwise a
-    // first walk with the lowest two harmonics, whose lobe is wide, lands
-    // within it.
-    const double lag = period->position;
-    const double doubt = coarse * std::min(0.1, 2.0 / lag) / lag;
+    const int harmonics = HarmonicsFor(coarse, samplingFrequency);
+    const double lobe = samplingFrequency / frameLength;
+    // Where the doubt about the interpolated period is already well inside the full fit's main lobe
+    // (all but the highest notes), one walk from a small first step does; otherwise a first walk
+    // with the lowest two harmonics, whose lobe is wide, lands within it.
+    const double doubt = PeriodDoubt(coarse, lag);
     double fine = coarse;
     if (doubt > lobe / harmonics / 8.0)
     {

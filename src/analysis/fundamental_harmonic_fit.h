@@ -6,7 +6,10 @@
 
 // The period first, then the pitch to a fraction of a cent.
 //
-// 1. Period: the normalised square difference of the frame with itself
+// 1. Period: the frame without its mean and rumble (a high-pass an octave
+//    under minFrequency: a DC offset would lift the difference function
+//    below above zero everywhere and leave it without peaks), then the
+//    normalised square difference of the frame with itself
 //    delayed by each lag (an autocorrelation over a fixed half-frame window,
 //    divided by the energy of the two stretches compared, so 1 means "repeats
 //    exactly" at every lag and no taper favours short lags). Of its peaks
@@ -16,7 +19,24 @@
 //    high and must not win, while a weak or missing fundamental still gives
 //    the true period. Peaks below thresholdFactor (a share of the lag-0
 //    value 1) do not count.
-// 2. Pitch: the frequency whose first harmonics (up to kMaxHarmonics below
+// 2. Octave: the shortest period is not always the note's. A weak
+//    fundamental leaves the half period repeating nearly as well as the
+//    period. So when the frame repeats about as well at twice the period
+//    found, the series of half the frequency is fitted with twice the
+//    harmonics, its even ones being exactly the series found. It is the note
+//    when its odd harmonics explain more of the frame's energy than noise
+//    would with as many more free parameters, and its fundamental is a line
+//    of its own that moves with its series (it peaks within 0.08 of a bin
+//    of where the double period and the line of the second harmonic put
+//    it; mains hum a hertz or two beside a note's sub-octave does not),
+//    no more than 30 dB under its strongest harmonic. A fundamental 25 dB under its
+//    octave is still the note; a frame with nothing at half the frequency keeps its period. The
+//    other way round, an organ's quint rank a fifth above the pressed note makes the wave repeat
+//    only at twice the note's period: when the series found has no fundamental (40 dB under its
+//    strongest harmonic) and its odd harmonics hold under a fifth of its energy, the series of the
+//    half period is the note. And a period below minFrequency is no note, unless it is such a rank
+//    (a sub-octave under the floor) beside a note in the range, which is then named.
+// 3. Pitch: the frequency whose first harmonics (up to kMaxHarmonics below
 //    0.45 samplingFrequency) best explain the whole frame, weighted with the
 //    analysis window, in the least-squares sense, found by a few parabolic
 //    steps around the period's frequency. The model holds each harmonic as
@@ -26,13 +46,14 @@
 //    the preset, keeps them out best: within a tenth of a cent with four
 //    harmonics fitted where Hanning needs ten).
 //
-// A period outside minFrequency ... maxFrequency gives kNoFundamental: a tone
+// A note outside minFrequency ... maxFrequency gives kNoFundamental: a tone
 // above the range is no note rather than an octave of itself. A minFrequency
 // of 0 or below gives kNoFundamental; a maxFrequency of 0 or below sets no
 // upper limit. The low-pass pre-filter (lpCutoffFrequency) applies to the
 // period search only, where it weakens upper partials that could pose as the
-// period; the fit uses the frame as it is, weighted with the window (an
-// unknown window name weights all samples alike).
+// period; the fit uses the frame less its mean (its constant term takes the
+// rest of an offset), weighted with the window (an unknown window name
+// weights all samples alike).
 class FundamentalHarmonicFit : public FundamentalStrategy
 {
 public:

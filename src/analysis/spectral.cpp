@@ -72,6 +72,49 @@ void LowPassFilter(const std::vector<double>& x, double cutoffFrequency, double 
     }
 }
 
+void RemoveDcAndRumble(const std::vector<double>& x, double cutoffFrequency,
+                       double samplingFrequency, std::vector<double>& y)
+{
+    double mean = 0.0;
+    for (const double xi : x)
+    {
+        mean += xi;
+    }
+    mean = x.empty() ? 0.0 : mean / static_cast<double>(x.size());
+    y.resize(x.size());
+    const bool stable = std::isfinite(samplingFrequency) && samplingFrequency > 0.0 &&
+                        cutoffFrequency > 0.0 && cutoffFrequency < samplingFrequency / 2.0;
+    if (!stable)
+    {
+        for (std::size_t i = 0; i < x.size(); ++i)
+        {
+            y[i] = x[i] - mean;
+        }
+        return;
+    }
+    // s / (s + 1) with the cut-off pre-warped, t = tan(pi fc / fs): one pole
+    // is enough far below the range, and its one multiplication in the loop
+    // costs a third of the two-pole filter's time.
+    const double t = std::tan(kPi * cutoffFrequency / samplingFrequency);
+    const double gain = 1.0 / (1.0 + t);
+    const double pole = (1.0 - t) * gain;
+    // The filter starts from rest: the past is taken as the frame's mean,
+    // which is now 0, so the high-pass passes the frame's first sample as
+    // the step it is and the output follows the frame from the start. (A
+    // state that took the first sample as the past would start the output
+    // at 0 and ring on that step instead.)
+    double x1 = 0.0;
+    double y1 = 0.0;
+    // Each sample is read before its output is written, so y may be x.
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        const double xi = x[i] - mean;
+        y1 = gain * (xi - x1) + pole * y1;
+        x1 = xi;
+        y[i] = y1;
+    }
+}
+
 int GetWindowType(const std::string& name)
 {
     if (name == AnalysisNames::kRectangular)

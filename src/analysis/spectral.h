@@ -42,6 +42,15 @@ std::vector<double> LowPassFilter(const std::vector<double>& x, double cutoffFre
 void LowPassFilter(const std::vector<double>& x, double cutoffFrequency, double samplingFrequency,
                    double damping, std::vector<double>& y);
 
+// DC and rumble removed: the frame less its mean, through a one-pole
+// high-pass (bilinear transform, cut-off pre-warped) run forward over the
+// frame from rest (a past at the mean, where the frame's start is a step the
+// high-pass passes rather than rings on). A cut-off outside
+// (0, samplingFrequency / 2) or a sampling frequency that is not finite and
+// positive removes the mean only. y may be x.
+void RemoveDcAndRumble(const std::vector<double>& x, double cutoffFrequency,
+                       double samplingFrequency, std::vector<double>& y);
+
 // Exact, case-sensitive match with one of AnalysisNames::kWindowNames; any
 // other name selects the rectangular window, so a damaged settings file
 // still analyses.

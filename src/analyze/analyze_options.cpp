@@ -119,6 +119,19 @@ public:
         }
     }
 
+    // Whether the command line gave the option `name`.
+    bool Given(const std::string& name) const
+    {
+        for (const Entry& entry : m_entries)
+        {
+            if (entry.option->get_name() == name)
+            {
+                return entry.option->count() > 0;
+            }
+        }
+        return false;
+    }
+
     // The name a bad value is reported under: the option when the command
     // line gave it (or there is no settings file), else the file's key.
     std::string SourceOf(const std::string& key, const std::string& settingsFile) const
@@ -168,6 +181,20 @@ SettingsValues ReadSettingsFileOption(const std::string& settingsFile)
         throw CLI::ValidationError("--settings", "cannot read " + settingsFile);
     }
     return LoadSettingsFile(settingsFile);
+}
+
+// The preset of the estimator the command line names, or else the settings
+// file, in place of the algorithm settings, as the dialog's Apply stores
+// it. An unknown name keeps the settings as they are (the check reports it).
+void ApplyPreset(SettingsValues& settings, const std::string& givenAlgorithm,
+                 const SettingOptions& options)
+{
+    const std::string& algorithm =
+        options.Given("--algorithm") ? givenAlgorithm : settings.TuningAlgo;
+    if (const AlgorithmValues* values = FindAlgorithmPreset(algorithm))
+    {
+        static_cast<AlgorithmValues&>(settings) = *values;
+    }
 }
 
 // Checked after merging, so that a bad value from the settings file is
@@ -224,6 +251,10 @@ ParsedCommandLine ParseAnalyzeCommandLine(int argc, const char* const* argv, std
     app.add_option("--settings", settingsFile,
                    "Start from this INI settings file instead of the built-in defaults")
         ->type_name("FILE");
+    bool preset = false;
+    app.add_flag("--preset", preset,
+                 "Apply the chosen estimator's preset, as the algorithm dialog's Apply does; "
+                 "analysis options given beside it win over the preset's values");
     SettingOptions settingOptions;
     settingOptions.Declare(app, given);
 
@@ -233,9 +264,14 @@ ParsedCommandLine ParseAnalyzeCommandLine(int argc, const char* const* argv, std
         app.parse(argc, argv);
 
         SettingsValues settings = given;
-        if (!settingsFile.empty())
+        if (!settingsFile.empty() || preset)
         {
-            settings = ReadSettingsFileOption(settingsFile);
+            settings =
+                settingsFile.empty() ? NoFileDefaults() : ReadSettingsFileOption(settingsFile);
+            if (preset)
+            {
+                ApplyPreset(settings, given.TuningAlgo, settingOptions);
+            }
             settingOptions.MergeGiven(settings);
         }
         if (settingOptions.Given("CustomStrings"))

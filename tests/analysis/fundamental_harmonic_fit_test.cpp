@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -110,6 +111,193 @@ TEST(FundamentalHarmonicFit, APeriodOutsideTheRangeIsNoNoteNotAnOctave)
     // Just inside the limits the tone is found.
     EXPECT_NEAR(Estimate(HarmonicTone(495.0, 1.0), 60.0, 500.0), 495.0, 0.01);
     EXPECT_NEAR(Estimate(HarmonicTone(61.0, 1.0), 60.0, 1000.0), 61.0, 0.01);
+}
+
+// A tone of the given partials (multiples of f, amplitude, phase 0.7 k) plus
+// whatever `extra` adds per sample index.
+template <typename Extra>
+std::vector<double> Partials(double f, const std::vector<std::pair<double, double>>& partials,
+                             Extra extra)
+{
+    const double pi = std::acos(-1.0);
+    std::vector<double> x(test_signals::kFrameLength, 0.0);
+    for (std::size_t n = 0; n < x.size(); ++n)
+    {
+        for (const auto& [multiple, amplitude] : partials)
+        {
+            x[n] += amplitude *
+                    std::sin(2.0 * pi * multiple * f * n / kSamplingFrequency + 0.7 * multiple);
+        }
+        x[n] += extra(n);
+    }
+    return x;
+}
+
+double Rms(const std::vector<double>& x)
+{
+    double power = 0.0;
+    for (const double v : x)
+    {
+        power += v * v / x.size();
+    }
+    return std::sqrt(power);
+}
+
+TEST(FundamentalHarmonicFit, DcOffsetRumbleAndHumLeaveTheNote)
+{
+    // Tones peaking near half of full scale with what real inputs add: a DC
+    // offset of a fifth of full scale (it lifted the whole difference
+    // function above zero, which then had no peak), rumble far below the
+    // range, and mains hum 20 dB under the note with its third harmonic.
+    const double pi = std::acos(-1.0);
+    const auto withFault = [&](double f, int fault)
+    {
+        const std::vector<std::pair<double, double>> partials = {
+            {1, 0.25}, {2, 0.12}, {3, 0.08}, {4, 0.06}, {5, 0.05}};
+        const double toneRms = Rms(Partials(f, partials, [](std::size_t) { return 0.0; }));
+        return Partials(f, partials,
+                        [&](std::size_t n)
+                        {
+                            const double t = n / kSamplingFrequency;
+                            switch (fault)
+                            {
+                            case -1:
+                                return 0.0;
+                            case 0:
+                                return 0.2;
+                            case 1:
+                                return 0.1 * std::sin(2.0 * pi * 8.0 * t);
+                            default:
+                            {
+                                const double mains = fault == 2 ? 50.0 : 60.0;
+                                const double hum = std::sin(2.0 * pi * mains * t + 0.3) +
+                                                   0.25 * std::sin(2.0 * pi * 3 * mains * t);
+                                return 0.1 * toneRms / std::sqrt(0.5 * (1 + 0.0625)) * hum;
+                            }
+                            }
+                        });
+    };
+    const char* const names[] = {"DC 20 %", "rumble at 8 Hz", "hum 50 Hz", "hum 60 Hz"};
+    for (int fault = -1; fault < 4; ++fault)
+    {
+        for (const double f : {41.2, 73.4, 98.0, 103.8, 110.0, 123.5, 146.8, 329.6, 987.8})
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << (fault < 0 ? "clean" : names[fault]) << " " << f << " Hz");
+            const double estimate = Estimate(withFault(f, fault));
+            ASSERT_GT(estimate, 0.0);
+            // The offset costs no precision; rumble and hum inside the main
+            // lobe of a low note's fundamental (a frame of 4096 samples
+            // cannot tell 41 Hz from 50 Hz apart) pull it by a few cents.
+            const double tolerance[] = {0.1, 0.1, 2.0, 6.0, 6.0};
+            EXPECT_NEAR(Cents(estimate, f), 0.0, tolerance[fault + 1]);
+        }
+    }
+    // A sawtooth riding on a DC offset, as `sox ... synth sawtooth 147
+    // dcshift 0.15` makes it.
+    std::vector<double> saw(test_signals::kFrameLength);
+    for (std::size_t n = 0; n < saw.size(); ++n)
+    {
+        const double phase = 147.0 * n / kSamplingFrequency;
+        saw[n] = 0.3 * (2.0 * (phase - std::floor(phase)) - 1.0) + 0.15;
+    }
+    EXPECT_NEAR(Cents(Estimate(saw), 147.0), 0.0, 1.0);
+}
+
+TEST(FundamentalHarmonicFit, AWeakButPresentFundamentalIsNotReadAnOctaveUp)
+{
+    // The even partials fall as 1/h; the fundamental and the other odd ones
+    // lie `below` dB under them, so the half period nearly repeats (the
+    // frame's shape is almost that of the octave). Within 25 dB of the
+    // second partial the fundamental is the note; further down either
+    // reading may win, but nothing else.
+    for (const double f : {98.0, 246.9, 493.9, 740.0, 987.8})
+    {
+        for (const double below : {0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0})
+        {
+            SCOPED_TRACE(::testing::Message() << f << " Hz, fundamental " << below << " dB down");
+            const double odd = std::pow(10.0, -below / 20.0);
+            std::vector<std::pair<double, double>> partials;
+            for (int h = 1; h <= 8 && h * f < 0.45 * kSamplingFrequency; ++h)
+            {
+                partials.push_back({h, (h % 2 == 1 ? odd * 2.0 / (h + 1) : 1.0 / h) * 0.5});
+            }
+            const double estimate =
+                Estimate(Partials(f, partials, [](std::size_t) { return 0.0; }));
+            ASSERT_GT(estimate, 0.0);
+            const double cents = Cents(estimate, f);
+            if (below <= 25.0)
+            {
+                EXPECT_NEAR(cents, 0.0, 0.1);
+            }
+            else
+            {
+                EXPECT_TRUE(std::fabs(cents) < 0.1 || std::fabs(cents - 1200.0) < 0.1) << cents;
+            }
+        }
+    }
+}
+
+TEST(FundamentalHarmonicFit, AnOrganRankBesideThePressedNoteNamesThatNote)
+{
+    // The pressed note's rank (partials falling gently) with a quint rank a
+    // fifth above it, whose partials make the wave repeat only at twice the
+    // period; and C2 with a sub-octave rank below the range's floor of
+    // 40 Hz. Neither the lower period nor no note is the note pressed.
+    const std::vector<std::pair<double, double>> principal = {{1, 0.4},  {2, 0.2},  {3, 0.12},
+                                                              {4, 0.08}, {5, 0.04}, {6, 0.03}};
+    const auto none = [](std::size_t) { return 0.0; };
+    for (const double f : {130.8, 261.6, 523.3})
+    {
+        SCOPED_TRACE(::testing::Message() << "quint rank over " << f << " Hz");
+        auto partials = principal;
+        partials.push_back({1.5, 0.12});
+        partials.push_back({4.5, 0.02});
+        EXPECT_NEAR(Cents(Estimate(Partials(f, partials, none)), f), 0.0, 0.5);
+    }
+    for (const double f : {65.41, 73.42})
+    {
+        SCOPED_TRACE(::testing::Message() << "sub-octave rank under " << f << " Hz");
+        auto partials = principal;
+        partials.push_back({0.5, 0.15});
+        partials.push_back({1.5, 0.02});
+        // The sub-octave lies within the main lobe of the note's fundamental
+        // and pulls it by a little.
+        EXPECT_NEAR(Cents(Estimate(Partials(f, partials, none)), f), 0.0, 3.0);
+    }
+}
+
+TEST(FundamentalHarmonicFit, NoteStaysSteadyInNoiseAsStrongAsTheTone)
+{
+    // Frame after frame of the same tones in fresh white noise at 0 dB SNR:
+    // the odd harmonics of the half frequency then hold only noise, which
+    // must never pass for a fundamental an octave down, and the pitch walk
+    // must find the fit's peak wherever the period search left it.
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (const double f : {55.0, 82.4, 130.8, 196.0})
+    {
+        SCOPED_TRACE(f);
+        const auto tone = HarmonicTone(f, 1.0);
+        const double rms = Rms(tone);
+        double sum = 0.0;
+        double squares = 0.0;
+        const int frames = 24;
+        for (int i = 0; i < frames; ++i)
+        {
+            auto frame = tone;
+            for (double& x : frame)
+            {
+                x += rms * noise(random);
+            }
+            const double cents = Cents(Estimate(frame), f);
+            ASSERT_LT(std::fabs(cents), 50.0);
+            sum += cents;
+            squares += cents * cents;
+        }
+        const double mean = sum / frames;
+        EXPECT_LT(std::sqrt(squares / frames - mean * mean), 5.0) << "mean " << mean;
+    }
 }
 
 TEST(NormalisedSquareDifference, OneAtLagZeroAndAtTheExactPeriod)

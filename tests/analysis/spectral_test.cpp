@@ -154,6 +154,53 @@ TEST(LowPassFilter, CutoffsWithoutAStableFilterPassTheFrame)
     }
 }
 
+TEST(RemoveDcAndRumble, KeepsTheToneAndDropsOffsetAndRumble)
+{
+    // A tone at 440 Hz riding on a DC offset, and on 3 Hz rumble too. With a
+    // 20 Hz cut-off the tone comes out as it went in (its phase moves by
+    // under three degrees, the filter's start adds a little): from the
+    // frame's start with the offset alone,
+    // once the filter has settled (the frame's mean is not the rumble's
+    // value at its start) with the rumble. Without a usable cut-off only the
+    // mean goes.
+    std::vector<double> tone(8192);
+    std::vector<double> offset(tone.size());
+    std::vector<double> rumble(tone.size());
+    for (std::size_t i = 0; i < tone.size(); ++i)
+    {
+        const double t = static_cast<double>(i) / kFs;
+        tone[i] = std::sin(2.0 * kPi * 440.0 * t);
+        offset[i] = tone[i] + 0.3;
+        rumble[i] = offset[i] + 0.5 * std::sin(2.0 * kPi * 3.0 * t);
+    }
+    const auto worstAfter = [&](const std::vector<double>& x, std::size_t from)
+    {
+        std::vector<double> y;
+        RemoveDcAndRumble(x, 20.0, kFs, y);
+        EXPECT_EQ(y.size(), x.size());
+        double worst = 0.0;
+        for (std::size_t i = from; i < y.size(); ++i)
+        {
+            worst = std::max(worst, std::fabs(y[i] - tone[i]));
+        }
+        return worst;
+    };
+    EXPECT_LT(worstAfter(offset, 0), 0.1);
+    EXPECT_LT(worstAfter(rumble, 2048), 0.15);
+
+    double mean = 0.0;
+    for (const double v : rumble)
+    {
+        mean += v / static_cast<double>(rumble.size());
+    }
+    std::vector<double> y;
+    RemoveDcAndRumble(rumble, 0.0, kFs, y);
+    for (std::size_t i = 0; i < y.size(); i += 1000)
+    {
+        EXPECT_NEAR(y[i], rumble[i] - mean, 1e-12);
+    }
+}
+
 TEST(LowPassFilter, ExtremeButValidCutoffsStayFinite)
 {
     std::vector<double> x(1024, 1.0);

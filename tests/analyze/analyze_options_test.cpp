@@ -128,6 +128,49 @@ TEST_F(AnalyzeOptionsTest, SettingsFileIsTheStartingPointForTheOptions)
     EXPECT_EQ(s.ThresholdFactor, 0.02);
 }
 
+TEST_F(AnalyzeOptionsTest, PresetAppliesTheChosenEstimatorsPresetAndOptionsBesideItWin)
+{
+    const std::string ini = m_dir.WriteText("fit.ini", "[AlgorithmSettings]\n"
+                                                       "TuningAlgo=Harmonic Fit\n"
+                                                       "Window=Hamming\n"
+                                                       "NumPointsPerFrame=1024\n");
+    const AlgorithmValues& fit = *FindAlgorithmPreset("Harmonic Fit");
+    const struct
+    {
+        std::vector<std::string> args;
+        double maxFrequency;
+        std::string window;
+    } cases[] = {
+        // The estimator from the command line, or else from the file, whose
+        // own values the preset replaces; an option beside it wins.
+        {{"--algorithm", "Harmonic Fit", "--preset"}, fit.MaxFrequency, fit.Window},
+        {{"--settings", ini, "--preset"}, fit.MaxFrequency, fit.Window},
+        {{"--preset", "--algorithm", "Harmonic Fit", "--max-frequency", "2000", "--window",
+          "Hanning"},
+         2000.0,
+         "Hanning"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = c.args;
+        args.push_back("x.wav");
+        const Outcome outcome = Parse(args);
+        ASSERT_TRUE(outcome.parsed.options) << outcome.err;
+        const SettingsValues& s = outcome.parsed.options->settings;
+        EXPECT_EQ(s.TuningAlgo, "Harmonic Fit");
+        EXPECT_EQ(s.NumPointsPerFrame, fit.NumPointsPerFrame);
+        EXPECT_EQ(s.ThresholdFactor, fit.ThresholdFactor);
+        EXPECT_EQ(s.MinFrequency, fit.MinFrequency);
+        EXPECT_EQ(s.LPCutoffFrequency, fit.LPCutoffFrequency);
+        EXPECT_EQ(s.MaxFrequency, c.maxFrequency);
+        EXPECT_EQ(s.Window, c.window);
+    }
+    // Without it an estimator keeps the settings it finds.
+    const Outcome plain = Parse({"--algorithm", "Harmonic Fit", "x.wav"});
+    ASSERT_TRUE(plain.parsed.options);
+    EXPECT_EQ(plain.parsed.options->settings.Window, NoFileDefaults().Window);
+}
+
 TEST_F(AnalyzeOptionsTest, BadValuesAreUsageErrorsThatSayWhy)
 {
     const std::string badIni =
