@@ -119,19 +119,6 @@ public:
         }
     }
 
-    // Whether the command line gave the option `name`.
-    bool Given(const std::string& name) const
-    {
-        for (const Entry& entry : m_entries)
-        {
-            if (entry.option->get_name() == name)
-            {
-                return entry.option->count() > 0;
-            }
-        }
-        return false;
-    }
-
     // The name a bad value is reported under: the option when the command
     // line gave it (or there is no settings file), else the file's key.
     std::string SourceOf(const std::string& key, const std::string& settingsFile) const
@@ -190,7 +177,7 @@ void ApplyPreset(SettingsValues& settings, const std::string& givenAlgorithm,
                  const SettingOptions& options)
 {
     const std::string& algorithm =
-        options.Given("--algorithm") ? givenAlgorithm : settings.TuningAlgo;
+        options.Given("TuningAlgo") ? givenAlgorithm : settings.TuningAlgo;
     if (const AlgorithmValues* values = FindAlgorithmPreset(algorithm))
     {
         static_cast<AlgorithmValues&>(settings) = *values;

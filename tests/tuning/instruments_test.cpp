@@ -132,15 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParseStringListPartsTest, NameTheFixedTextAndTheInsertedValue)
 {
     const StringListResult bad = ParseStringList("E2 X9");
-    EXPECT_EQ(bad.errorFormat, Instruments::kNotANoteMessage);
+    EXPECT_STREQ(bad.errorFormat, Instruments::kNotANoteMessage);
     EXPECT_EQ(bad.errorValue, "X9");
 
     const StringListResult many = ParseStringList(Repeated("A1", 50));
-    EXPECT_EQ(many.errorFormat, Instruments::kTooManyStringsMessage);
+    EXPECT_STREQ(many.errorFormat, Instruments::kTooManyStringsMessage);
     EXPECT_EQ(many.errorValue, "50");
 
     const StringListResult none = ParseStringList("");
-    EXPECT_EQ(none.errorFormat, Instruments::kNoStringsMessage);
+    EXPECT_STREQ(none.errorFormat, Instruments::kNoStringsMessage);
     EXPECT_EQ(none.errorValue, "");
 }
 
