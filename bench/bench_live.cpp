@@ -6,6 +6,8 @@
 // bench/run_live.sh --benchmark_repetitions=3).
 #include "app/quintavo_frame.h"
 #include "core/app_settings.h"
+#include "core/settings_defaults.h"
+#include "core/settings_file.h"
 #include "support/temp_config_dir.h"
 #include "support/tone_player.h"
 #include "support/window_driver.h"
@@ -97,12 +99,20 @@ void ReportThreads(benchmark::State& state, const std::map<std::string, double>&
 }
 
 // Whole-program CPU while a steady tone is measured (arg 1: in the low-power
-// setting), per thread.
+// setting; arg 3: with an instrument, a violin, whose A string the tone is,
+// so the string row is shown and lit), per thread.
 void CpuWhileMeasuring(benchmark::State& state)
 {
     for (auto _ : state)
     {
         TempConfigDir config;
+        if (state.range(2) != 0)
+        {
+            SettingsValues violin = NoFileDefaults();
+            violin.Instrument = "Violin";
+            std::filesystem::create_directories(config.SettingsDir());
+            SaveSettingsFile(config.SettingsFile(), violin);
+        }
         auto* frame = new QuintavoFrame(nullptr);
         frame->Show();
         AppSettings::Instance().LowPower = state.range(0) != 0;
@@ -221,12 +231,15 @@ void LatencyToFirstNote(benchmark::State& state)
 }
 
 BENCHMARK(CpuIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-// (low power, hop): today's default, low power, the fastest update rate.
+// (low power, hop, instrument): today's default, low power, the fastest
+// update rate, and the last two with a violin's strings.
 BENCHMARK(CpuWhileMeasuring)
-    ->ArgNames({"low_power", "hop"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 512})
+    ->ArgNames({"low_power", "hop", "instrument"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 512, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 512, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

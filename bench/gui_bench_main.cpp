@@ -2,6 +2,7 @@
 // first (on the display in $DISPLAY), then the benchmarks run.
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/image.h>
 #include <wx/init.h>
 
 namespace
@@ -9,7 +10,12 @@ namespace
 class BenchApp : public wxApp
 {
 public:
-    bool OnInit() override { return true; }
+    // As the program itself does: the window's icons are embedded PNGs.
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        return true;
+    }
 };
 } // namespace
 
