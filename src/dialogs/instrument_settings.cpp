@@ -15,7 +15,6 @@
 #include <wx/choice.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
-#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -29,6 +28,7 @@ using DialogChoices::SelectedValue;
 using DialogChoices::SelectValue;
 
 constexpr int kBorder = 5;
+constexpr int kVolumeStep = 5;
 
 wxString Translated(const char* name)
 {
@@ -99,6 +99,13 @@ InstrumentSettings::InstrumentSettings(wxWindow* parent,
     for (const std::string& value : m_transpositionValues)
     {
         transpositionItems.Add(TranspositionLabel(value));
+    }
+
+    // Steps of 5 %: finer than anyone sets a pitch pipe's volume.
+    wxArrayString volumeItems;
+    for (int volume = 0; volume <= 100; volume += kVolumeStep)
+    {
+        volumeItems.Add(wxString::Format("%d %%", volume));
     }
 
     wxArrayString capoItems;
@@ -178,9 +185,8 @@ InstrumentSettings::InstrumentSettings(wxWindow* parent,
     m_comboSound = NewReadOnlyBox(this, "ID_INSTRUMENT_SOUND", soundItems);
     grid->Add(m_comboSound, 1, wxEXPAND);
     label(_("&Volume [%]:"));
-    m_spinVolume = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxSP_ARROW_KEYS, 0, 100, 50, "ID_INSTRUMENT_VOLUME");
-    grid->Add(m_spinVolume, 1, wxEXPAND);
+    m_comboVolume = NewReadOnlyBox(this, "ID_INSTRUMENT_VOLUME", volumeItems);
+    grid->Add(m_comboVolume, 1, wxEXPAND);
     label(_("Output d&evice:"));
     m_comboDevice = NewReadOnlyBox(this, "ID_INSTRUMENT_OUTPUT", deviceItems);
     grid->Add(m_comboDevice, 1, wxEXPAND);
@@ -215,7 +221,7 @@ InstrumentSettings::InstrumentSettings(wxWindow* parent,
     UpdateControls();
     // Room for the longest message under the strings without a new layout.
     m_stringsNote->SetMinSize(wxSize(m_comboInstrument->GetBestSize().GetWidth(), -1));
-    Fit();
+    GetSizer()->SetSizeHints(this);
 }
 
 void InstrumentSettings::UpdateControls()
@@ -235,7 +241,9 @@ void InstrumentSettings::UpdateControls()
     SelectValue<std::string>(*m_comboNoteNames, m_noteNameValues, settings.NoteNames);
     m_textInTune->ChangeValue(ShownNumber(settings.InTuneCents));
     SelectValue<std::string>(*m_comboSound, m_soundValues, settings.ReferenceSound);
-    m_spinVolume->SetValue(std::clamp(settings.ReferenceVolume, 0, 100));
+    // A volume typed into the file between two steps shows as the nearer.
+    m_comboVolume->SetSelection((std::clamp(settings.ReferenceVolume, 0, 100) + kVolumeStep / 2) /
+                                kVolumeStep);
     SelectValue<std::string>(*m_comboDevice, m_deviceValues, settings.OutputDevice);
     ShowStringsProblem();
 }
@@ -294,7 +302,13 @@ void InstrumentSettings::OnButtonOkClick(wxCommandEvent&)
     settings.InTuneCents =
         std::isfinite(inTune) ? std::clamp(inTune, kMinInTuneCents, kMaxInTuneCents) : 1.0;
     settings.ReferenceSound = SelectedValue(*m_comboSound, m_soundValues);
-    settings.ReferenceVolume = m_spinVolume->GetValue();
+    if (m_comboVolume->GetSelection() * kVolumeStep !=
+        (std::clamp(settings.ReferenceVolume, 0, 100) + kVolumeStep / 2) / kVolumeStep *
+            kVolumeStep)
+    {
+        // Changed: the step chosen; unchanged, the stored value as it is.
+        settings.ReferenceVolume = m_comboVolume->GetSelection() * kVolumeStep;
+    }
     settings.OutputDevice = SelectedValue(*m_comboDevice, m_deviceValues);
     Close();
 }

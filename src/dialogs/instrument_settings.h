@@ -7,7 +7,6 @@
 #include <vector>
 
 class wxChoice;
-class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -53,6 +52,6 @@ private:
     wxChoice* m_comboNoteNames = nullptr;
     wxTextCtrl* m_textInTune = nullptr;
     wxChoice* m_comboSound = nullptr;
-    wxSpinCtrl* m_spinVolume = nullptr;
+    wxChoice* m_comboVolume = nullptr;
     wxChoice* m_comboDevice = nullptr;
 };

@@ -1,17 +1,22 @@
 // Opens each dialog with the start-up settings and saves a picture of it, for
-// the documentation. Usage: dialog_screenshots tuner|algorithm|about <file.png>
+// the documentation. Usage: dialog_screenshots tuner|algorithm|instrument|about <file.png>
 // Needs a display (an Xvfb server will do) and no window manager: the
 // pictures show the client area only.
 #include "core/app_settings.h"
 #include "core/settings_defaults.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/algorithm_settings.h"
+#include "dialogs/instrument_settings.h"
 #include "dialogs/tuner_settings.h"
 #include "support/window_picture.h"
 
+#include <wx/translation.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -33,7 +38,7 @@ int main(int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: %s tuner|algorithm|about <file.png>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s tuner|algorithm|instrument|about <file.png>\n", argv[0]);
         return 2;
     }
     const std::string out = argv[2];
@@ -41,6 +46,15 @@ int main(int argc, char** argv)
     if (!toolkit.Started())
     {
         return 2;
+    }
+    // In a language of the build's catalogues when LANGUAGE names one.
+    if (const char* language = std::getenv("LANGUAGE"))
+    {
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(QUINTAVO_LOCALE_BUILD_DIR);
+        auto* translations = new wxTranslations;
+        wxTranslations::Set(translations);
+        translations->SetLanguage(language);
+        translations->AddCatalog("quintavo");
     }
     SetStartupDefaults();
 
@@ -56,6 +70,11 @@ int main(int argc, char** argv)
     else if (which == "algorithm")
     {
         AlgorithmSettings dialog(nullptr);
+        ok = Save(dialog, out);
+    }
+    else if (which == "instrument")
+    {
+        InstrumentSettings dialog(nullptr, std::vector<std::string>{"pulse", "default"});
         ok = Save(dialog, out);
     }
     else if (which == "about")

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
-#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -40,7 +39,7 @@ TEST_F(InstrumentSettingsTest, StoresEveryChoiceOnOkAndDefaultsGiveTheChromaticT
     auto* capo = Find<wxChoice>(dialog, "ID_INSTRUMENT_CAPO");
     auto* names = Find<wxChoice>(dialog, "ID_INSTRUMENT_NOTE_NAMES");
     auto* sound = Find<wxChoice>(dialog, "ID_INSTRUMENT_SOUND");
-    auto* volume = Find<wxSpinCtrl>(dialog, "ID_INSTRUMENT_VOLUME");
+    auto* volume = Find<wxChoice>(dialog, "ID_INSTRUMENT_VOLUME");
     auto* output = Find<wxChoice>(dialog, "ID_INSTRUMENT_OUTPUT");
     ASSERT_TRUE(instrument && strings && transposition && capo && names && sound && volume &&
                 output);
@@ -58,7 +57,7 @@ TEST_F(InstrumentSettingsTest, StoresEveryChoiceOnOkAndDefaultsGiveTheChromaticT
     Pick(*transposition, "B-flat instrument");
     Pick(*names, "German (H and B)");
     Pick(*sound, "Soft");
-    volume->SetValue(30);
+    Pick(*volume, "30 %");
     Pick(*output, "USB Out");
     Click(dialog, "ID_INSTRUMENT_OK");
     EXPECT_EQ(settings.Instrument, "Bass (5-string)");
