@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,17 +77,49 @@ struct Spread
     }
 };
 
+// A window on a private sound server of its own with an A4 playing into it,
+// measuring once Measure() has seen the note: what every fault soak starts
+// from.
+struct SoakedWindow
+{
+    SoakedWindow()
+    {
+        server.Start();
+        tone = std::make_unique<TonePlayer>(440);
+        frame = new QuintavoFrame(nullptr);
+        frame->Show();
+    }
+    ~SoakedWindow() { Close(); }
+    SoakedWindow(const SoakedWindow&) = delete;
+    SoakedWindow& operator=(const SoakedWindow&) = delete;
+
+    // Closes the window, as its user would: before the figures that count
+    // what closing leaves behind.
+    void Close()
+    {
+        delete frame;
+        frame = nullptr;
+    }
+
+    void Measure()
+    {
+        Click(frame, "ID_BUTTON_Start");
+        RunLoop(30.0, [this] { return Note(frame) == "A4"; });
+    }
+
+    TempConfigDir config;
+    PrivateSoundServer server;
+    std::unique_ptr<TonePlayer> tone;
+    QuintavoFrame* frame = nullptr;
+};
+
 void StartStopCycles(benchmark::State& state)
 {
     const int cycles = static_cast<int>(state.range(0));
     for (auto _ : state)
     {
-        TempConfigDir config;
-        PrivateSoundServer server;
-        server.Start();
-        TonePlayer tone(440);
-        auto* frame = new QuintavoFrame(nullptr);
-        frame->Show();
+        SoakedWindow window;
+        QuintavoFrame* frame = window.frame;
         RunLoop(2.0);
 
         Spread stops;
@@ -124,7 +157,7 @@ void StartStopCycles(benchmark::State& state)
         state.counters["rss_last_kB"] = static_cast<double>(ProcStatus("VmRSS"));
         state.counters["threads_first"] = static_cast<double>(threadsFirst);
         state.counters["threads_last"] = static_cast<double>(ProcStatus("Threads"));
-        delete frame;
+        window.Close();
     }
 }
 
@@ -182,68 +215,59 @@ struct FaultFigures
     }
 };
 
-void ServerDiesAndReturns(benchmark::State& state)
+// Measures in a soaked window, brings about one fault and its end per round
+// (`faultRound`), and reports how the window followed them.
+void RunFaultRounds(benchmark::State& state,
+                    const std::function<void(SoakedWindow&, FaultFigures&, int)>& faultRound)
 {
     const int rounds = static_cast<int>(state.range(0));
     for (auto _ : state)
     {
-        TempConfigDir config;
-        PrivateSoundServer server;
-        server.Start();
-        auto tone = std::make_unique<TonePlayer>(440);
-        auto* frame = new QuintavoFrame(nullptr);
-        frame->Show();
-        Click(frame, "ID_BUTTON_Start");
-        RunLoop(30.0, [&] { return Note(frame) == "A4"; });
-
+        SoakedWindow window;
+        window.Measure();
         FaultFigures figures;
         for (int round = 0; round < rounds; ++round)
         {
-            server.Kill();
-            const auto killed = Clock::now();
-            tone.reset();
-            figures.WaitForLoss(frame, killed);
-            // The return counts from the moment the server answers again.
-            server.Start();
-            const auto back = Clock::now();
-            tone = std::make_unique<TonePlayer>(440);
-            figures.WaitForReturn(frame, back);
+            faultRound(window, figures, round);
         }
-        Click(frame, "ID_BUTTON_Stop");
-        delete frame;
+        Click(window.frame, "ID_BUTTON_Stop");
+        window.Close();
         figures.Report(state, rounds);
     }
 }
 
+void ServerDiesAndReturns(benchmark::State& state)
+{
+    RunFaultRounds(state,
+                   [](SoakedWindow& window, FaultFigures& figures, int)
+                   {
+                       window.server.Kill();
+                       const auto killed = Clock::now();
+                       window.tone.reset();
+                       figures.WaitForLoss(window.frame, killed);
+                       // The return counts from the moment the server answers
+                       // again.
+                       window.server.Start();
+                       const auto back = Clock::now();
+                       window.tone = std::make_unique<TonePlayer>(440);
+                       figures.WaitForReturn(window.frame, back);
+                   });
+}
+
 void ServerHangsAndContinues(benchmark::State& state)
 {
-    const int rounds = static_cast<int>(state.range(0));
-    for (auto _ : state)
-    {
-        TempConfigDir config;
-        PrivateSoundServer server;
-        server.Start();
-        TonePlayer tone(440);
-        auto* frame = new QuintavoFrame(nullptr);
-        frame->Show();
-        Click(frame, "ID_BUTTON_Start");
-        RunLoop(30.0, [&] { return Note(frame) == "A4"; });
-
-        FaultFigures figures;
-        for (int round = 0; round < rounds; ++round)
-        {
-            server.Hang();
-            const auto hung = Clock::now();
-            figures.WaitForLoss(frame, hung);
-            // Hung for a while longer, as long as a stalled server may be.
-            RunLoop(1.0 + round % 4);
-            server.Continue();
-            figures.WaitForReturn(frame, Clock::now());
-        }
-        Click(frame, "ID_BUTTON_Stop");
-        delete frame;
-        figures.Report(state, rounds);
-    }
+    RunFaultRounds(state,
+                   [](SoakedWindow& window, FaultFigures& figures, int round)
+                   {
+                       window.server.Hang();
+                       const auto hung = Clock::now();
+                       figures.WaitForLoss(window.frame, hung);
+                       // Hung for a while longer, as long as a stalled server
+                       // may be.
+                       RunLoop(1.0 + round % 4);
+                       window.server.Continue();
+                       figures.WaitForReturn(window.frame, Clock::now());
+                   });
 }
 
 void CloseWhileMeasuring(benchmark::State& state)
