@@ -522,20 +522,92 @@ private:
     double m_energy = 0.0;
 };
 
+// The explained energies a walk has computed, by frequency: while it keeps
+// rising one way, two of each step's three probes are the last step's.
+class EnergyMemory
+{
+public:
+    // The energy remembered for `frequency` (to a part in 10^9: the probe
+    // below a doubled step is the last centre, reached by other roundings).
+    bool Find(double frequency, double& energy) const
+    {
+        for (std::size_t i = 0; i < m_count; ++i)
+        {
+            if (std::fabs(m_entries[i].first - frequency) <= 1e-9 * std::fabs(frequency))
+            {
+                energy = m_entries[i].second;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Add(double frequency, double energy)
+    {
+        m_entries[m_next] = {frequency, energy};
+        m_next = (m_next + 1) % m_entries.size();
+        m_count = std::min(m_count + 1, m_entries.size());
+    }
+
+private:
+    std::array<std::pair<double, double>, 16> m_entries{};
+    std::size_t m_next = 0;
+    std::size_t m_count = 0;
+};
+
 // Walks to the maximum of the explained energy near `frequency`: steps of
 // `firstStep` times the fit's main lobe while the energy rises (doubling
 // while it keeps rising the same way), then
 // parabolic vertices with the step shrinking sixteenfold, until the step is
-// below `precision` times the lobe. Each step is one pass over the frame.
+// below `precision` times the lobe. Each pass over the frame computes three
+// probes; a step that needs fewer (while rising, only the one ahead is new)
+// fills the pass with the probes ahead of the steps that follow should the
+// energy keep rising the same way, so a long rise costs a third of the passes.
 double Climb(const HarmonicModel& model, double frequency, int harmonics, double lobe,
              double firstStep, double precision)
 {
+    EnergyMemory memory;
     double step = lobe * firstStep;
     int direction = 0;
     for (int i = 0; i < 30 && step > lobe * precision; ++i)
     {
-        const std::array<double, kProbes> energy =
-            model.ExplainedEnergy({frequency - step, frequency, frequency + step}, harmonics);
+        const std::array<double, kProbes> wanted = {frequency - step, frequency, frequency + step};
+        std::array<double, kProbes> energy{};
+        std::array<double, kProbes> batch{};
+        std::size_t missing = 0;
+        for (std::size_t p = 0; p < kProbes; ++p)
+        {
+            if (!memory.Find(wanted[p], energy[p]))
+            {
+                batch[missing++] = wanted[p];
+            }
+        }
+        if (missing > 0)
+        {
+            // The probes ahead, as the steps below would place them.
+            double ahead = frequency;
+            double aheadStep = step;
+            for (std::size_t p = missing; p < kProbes; ++p)
+            {
+                if (direction == 0)
+                {
+                    batch[p] = batch[0];
+                    continue;
+                }
+                ahead += direction * aheadStep;
+                aheadStep = std::min(2.0 * aheadStep, lobe / 2.0);
+                batch[p] = direction > 0 ? ahead + aheadStep : ahead - aheadStep;
+            }
+            const std::array<double, kProbes> computed = model.ExplainedEnergy(batch, harmonics);
+            for (std::size_t p = 0; p < kProbes; ++p)
+            {
+                memory.Add(batch[p], computed[p]);
+            }
+            for (std::size_t p = 0; p < kProbes; ++p)
+            {
+                memory.Find(wanted[p], energy[p]);
+            }
+        }
         const double below = energy[0];
         const double centre = energy[1];
         const double above = energy[2];
