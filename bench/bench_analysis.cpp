@@ -55,6 +55,26 @@ std::vector<double> ToneFrame(int n)
     return frame;
 }
 
+// The same tone in white noise as strong as it (0 dB SNR), as from a bass
+// or guitar played far from the microphone: Harmonic Fit then weighs the
+// octave below and walks further to the pitch.
+std::vector<double> NoisyToneFrame(int n)
+{
+    std::vector<double> frame = ToneFrame(n);
+    double power = 0.0;
+    for (const double x : frame)
+    {
+        power += x * x / n;
+    }
+    std::mt19937 generator(7u);
+    std::normal_distribution<double> noise(0.0, std::sqrt(power));
+    for (double& x : frame)
+    {
+        x += noise(generator);
+    }
+    return frame;
+}
+
 // A fresh FFT object per transform, so the cost measured here includes
 // allocating and filling its result vectors (the estimators write into
 // vectors they keep instead).
@@ -98,11 +118,11 @@ void BenchFftw(benchmark::State& state)
 
 // One frame through the same entry point the processing thread uses, with
 // the window and threshold the settings dialog pairs with each estimator.
-void BenchEstimator(benchmark::State& state, const char* algorithm, const char* window,
+void BenchEstimator(benchmark::State& state, const char* algorithm, bool noisy, const char* window,
                     double thresholdFactor, double minFrequency, double maxFrequency, double cutoff)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<double> frame = ToneFrame(n);
+    const std::vector<double> frame = noisy ? NoisyToneFrame(n) : ToneFrame(n);
     double result = 0.0;
     for (auto _ : state)
     {
@@ -170,15 +190,18 @@ public:
                 }
             }
         }
-        for (const int n : {4096, 16384})
+        for (const char* frame : {"", " noisy"})
         {
-            const std::string size = "/" + std::to_string(n);
-            const double fit = Seconds(AnalysisNames::kHarmonicFit + size);
-            const double autocorrelation = Seconds(AnalysisNames::kAutocorrelation + size);
-            if (fit > 0.0 && autocorrelation > 0.0)
+            for (const int n : {4096, 16384})
             {
-                std::printf("%s / %s at N=%d: %.2f\n", AnalysisNames::kHarmonicFit,
-                            AnalysisNames::kAutocorrelation, n, fit / autocorrelation);
+                const std::string size = frame + std::string("/") + std::to_string(n);
+                const double fit = Seconds(AnalysisNames::kHarmonicFit + size);
+                const double autocorrelation = Seconds(AnalysisNames::kAutocorrelation + size);
+                if (fit > 0.0 && autocorrelation > 0.0)
+                {
+                    std::printf("%s / %s at N=%d%s: %.2f\n", AnalysisNames::kHarmonicFit,
+                                AnalysisNames::kAutocorrelation, n, frame, fit / autocorrelation);
+                }
             }
         }
     }
@@ -224,10 +247,25 @@ int main(int argc, char** argv)
     };
     for (const auto& e : estimators)
     {
-        benchmark::RegisterBenchmark(e.algorithm, BenchEstimator, e.algorithm, e.window,
+        benchmark::RegisterBenchmark(e.algorithm, BenchEstimator, e.algorithm, false, e.window,
                                      e.thresholdFactor, e.minFrequency, e.maxFrequency, e.cutoff)
             ->Arg(4096)
             ->Arg(16384)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    // The two compared in the summary again on a noisy frame, where Harmonic
+    // Fit does the most work.
+    for (const auto& e : estimators)
+    {
+        if (std::string(e.algorithm) != AnalysisNames::kAutocorrelation &&
+            std::string(e.algorithm) != AnalysisNames::kHarmonicFit)
+        {
+            continue;
+        }
+        benchmark::RegisterBenchmark((std::string(e.algorithm) + " noisy").c_str(), BenchEstimator,
+                                     e.algorithm, true, e.window, e.thresholdFactor, e.minFrequency,
+                                     e.maxFrequency, e.cutoff)
+            ->Arg(4096)
             ->Unit(benchmark::kMicrosecond);
     }
 

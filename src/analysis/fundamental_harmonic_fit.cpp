@@ -135,6 +135,10 @@ struct OctaveEvidence
     // there is no line at the fundamental. A sub-octave of the note lies on
     // its series, mains hum beside it does not.
     double fundamentalOffset = std::numeric_limits<double>::infinity();
+    // The strongest of the lower series' odd harmonics above its first
+    // against its strongest harmonic, in dB; 0 when none is fitted. A rank
+    // sounding a pure line an octave down has none, a tone of its own does.
+    double oddOvertoneDb = 0.0;
 };
 
 // The weighted least-squares fit of a constant and the first harmonics of
@@ -316,6 +320,15 @@ public:
         if (strongest > 0.0 && lowerFit.power[1] > 0.0)
         {
             evidence.fundamentalDb = 10.0 * std::log10(lowerFit.power[1] / strongest);
+        }
+        if (strongest > 0.0 && count >= 3)
+        {
+            double odd = 0.0;
+            for (int k = 3; k <= count; k += 2)
+            {
+                odd = std::max(odd, lowerFit.power[static_cast<std::size_t>(k)]);
+            }
+            evidence.oddOvertoneDb = odd > 0.0 ? 10.0 * std::log10(odd / strongest) : -1e9;
         }
         // Where the lines near the first two harmonics peak. A line of the
         // series moves with it (vibrato moves the second twice as far as
@@ -509,20 +522,92 @@ private:
     double m_energy = 0.0;
 };
 
+// The explained energies a walk has computed, by frequency: while it keeps
+// rising one way, two of each step's three probes are the last step's.
+class EnergyMemory
+{
+public:
+    // The energy remembered for `frequency` (to a part in 10^9: the probe
+    // below a doubled step is the last centre, reached by other roundings).
+    bool Find(double frequency, double& energy) const
+    {
+        for (std::size_t i = 0; i < m_count; ++i)
+        {
+            if (std::fabs(m_entries[i].first - frequency) <= 1e-9 * std::fabs(frequency))
+            {
+                energy = m_entries[i].second;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Add(double frequency, double energy)
+    {
+        m_entries[m_next] = {frequency, energy};
+        m_next = (m_next + 1) % m_entries.size();
+        m_count = std::min(m_count + 1, m_entries.size());
+    }
+
+private:
+    std::array<std::pair<double, double>, 16> m_entries{};
+    std::size_t m_next = 0;
+    std::size_t m_count = 0;
+};
+
 // Walks to the maximum of the explained energy near `frequency`: steps of
 // `firstStep` times the fit's main lobe while the energy rises (doubling
 // while it keeps rising the same way), then
 // parabolic vertices with the step shrinking sixteenfold, until the step is
-// below `precision` times the lobe. Each step is one pass over the frame.
+// below `precision` times the lobe. Each pass over the frame computes three
+// probes; a step that needs fewer (while rising, only the one ahead is new)
+// fills the pass with the probes ahead of the steps that follow should the
+// energy keep rising the same way, so a long rise costs a third of the passes.
 double Climb(const HarmonicModel& model, double frequency, int harmonics, double lobe,
              double firstStep, double precision)
 {
+    EnergyMemory memory;
     double step = lobe * firstStep;
     int direction = 0;
     for (int i = 0; i < 30 && step > lobe * precision; ++i)
     {
-        const std::array<double, kProbes> energy =
-            model.ExplainedEnergy({frequency - step, frequency, frequency + step}, harmonics);
+        const std::array<double, kProbes> wanted = {frequency - step, frequency, frequency + step};
+        std::array<double, kProbes> energy{};
+        std::array<double, kProbes> batch{};
+        std::size_t missing = 0;
+        for (std::size_t p = 0; p < kProbes; ++p)
+        {
+            if (!memory.Find(wanted[p], energy[p]))
+            {
+                batch[missing++] = wanted[p];
+            }
+        }
+        if (missing > 0)
+        {
+            // The probes ahead, as the steps below would place them.
+            double ahead = frequency;
+            double aheadStep = step;
+            for (std::size_t p = missing; p < kProbes; ++p)
+            {
+                if (direction == 0)
+                {
+                    batch[p] = batch[0];
+                    continue;
+                }
+                ahead += direction * aheadStep;
+                aheadStep = std::min(2.0 * aheadStep, lobe / 2.0);
+                batch[p] = direction > 0 ? ahead + aheadStep : ahead - aheadStep;
+            }
+            const std::array<double, kProbes> computed = model.ExplainedEnergy(batch, harmonics);
+            for (std::size_t p = 0; p < kProbes; ++p)
+            {
+                memory.Add(batch[p], computed[p]);
+            }
+            for (std::size_t p = 0; p < kProbes; ++p)
+            {
+                memory.Find(wanted[p], energy[p]);
+            }
+        }
         const double below = energy[0];
         const double centre = energy[1];
         const double above = energy[2];
@@ -706,6 +791,10 @@ constexpr double kAbsentDb = 40.0;
 // quint rank) rather than as the note: a tone without its fundamental whose
 // odd harmonics fall as 1/h holds a third there.
 constexpr double kRankShare = 0.2;
+// The largest share of a lower series' energy a lone line at its fundamental
+// may hold to count as a rank beside the upper series: no more than the
+// series it sounds beside.
+constexpr double kLineShare = 0.5;
 // How many times the residual per sample (R / N) each added parameter's
 // share of the odd harmonics' energy must reach. A parameter picks up about
 // twice R / N from white noise under the Blackman-Harris weighting (the
@@ -762,6 +851,21 @@ bool LowerIsTheNote(const OctaveEvidence& e, double frameLength, double toleranc
 bool LowerIsARankBeside(const OctaveEvidence& e)
 {
     return e.gain < kRankShare * e.lowerExplained;
+}
+
+// The lower series' odd harmonics are a single line at its fundamental (that
+// one present, those above it further than kPresentDb under the strongest
+// harmonic) too strong for a rank beside the upper series by its share
+// (kRankShare), yet holding less than kLineShare of its energy: a drawbar's
+// pure sub-octave as strong as the note, which leaves the half period hardly
+// repeating. (Where that line peaks tells nothing here: with two or three of
+// its periods in the frame its lobe overlaps the next line's.) A tone of its
+// own below the range has odd overtones; a weak line beside a frame that does
+// not repeat at the half period is no rank either (an onset, hum).
+bool LowerIsALineBeside(const OctaveEvidence& e)
+{
+    return e.fundamentalDb > -kPresentDb && e.oddOvertoneDb < -kPresentDb &&
+           !LowerIsARankBeside(e) && e.gain < kLineShare * e.lowerExplained;
 }
 
 // The period search: the frame less its mean and, for a highPass above 0,
@@ -900,13 +1004,20 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
         // A rank below the range (an organ's sub-octave under the floor)
         // beside the note pressed names that note; a tone below the range
         // is no note rather than an octave of itself.
-        if (!halfRepeats || !inRange(2.0 * found) ||
-            !LowerIsARankBeside(
-                model.CompareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency))))
+        if (!inRange(2.0 * found))
         {
             return kNoFundamental;
         }
-        lag = half->position;
+        const OctaveEvidence e =
+            model.CompareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency));
+        if (!(halfRepeats && LowerIsARankBeside(e)) && !LowerIsALineBeside(e))
+        {
+            return kNoFundamental;
+        }
+        // A line as strong as the note takes the half period's peak under
+        // the threshold or away; the series' own period is then half the one
+        // found.
+        lag = half != nullptr ? half->position : lag / 2.0;
     }
     else
     {

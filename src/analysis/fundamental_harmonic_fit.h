@@ -35,7 +35,9 @@
 //    only at twice the note's period: when the series found has no fundamental (40 dB under its
 //    strongest harmonic) and its odd harmonics hold under a fifth of its energy, the series of the
 //    half period is the note. And a period below minFrequency is no note, unless it is such a rank
-//    (a sub-octave under the floor) beside a note in the range, which is then named.
+//    (a sub-octave under the floor) beside a note in the range, which is then named; a drawbar's
+//    sub-octave, a pure line with no odd overtones, counts as one up to the strength of the series
+//    it sounds beside (it then leaves the half period hardly repeating at all).
 // 3. Pitch: the frequency whose first harmonics (up to kMaxHarmonics below
 //    0.45 samplingFrequency) best explain the whole frame, weighted with the
 //    analysis window, in the least-squares sense, found by a few parabolic

@@ -243,7 +243,8 @@ TEST(FundamentalHarmonicFit, AnOrganRankBesideThePressedNoteNamesThatNote)
     // The pressed note's rank (partials falling gently) with a quint rank a
     // fifth above it, whose partials make the wave repeat only at twice the
     // period; and C2 with a sub-octave rank below the range's floor of
-    // 40 Hz. Neither the lower period nor no note is the note pressed.
+    // 40 Hz, a tone of its own or a pure line. Neither the lower period nor
+    // no note is the note pressed.
     const std::vector<std::pair<double, double>> principal = {{1, 0.4},  {2, 0.2},  {3, 0.12},
                                                               {4, 0.08}, {5, 0.04}, {6, 0.03}};
     const auto none = [](std::size_t) { return 0.0; };
@@ -264,6 +265,18 @@ TEST(FundamentalHarmonicFit, AnOrganRankBesideThePressedNoteNamesThatNote)
         // The sub-octave lies within the main lobe of the note's fundamental
         // and pulls it by a little.
         EXPECT_NEAR(Cents(Estimate(Partials(f, partials, none)), f), 0.0, 3.0);
+    }
+    for (const double f : {65.41, 77.78})
+    {
+        // A drawbar's sub-octave is a pure line, here as strong as the note's
+        // fundamental: the half period then hardly repeats and the lower
+        // series' odd harmonics hold much of its energy, all in that line.
+        SCOPED_TRACE(::testing::Message() << "pure sub-octave line under " << f << " Hz");
+        auto partials = principal;
+        partials.push_back({0.5, 0.4});
+        // So strong a line within the fundamental's main lobe pulls it by a
+        // few cents; the note is what counts.
+        EXPECT_NEAR(Cents(Estimate(Partials(f, partials, none)), f), 0.0, 10.0);
     }
 }
 
