@@ -4,6 +4,7 @@
 #include "core/setting_keys.h"
 #include "core/settings_defaults.h"
 #include "core/shown_number.h"
+#include "dialogs/dialog_buttons.h"
 #include "dialogs/dialog_choices.h"
 #include "dialogs/dialog_keys.h"
 
@@ -138,20 +139,16 @@ AudioSettings::AudioSettings(wxWindow* parent, DeviceListing devices)
     grid->Add(m_checkLowPower, 0, wxALIGN_CENTER_VERTICAL);
     grid->AddGrowableCol(1);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_ANY, _("&Ok"), wxDefaultPosition, wxDefaultSize, 0,
-                            wxDefaultValidator, "ID_AUDIO_OK");
-    auto* defaults = new wxButton(this, wxID_ANY, _("&Default Settings"), wxDefaultPosition,
-                                  wxDefaultSize, 0, wxDefaultValidator, "ID_AUDIO_DEFAULTS");
-    buttons->Add(ok, 1, wxALL, kBorder);
-    buttons->Add(defaults, 1, wxALL, kBorder);
+    const OkAndDefaults buttons = NewOkAndDefaults(this, "ID_AUDIO_OK", "ID_AUDIO_DEFAULTS");
+    wxButton* ok = buttons.ok;
+    wxButton* defaults = buttons.defaults;
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 1, wxALL | wxEXPAND, 2 * kBorder);
     m_listingNote = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                      wxDefaultSize, 0, "ID_AUDIO_LISTING");
     top->Add(m_listingNote, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 2 * kBorder);
-    top->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
+    top->Add(buttons.row, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
     SetSizerAndFit(top);
 
     ok->Bind(wxEVT_BUTTON, &AudioSettings::OnButtonOkClick, this);

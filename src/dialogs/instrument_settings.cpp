@@ -5,6 +5,7 @@
 #include "core/settings_check.h"
 #include "core/settings_defaults.h"
 #include "core/shown_number.h"
+#include "dialogs/dialog_buttons.h"
 #include "dialogs/dialog_choices.h"
 #include "dialogs/dialog_keys.h"
 #include "tuning/instruments.h"
@@ -192,17 +193,14 @@ InstrumentSettings::InstrumentSettings(wxWindow* parent,
     grid->Add(m_comboDevice, 1, wxEXPAND);
     grid->AddGrowableCol(1);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_ANY, _("&Ok"), wxDefaultPosition, wxDefaultSize, 0,
-                            wxDefaultValidator, "ID_INSTRUMENT_OK");
-    auto* defaults = new wxButton(this, wxID_ANY, _("&Default Settings"), wxDefaultPosition,
-                                  wxDefaultSize, 0, wxDefaultValidator, "ID_INSTRUMENT_DEFAULTS");
-    buttons->Add(ok, 1, wxALL, kBorder);
-    buttons->Add(defaults, 1, wxALL, kBorder);
+    const OkAndDefaults buttons =
+        NewOkAndDefaults(this, "ID_INSTRUMENT_OK", "ID_INSTRUMENT_DEFAULTS");
+    wxButton* ok = buttons.ok;
+    wxButton* defaults = buttons.defaults;
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 1, wxALL | wxEXPAND, 2 * kBorder);
-    top->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
+    top->Add(buttons.row, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
     SetSizer(top);
 
     ok->Bind(wxEVT_BUTTON, &InstrumentSettings::OnButtonOkClick, this);
