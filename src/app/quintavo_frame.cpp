@@ -864,7 +864,7 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent& event)
     {
         return;
     }
-    const MeasurementRun::Reading reading = m_run.GetReading();
+    const Reading reading = m_run.GetReading();
     ShowHeld(reading.held);
     wxString deviation;
     deviation << reading.deviationCents;

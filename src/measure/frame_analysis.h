@@ -34,6 +34,12 @@ struct FrameResult
     std::string noteText;
     // Whole cents from the found note; 0 without a note.
     int deviationCents = 0;
+    // The same deviation unrounded, for views that show it finer than the
+    // panel (a needle, a history); 0 without a note.
+    double cents = 0.0;
+    // The pitch the note (or string) is tuned to, in the octave that sounds;
+    // 0 without a note.
+    double targetHz = 0.0;
     StringReading string;
 };
 

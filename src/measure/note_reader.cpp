@@ -53,6 +53,8 @@ void NoteReader::ReadChromatic(FrameResult& result) const
         return;
     }
     result.deviationCents = m_tuner.GetDeviation(note, result.frequency);
+    result.cents = 1200.0 * std::log2(result.frequency / note.Frequency);
+    result.targetHz = note.Frequency;
     result.noteText = NoteText(NoteNumberOf(note) + m_setup.transposition, m_setup.style);
 }
 
@@ -82,6 +84,10 @@ void NoteReader::Read(FrameResult& result)
     }
     result.noteText = m_labels[static_cast<std::size_t>(match.index)];
     result.deviationCents = WholeCents(match.cents);
+    result.cents = match.cents;
+    // After an octave rescue the cents are against the target moved by that
+    // octave, which is where this pitch is heading.
+    result.targetHz = result.frequency * std::exp2(-match.cents / 1200.0);
     result.string.index = match.index;
     result.string.far = match.far;
 }

@@ -20,6 +20,7 @@ void ReadingSmoother::ForgetDeviations()
     // The frequencies go with them: both are kept for the same readings.
     m_cents.clear();
     m_frequencies.clear();
+    m_exactCents.clear();
 }
 
 namespace
@@ -49,6 +50,11 @@ double ReadingSmoother::MedianFrequency() const
     return m_frequencies.empty() ? m_lastNote.frequencyHz : Median(m_frequencies);
 }
 
+double ReadingSmoother::MedianExactCents() const
+{
+    return m_exactCents.empty() ? m_lastNote.cents : Median(m_exactCents);
+}
+
 ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSeconds)
 {
     const std::string& note = reading.noteText;
@@ -58,12 +64,15 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
         {
             m_cents.clear();
             m_frequencies.clear();
+            m_exactCents.clear();
         }
         m_shownNote = note;
         m_shownString = reading.string;
+        m_shownTarget = reading.targetHz;
         m_pendingNote.clear();
         m_cents.push_back(reading.deviationCents);
         m_frequencies.push_back(reading.frequency);
+        m_exactCents.push_back(reading.cents);
     }
     else if (note == m_pendingNote)
     {
@@ -71,9 +80,11 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
         // deviation starts afresh.
         m_shownNote = note;
         m_shownString = reading.string;
+        m_shownTarget = reading.targetHz;
         m_pendingNote.clear();
         m_cents.assign(1, reading.deviationCents);
         m_frequencies.assign(1, reading.frequency);
+        m_exactCents.assign(1, reading.cents);
     }
     else
     {
@@ -85,6 +96,7 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
     {
         m_cents.pop_front();
         m_frequencies.pop_front();
+        m_exactCents.pop_front();
     }
 
     ShownReading shown;
@@ -93,6 +105,8 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
     {
         shown.deviationCents = MedianCents();
         shown.frequencyHz = MedianFrequency();
+        shown.cents = MedianExactCents();
+        shown.targetHz = m_shownTarget;
         shown.string = m_shownString;
         m_lastNote = shown;
         m_lastNoteTime = timeSeconds;

@@ -10,9 +10,14 @@ struct ShownReading
 {
     std::string noteText = "---";
     int deviationCents = 0;
+    // The deviation unrounded: the median of the same readings' exact cents.
+    double cents = 0.0;
     // The fundamental behind it in Hz (the median over the same readings as
     // the deviation); 0 without a note.
     double frequencyHz = 0.0;
+    // The shown note's (or string's) target pitch in the octave that
+    // sounds, from its latest reading; 0 without a note.
+    double targetHz = 0.0;
     // The last note is being held after the input fell silent (shown
     // dimmed).
     bool held = false;
@@ -49,6 +54,7 @@ public:
 private:
     int MedianCents() const;
     double MedianFrequency() const;
+    double MedianExactCents() const;
 
     int m_readings;
     double m_holdSeconds;
@@ -57,6 +63,8 @@ private:
     StringReading m_shownString;
     std::deque<int> m_cents;
     std::deque<double> m_frequencies;
+    std::deque<double> m_exactCents;
+    double m_shownTarget = 0.0;
     ShownReading m_lastNote;
     double m_lastNoteTime = 0.0;
     bool m_haveLastNote = false;

@@ -60,7 +60,7 @@ protected:
     std::string Measured()
     {
         m_loop->ProcessFrame(m_frame);
-        return m_shared.noteText + " " + std::to_string(m_shared.deviationCents);
+        return m_shared.reading.noteText + " " + std::to_string(m_shared.reading.deviationCents);
     }
 
     AppSettings& m_settings = AppSettings::Instance();
@@ -76,7 +76,7 @@ TEST_F(ProcessFrameTest, PublishesTheNoteOrDashesByLevel)
     EXPECT_EQ(Measured(), "A4 0");
 
     SetLevel(-61);
-    m_shared.deviationCents = 99;
+    m_shared.reading.deviationCents = 99;
     EXPECT_EQ(Measured(), "--- 0");
 
     SetLevel(-60); // exactly the threshold
