@@ -206,8 +206,8 @@ TEST(QuintavoFrame, MenusAndButtonsCanBeWorkedFromTheKeyboard)
     TempConfigDir config;
     auto* frame = new QuintavoFrame(nullptr);
     wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 4u);
-    const char* const menus[] = {"&File", "S&ettings", "T&ools", "&Info"};
+    ASSERT_EQ(bar->GetMenuCount(), 5u);
+    const char* const menus[] = {"&File", "S&ettings", "&View", "T&ools", "&Info"};
     // The Alt keys of the menu bar and the two buttons are all different, so
     // each reaches its own target rather than cycling the focus.
     std::set<wxChar> mnemonics;
@@ -226,7 +226,8 @@ TEST(QuintavoFrame, MenusAndButtonsCanBeWorkedFromTheKeyboard)
         EXPECT_EQ(bar->GetMenuLabel(i), menus[i]);
         for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems())
         {
-            EXPECT_TRUE(item->GetItemLabel().Contains("&")) << item->GetItemLabel();
+            EXPECT_TRUE(item->IsSeparator() || item->GetItemLabel().Contains("&"))
+                << item->GetItemLabel();
         }
     }
     for (const char* item : {"Tuner...", "Algorithm...", "Audio Input..."})
