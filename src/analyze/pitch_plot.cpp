@@ -55,6 +55,20 @@ bool Voiced(const PlotFrame& frame)
     return frame.frequency && std::isfinite(*frame.frequency) && *frame.frequency > 0.0;
 }
 
+// Two frames in a row the curve does not join: on the cents scale a new
+// note, as the jump from one note's deviation to the next one's means
+// nothing; on the frequency scale a jump of more than a semitone, a change
+// of note or a single frame that found a harmonic at an onset, which a line
+// would turn into a tall spike. A glide moves far less from frame to frame.
+bool Leap(const PlotFrame& from, const PlotFrame& to, bool cents)
+{
+    if (cents)
+    {
+        return from.note != to.note;
+    }
+    return std::abs(std::log2(*to.frequency / *from.frequency)) > 1.0 / 12.0;
+}
+
 enum class Align
 {
     Left,
@@ -455,9 +469,7 @@ void PitchPlot::DrawCurve(cairo_t* cr) const
         }
         const double x = m_axes.X(frame.timeSeconds);
         const double y = m_axes.Y(cents ? frame.cents : *frame.frequency);
-        // On the cents scale a new note starts a new line: the jump from one
-        // note's deviation to the next one's means nothing.
-        if (previous == nullptr || (cents && previous->note != frame.note))
+        if (previous == nullptr || Leap(*previous, frame, cents))
         {
             cairo_move_to(cr, x, y);
         }
