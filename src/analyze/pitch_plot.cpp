@@ -157,6 +157,22 @@ cairo_status_t WriteToStream(void* closure, const unsigned char* data, unsigned 
 }
 } // namespace
 
+// Under LeakSanitizer (the sanitizer builds of the tests): cairo 1.16 loses
+// a few fontconfig patterns the first time it resolves each toy font, about
+// a kilobyte once per process however many plots are drawn. Not ours to
+// free, and no handle reaches them; a report would fail every run that
+// draws a plot. The stacks end inside the libraries, so they are named.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+// And without the list of suppressions used on stderr, which the program's
+// own messages share.
+extern "C" __attribute__((used)) const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
 std::optional<PlotFileType> PlotFileTypeOf(const std::string& path)
 {
     const std::size_t dot = path.rfind('.');
