@@ -83,6 +83,127 @@ int ClampedPixel(double y, const wxRect& plot)
     const double margin = plot.GetHeight() + plot.GetWidth();
     return wxRound(std::clamp(y, plot.GetTop() - margin, plot.GetBottom() + margin));
 }
+// Draws the curve as filled pixel columns: in each column a solid span from
+// the highest to the lowest point the curve passes there, kCurveWidth thick,
+// and neighbouring columns alike as one rectangle. A minute of readings is a
+// few thousand points, many to a column and crossing back and forth in a
+// vibrato; stroked as a line, they cost the toolkit's stroker a good part of
+// a core at the display's rate, while the spans are at most a fill per
+// column whatever the readings (and one for a steady note).
+class ColumnStroke
+{
+public:
+    explicit ColumnStroke(wxDC& dc) : m_dc(dc) {}
+    ~ColumnStroke() { Break(); }
+    ColumnStroke(const ColumnStroke&) = delete;
+    ColumnStroke& operator=(const ColumnStroke&) = delete;
+
+    // Continues the curve to the point at `x` (at or right of the last one)
+    // and `y`, in pixels; the first point after a break starts a new piece.
+    void LineTo(double x, double y)
+    {
+        if (!m_started)
+        {
+            m_started = true;
+            Cover(wxRound(x), y, y);
+        }
+        else
+        {
+            const double width = x - m_x;
+            for (int column = wxRound(m_x); column <= wxRound(x); ++column)
+            {
+                // The part of the line inside this column (x from column
+                // - 0.5 to column + 0.5).
+                const double left = std::max(m_x, column - 0.5);
+                const double right = std::min(x, column + 0.5);
+                const auto yAt = [&](double at)
+                { return width > 0.0 ? m_y + (y - m_y) * (at - m_x) / width : y; };
+                Cover(column, width > 0.0 ? yAt(left) : m_y, yAt(right));
+            }
+        }
+        m_x = x;
+        m_y = y;
+    }
+
+    // Ends the piece: the next point is not joined to the last.
+    void Break()
+    {
+        EndColumn();
+        EndRun();
+        m_started = false;
+    }
+
+private:
+    void Cover(int column, double y0, double y1)
+    {
+        if (m_hasColumn && column != m_column)
+        {
+            EndColumn();
+        }
+        if (!m_hasColumn)
+        {
+            m_hasColumn = true;
+            m_column = column;
+            m_top = std::min(y0, y1);
+            m_bottom = std::max(y0, y1);
+            return;
+        }
+        m_top = std::min({m_top, y0, y1});
+        m_bottom = std::max({m_bottom, y0, y1});
+    }
+
+    void EndColumn()
+    {
+        if (!m_hasColumn)
+        {
+            return;
+        }
+        m_hasColumn = false;
+        // A level line at y covers the rows from y - 1 down to y.
+        const int top = wxRound(m_top) - (kCurveWidth - 1);
+        const int bottom = wxRound(m_bottom);
+        if (m_hasRun && m_runRight + 1 == m_column && m_runTop == top && m_runBottom == bottom)
+        {
+            m_runRight = m_column;
+            return;
+        }
+        EndRun();
+        m_hasRun = true;
+        m_runLeft = m_column;
+        m_runRight = m_column;
+        m_runTop = top;
+        m_runBottom = bottom;
+    }
+
+    void EndRun()
+    {
+        if (!m_hasRun)
+        {
+            return;
+        }
+        m_hasRun = false;
+        // Each column's span is kCurveWidth wide as well, so a steep stretch
+        // is as thick as a level one.
+        m_dc.DrawRectangle(m_runLeft, m_runTop, m_runRight - m_runLeft + kCurveWidth,
+                           m_runBottom - m_runTop + 1);
+    }
+
+    wxDC& m_dc;
+    bool m_started = false;
+    double m_x = 0.0;
+    double m_y = 0.0;
+    // The column being covered.
+    bool m_hasColumn = false;
+    int m_column = 0;
+    double m_top = 0.0;
+    double m_bottom = 0.0;
+    // The columns alike before it, not yet drawn.
+    bool m_hasRun = false;
+    int m_runLeft = 0;
+    int m_runRight = 0;
+    int m_runTop = 0;
+    int m_runBottom = 0;
+};
 } // namespace
 
 HistoryView::HistoryView(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -456,75 +577,19 @@ void HistoryView::DrawTimeAxis(wxDC& dc, const wxRect& plot) const
 void HistoryView::DrawCurve(wxDC& dc, const wxRect& plot, const SemitoneRange& range) const
 {
     const bool cents = m_scale == HistoryScale::Cents;
-    const auto pointOf = [&](const Sample& sample)
-    {
-        return wxPoint(wxRound(XFor(sample.time, plot)),
-                       cents ? YForCents(sample.cents, plot)
-                             : YForFrequency(sample.frequencyHz, range, plot));
-    };
-
-    // A minute of readings is many to a pixel column: within a column only
-    // the points that reach beyond what is drawn there are kept (and the
-    // column's last, where the line goes on from).
-    m_points.clear();
-    int columnTop = 0;
-    int columnBottom = 0;
-    bool pending = false;
-    wxPoint pendingPoint;
-    const auto addPoint = [&](const wxPoint& point)
-    {
-        if (!m_points.empty() && point.x == m_points.back().x)
-        {
-            if (point.y >= columnTop && point.y <= columnBottom)
-            {
-                pending = true;
-                pendingPoint = point;
-                return;
-            }
-            columnTop = std::min(columnTop, point.y);
-            columnBottom = std::max(columnBottom, point.y);
-        }
-        else
-        {
-            if (pending)
-            {
-                m_points.push_back(pendingPoint);
-            }
-            columnTop = point.y;
-            columnBottom = point.y;
-        }
-        pending = false;
-        m_points.push_back(point);
-    };
-    dc.SetPen(wxPen(kCurve, kCurveWidth));
-    const auto flush = [&]()
-    {
-        if (pending)
-        {
-            m_points.push_back(pendingPoint);
-            pending = false;
-        }
-        if (m_points.size() == 1)
-        {
-            // A lone reading between pauses: a dot, not nothing.
-            dc.DrawLine(m_points[0], m_points[0] + wxPoint(1, 0));
-        }
-        else if (m_points.size() > 1)
-        {
-            dc.DrawLines(static_cast<int>(m_points.size()), m_points.data());
-        }
-        m_points.clear();
-    };
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(kCurve));
+    ColumnStroke stroke(dc);
 
     dc.SetTextForeground(kNoteText);
     int labelsEnd = INT_MIN;
     const auto label = [&](const Sample& sample, const wxPoint& at)
     {
         // The first note is named at the left edge when it began before it;
-        // a name that would run into the one before is left out (a fast run
-        // or a vibrato across two notes would otherwise be unreadable).
+        // a name too close to the one before is left out (a fast run or a
+        // vibrato across two notes would otherwise be a row of names).
         const int x = std::max(at.x, plot.GetLeft() + m_padding);
-        if (x < labelsEnd + m_padding)
+        if (x < labelsEnd + 2 * m_textHeight)
         {
             return;
         }
@@ -553,7 +618,7 @@ void HistoryView::DrawCurve(wxDC& dc, const wxRect& plot, const SemitoneRange& r
         }
         if (sample.pause)
         {
-            flush();
+            stroke.Break();
             previous = nullptr;
             continue;
         }
@@ -565,18 +630,19 @@ void HistoryView::DrawCurve(wxDC& dc, const wxRect& plot, const SemitoneRange& r
                             sample.time - previous->time <= kMaxJoinSeconds && !(cents && newNote);
         if (!joined)
         {
-            flush();
+            stroke.Break();
         }
-        const wxPoint point = pointOf(sample);
-        addPoint(point);
+        const double x = XFor(sample.time, plot);
+        const int y =
+            cents ? YForCents(sample.cents, plot) : YForFrequency(sample.frequencyHz, range, plot);
+        stroke.LineTo(x, y);
         if (newNote)
         {
-            label(sample, point);
+            label(sample, wxPoint(wxRound(x), y));
         }
         previous = &sample;
         lastNote = sample.note.data();
     }
-    flush();
 }
 
 bool HistoryView::SaveAsPng(const wxString& path, const wxSize& size) const

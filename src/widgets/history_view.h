@@ -143,6 +143,4 @@ private:
     int m_labelWidth = 0;
     int m_timeLabelWidth = 0;
     int m_padding = 0;
-    // The points of one stretch of curve, reused from paint to paint.
-    mutable std::vector<wxPoint> m_points;
 };
