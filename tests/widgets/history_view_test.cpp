@@ -109,6 +109,17 @@ protected:
         return bitmap.ConvertToImage();
     }
 
+    // Whether any of the curve is drawn over the pause, top to bottom.
+    bool CurveOverThePause(const wxImage& image) const
+    {
+        const wxRect plot = m_view->PlotRect(kSize);
+        const int left = m_view->PointForCents(101.05, 0.0, kSize).x;
+        const int right = m_view->PointForCents(101.45, 0.0, kSize).x;
+        EXPECT_GT(right - left, 10);
+        return AnyIn(image, wxRect(left, plot.GetTop(), right - left + 1, plot.GetHeight()),
+                     IsCurve);
+    }
+
     wxFrame* m_frame = nullptr;
     HistoryView* m_view = nullptr;
 };
@@ -136,14 +147,8 @@ TEST_F(HistoryViewTest, CentsCurveFollowsTheReadingsWithAPause)
             EXPECT_FALSE(IsCurve(image, m_view->PointForCents(t, 10.0, kSize))) << t;
         }
 
-        // Nothing of the curve anywhere over the pause, top to bottom.
+        EXPECT_FALSE(CurveOverThePause(image));
         const wxRect plot = m_view->PlotRect(kSize);
-        const int gapLeft = m_view->PointForCents(101.05, 0.0, kSize).x;
-        const int gapRight = m_view->PointForCents(101.45, 0.0, kSize).x;
-        EXPECT_GT(gapRight - gapLeft, 10);
-        EXPECT_FALSE(AnyIn(image,
-                           wxRect(gapLeft, plot.GetTop(), gapRight - gapLeft + 1, plot.GetHeight()),
-                           IsCurve));
         for (double cents : {3.0, -3.0})
         {
             EXPECT_TRUE(IsBand(image, m_view->PointForCents(101.25, cents, kSize))) << cents;
@@ -167,14 +172,21 @@ TEST_F(HistoryViewTest, CentsCurveFollowsTheReadingsWithAPause)
     EXPECT_FALSE(AnyIn(cleared, m_view->PlotRect(kSize), IsCurve));
 }
 
-// For singers: higher pitch higher up, each note at its own frequency, and
-// the range follows what is in view, never less than an octave.
+// For singers: higher pitch higher up, each note at its own frequency, no
+// line over a pause (here no change of note breaks it), and the range
+// following what is in view, never less than an octave.
 TEST_F(HistoryViewTest, FrequencyScalePlacesPitchOnALogAxis)
 {
-    AddKnownSequence(true);
     m_view->SetScale(HistoryScale::Frequency);
     const double a4 = kA4 * std::exp2(10.0 / 1200.0);
     const double c5 = kC5 * std::exp2(-20.0 / 1200.0);
+    for (bool silentReadings : {false, true})
+    {
+        SCOPED_TRACE(silentReadings ? "silent readings" : "no readings");
+        m_view->Clear();
+        AddKnownSequence(silentReadings);
+        EXPECT_FALSE(CurveOverThePause(Paint()));
+    }
     const wxImage image = Paint();
     const wxPoint a4At = m_view->PointForFrequency(100.5, a4, kSize);
     const wxPoint c5At = m_view->PointForFrequency(102.0, c5, kSize);
