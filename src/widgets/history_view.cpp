@@ -454,26 +454,53 @@ wxPoint HistoryView::PointForFrequency(double timeSeconds, double frequencyHz,
                    YForFrequency(frequencyHz, VisibleRange(), plot));
 }
 
+bool HistoryView::GridKey::operator==(const GridKey& other) const
+{
+    return size == other.size && scale == other.scale && range.low == other.range.low &&
+           range.high == other.range.high && spanSeconds == other.spanSeconds &&
+           referenceHz == other.referenceHz && style == other.style &&
+           transposition == other.transposition;
+}
+
 void HistoryView::Render(wxDC& dc, const wxSize& size) const
 {
-    dc.SetBackground(wxBrush(kBackground));
-    dc.Clear();
-    dc.SetFont(m_font);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
+    {
+        return;
+    }
     const wxRect plot = PlotRect(size);
     const SemitoneRange range =
         m_scale == HistoryScale::Frequency ? VisibleRange() : SemitoneRange{};
-    if (m_scale == HistoryScale::Frequency)
-    {
-        DrawFrequencyGrid(dc, plot, range);
-    }
-    else
-    {
-        DrawCentsGrid(dc, plot);
-    }
-    DrawTimeAxis(dc, plot);
 
+    // The grid and the axes stand still while the curve scrolls (the time
+    // axis counts back from now): they are drawn once into a picture, and
+    // only again when what they show changes. Their labels would otherwise
+    // cost more than the curve, many times a second.
+    const GridKey key{size,          m_scale,     range,          m_spanSeconds,
+                      m_referenceHz, m_noteStyle, m_transposition};
+    if (!m_grid.IsOk() || !(key == m_gridKey))
+    {
+        m_grid.Create(size, 24);
+        wxMemoryDC gridDc(m_grid);
+        gridDc.SetBackground(wxBrush(kBackground));
+        gridDc.Clear();
+        gridDc.SetFont(m_font);
+        gridDc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        if (m_scale == HistoryScale::Frequency)
+        {
+            DrawFrequencyGrid(gridDc, plot, range);
+        }
+        else
+        {
+            DrawCentsGrid(gridDc, plot);
+        }
+        DrawTimeAxis(gridDc, plot);
+        m_gridKey = key;
+    }
+    dc.DrawBitmap(m_grid, 0, 0);
+
+    dc.SetFont(m_font);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     wxDCClipper clip(dc, plot);
     DrawCurve(dc, plot, range);
 }
@@ -582,6 +609,7 @@ void HistoryView::DrawCurve(wxDC& dc, const wxRect& plot, const SemitoneRange& r
     ColumnStroke stroke(dc);
 
     dc.SetTextForeground(kNoteText);
+    m_labels.clear();
     int labelsEnd = INT_MIN;
     const auto label = [&](const Sample& sample, const wxPoint& at)
     {
@@ -596,7 +624,8 @@ void HistoryView::DrawCurve(wxDC& dc, const wxRect& plot, const SemitoneRange& r
         const wxString text = wxString::FromUTF8(sample.note.data());
         const wxSize extent = dc.GetTextExtent(text);
         const int above = at.y - m_padding - extent.GetHeight();
-        dc.DrawText(text, x, above >= plot.GetTop() ? above : at.y + m_padding);
+        m_labels.push_back(
+            {&sample, wxPoint(x, above >= plot.GetTop() ? above : at.y + m_padding)});
         labelsEnd = x + extent.GetWidth();
     };
 
@@ -642,6 +671,15 @@ void HistoryView::DrawCurve(wxDC& dc, const wxRect& plot, const SemitoneRange& r
         }
         previous = &sample;
         lastNote = sample.note.data();
+    }
+    // The names go over the curve, on black, so they stay readable where
+    // it passes (through a wide vibrato it fills the view).
+    stroke.Break();
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+    dc.SetTextBackground(kBackground);
+    for (const NoteLabel& noteLabel : m_labels)
+    {
+        dc.DrawText(wxString::FromUTF8(noteLabel.sample->note.data()), noteLabel.at);
     }
 }
 

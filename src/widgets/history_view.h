@@ -3,6 +3,7 @@
 #include "measure/reading.h"
 #include "tuning/note_names.h"
 
+#include <wx/bitmap.h>
 #include <wx/control.h>
 #include <wx/font.h>
 
@@ -108,6 +109,26 @@ private:
         int high = 12;
     };
 
+    // A note's name, where it is written.
+    struct NoteLabel
+    {
+        const Sample* sample = nullptr;
+        wxPoint at;
+    };
+    // What the grid and the axes are drawn from.
+    struct GridKey
+    {
+        wxSize size;
+        HistoryScale scale = HistoryScale::Cents;
+        SemitoneRange range;
+        double spanSeconds = 0.0;
+        double referenceHz = 0.0;
+        NoteNameStyle style = NoteNameStyle::EnglishSharps;
+        int transposition = 0;
+
+        bool operator==(const GridKey& other) const;
+    };
+
     const Sample& At(std::size_t index) const;
     // The index of the first kept sample at or after `time`.
     std::size_t FirstAtOrAfter(double time) const;
@@ -143,4 +164,10 @@ private:
     int m_labelWidth = 0;
     int m_timeLabelWidth = 0;
     int m_padding = 0;
+    // The grid and the axes as last drawn, and what they were drawn from.
+    mutable wxBitmap m_grid;
+    mutable GridKey m_gridKey;
+    // The names of one painting, kept from paint to paint so that painting
+    // does not allocate.
+    mutable std::vector<NoteLabel> m_labels;
 };
