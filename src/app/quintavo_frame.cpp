@@ -234,8 +234,11 @@ void QuintavoFrame::CreateMenus()
 
 void QuintavoFrame::ShowViews(const ViewChoice& views)
 {
-    m_display->SetViews(views);
     // The last view shown stays: a window showing nothing would look broken.
+    if (views.panels || views.AnyExtraView())
+    {
+        m_display->SetViews(views);
+    }
     const ViewChoice& shown = m_display->Views();
     m_viewMenu->Show(shown);
     // The views beyond the panels take the room the window has to spare;
@@ -626,6 +629,7 @@ void QuintavoFrame::ApplyInstrument()
 {
     const SettingsValues& settings = AppSettings::Instance();
     m_instrument = std::make_unique<InstrumentDisplay>(settings);
+    m_display->SetNoteNames(InstrumentOf(settings));
     ShowTuningSystem();
     const std::vector<wxString>& labels = m_instrument->StringLabels();
     StringRow& row = m_display->Row();

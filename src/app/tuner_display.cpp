@@ -2,6 +2,8 @@
 
 #include "app/instrument_display.h"
 #include "core/shown_number.h"
+#include "tuning/instrument_setup.h"
+#include "widgets/history_view.h"
 #include "widgets/led_bar_graph.h"
 #include "widgets/led_panel.h"
 #include "widgets/readout.h"
@@ -19,6 +21,12 @@ namespace
 constexpr int kCentred = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
 constexpr int kBorder = 5;
 const char* const kIdleText = "---";
+// About 30 scroll steps a second: smooth to the eye at a fraction of the
+// strobe's rate, since the history moves a few pixels a second.
+constexpr int kHistoryStepMilliseconds = 33;
+// The least size of a saved history picture, so a small window still gives
+// a readable one.
+const wxSize kLeastSavedHistory(900, 450);
 
 // The measured fundamental to a hundredth of a hertz (about 0.04 cents at
 // A4), in the language's number format.
@@ -84,10 +92,28 @@ TunerDisplay::TunerDisplay(wxWindow* parent)
     m_strobe = new StrobeView(box, wxNewId());
     m_strobe->Hide();
     m_box->Add(m_strobe, 1, wxALL | wxEXPAND, kBorder);
+    m_history = new HistoryView(box, wxNewId());
+    m_history->Hide();
+    m_box->Add(m_history, 1, wxALL | wxEXPAND, kBorder);
+    m_historyTimer.SetOwner(m_history);
+    m_history->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnHistoryTimer(); });
     SetUpDisplays();
 }
 
-TunerDisplay::~TunerDisplay() = default;
+TunerDisplay::~TunerDisplay()
+{
+    m_historyTimer.Stop();
+}
+
+void TunerDisplay::OnHistoryTimer()
+{
+    if (!m_history->IsShownOnScreen())
+    {
+        m_historyTimer.Stop();
+        return;
+    }
+    m_history->SetNow(StrobeView::Now());
+}
 
 std::vector<wxWindow*> TunerDisplay::Captions() const
 {
@@ -137,6 +163,13 @@ void TunerDisplay::Show(const Reading& reading, const InstrumentDisplay& instrum
     {
         m_strobe->SetReading(reading);
     }
+    // Kept while hidden too, so the history shows the last seconds as soon
+    // as it is switched on.
+    m_history->AddReading(reading);
+    if (m_views.history && !m_historyTimer.IsRunning())
+    {
+        m_historyTimer.Start(kHistoryStepMilliseconds);
+    }
 }
 
 void TunerDisplay::ShowIdle(int locked)
@@ -150,6 +183,8 @@ void TunerDisplay::ShowIdle(int locked)
     row.locked = locked;
     m_stringRow->SetReading(row);
     m_strobe->Freeze();
+    // The history stands where it was when measuring stopped.
+    m_historyTimer.Stop();
 }
 
 void TunerDisplay::SetViews(const ViewChoice& views)
@@ -166,11 +201,26 @@ void TunerDisplay::SetViews(const ViewChoice& views)
     {
         m_strobe->Freeze();
     }
+    m_history->Show(m_views.history);
+    m_history->SetSpanSeconds(m_views.historySeconds);
+    m_history->SetScale(m_views.historyByFrequency ? HistoryScale::Frequency : HistoryScale::Cents);
+    if (!m_views.history)
+    {
+        m_historyTimer.Stop();
+    }
 }
 
-bool TunerDisplay::SaveHistory(const wxString&) const
+bool TunerDisplay::SaveHistory(const wxString& path) const
 {
-    return false;
+    const wxSize shown = m_history->GetClientSize();
+    return m_history->SaveAsPng(
+        path, wxSize(std::max(shown.GetWidth(), kLeastSavedHistory.GetWidth()),
+                     std::max(shown.GetHeight(), kLeastSavedHistory.GetHeight())));
+}
+
+void TunerDisplay::SetNoteNames(const InstrumentSetup& setup)
+{
+    m_history->SetNoteNames(setup.style, setup.transposition);
 }
 
 wxSize TunerDisplay::PairSize(int orientation, int led) const
@@ -222,7 +272,8 @@ wxSize TunerDisplay::RowSize(int led) const
 wxSize TunerDisplay::ExtraViewsSize() const
 {
     wxSize size(0, 0);
-    for (const wxWindow* view : {static_cast<const wxWindow*>(m_strobe)})
+    for (const wxWindow* view :
+         {static_cast<const wxWindow*>(m_strobe), static_cast<const wxWindow*>(m_history)})
     {
         if (view->IsShown())
         {

@@ -9,7 +9,9 @@
 
 #include <vector>
 
+class HistoryView;
 class InstrumentDisplay;
+struct InstrumentSetup;
 class StringRow;
 class StrobeView;
 class wxBoxSizer;
@@ -51,6 +53,8 @@ public:
     const ViewChoice& Views() const { return m_views; }
     // Writes the history as a picture; false when it could not be written.
     bool SaveHistory(const wxString& path) const;
+    // The history names notes as the instrument settings do.
+    void SetNoteNames(const InstrumentSetup& setup);
 
     // Layout, at LED size `led`: the panel pair's size, side by side
     // (wxHORIZONTAL) or stacked (none while the panels are hidden), the
@@ -70,6 +74,7 @@ public:
 private:
     void SetUpDisplays();
     void ShowHeld(bool held);
+    void OnHistoryTimer();
 
     wxStaticBoxSizer* m_box = nullptr;
     wxSizer* m_barRow = nullptr;
@@ -84,6 +89,9 @@ private:
     // tuner.
     StringRow* m_stringRow = nullptr;
     StrobeView* m_strobe = nullptr;
+    HistoryView* m_history = nullptr;
+    // Scrolls the history while readings come; stopped, it stands still.
+    wxTimer m_historyTimer;
     ViewChoice m_views;
     // The panels show a held note in their dimmed colour.
     bool m_showingHeld = false;
