@@ -1,6 +1,7 @@
 #include "widgets/strobe_view.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 #include <wx/translation.h>
 
 #include <algorithm>
@@ -20,8 +21,11 @@ const wxColour kLabel(230, 230, 230);
 constexpr int kTopStripes = 6;
 constexpr int kMargin = 4;
 constexpr int kGap = 4;
-// About 60 redraws a second: as smooth as a display shows.
-constexpr int kFrameMilliseconds = 16;
+// About 60 redraws a second at most: as smooth as a display shows. A slow
+// drift is redrawn as often as it moves a pixel, but at least ten times a
+// second, so the pattern answers a change of pitch at once.
+constexpr int kFastestFrameMilliseconds = 16;
+constexpr int kSlowestFrameMilliseconds = 100;
 // A reading older than this is not moved on any further: a stalled input
 // must not spin the pattern on a drift nobody measures any more.
 constexpr double kLongestGlide = 0.5;
@@ -68,14 +72,40 @@ void StrobeView::SetReading(const Reading& reading)
         FreezeAt(reading.timeSeconds > 0.0 ? reading.timeSeconds : m_shownAt);
         return;
     }
+    const wxString note = wxString::FromUTF8(reading.noteText);
+    if (!m_live || note != m_note)
+    {
+        // Colour or name change at once, whether the stripes move or not.
+        Refresh(false);
+    }
     m_bands = reading.strobe;
     m_anchor = reading.timeSeconds;
-    m_note = wxString::FromUTF8(reading.noteText);
+    m_note = note;
     m_live = true;
-    if (!m_timer.IsRunning() && IsShownOnScreen())
+    if (!m_timer.IsRunning())
     {
         m_shownAt = Now();
-        m_timer.Start(kFrameMilliseconds);
+    }
+    PaceTimer();
+}
+
+void StrobeView::PaceTimer()
+{
+    if (!m_live || !IsShownOnScreen())
+    {
+        m_timer.Stop();
+        return;
+    }
+    // The stripes of every band move at the same speed in pixels.
+    const double pixelsPerSecond = std::abs(m_bands.driftHz) * StripePeriod(0, GetClientSize());
+    const int interval = static_cast<int>(std::clamp(
+        1000.0 / std::max(pixelsPerSecond, 1e-3), static_cast<double>(kFastestFrameMilliseconds),
+        static_cast<double>(kSlowestFrameMilliseconds)));
+    // Restarted only for a real change of pace: a restart delays the next
+    // frame.
+    if (!m_timer.IsRunning() || std::abs(interval - m_timer.GetInterval()) * 5 > interval)
+    {
+        m_timer.Start(interval);
     }
 }
 
@@ -160,14 +190,52 @@ void StrobeView::Draw(wxDC& dc, const wxSize& size, double seconds) const
     }
     if (!m_note.empty())
     {
-        wxFontInfo info(wxSize(0, std::clamp(size.GetHeight() / 4, 8, 48)));
-        info.Family(wxFONTFAMILY_SWISS).Bold();
-        dc.SetFont(wxFont(info));
-        dc.SetTextForeground(m_live ? kLabel : kGrey);
-        const wxSize text = dc.GetTextExtent(m_note);
-        dc.DrawText(m_note, std::max(kMargin, (left - text.GetWidth()) / 2),
-                    (size.GetHeight() - text.GetHeight()) / 2);
+        const wxBitmap& label = Label(size);
+        dc.DrawBitmap(label, std::max(kMargin, (left - label.GetWidth()) / 2),
+                      (size.GetHeight() - label.GetHeight()) / 2);
     }
+}
+
+const wxBitmap& StrobeView::Label(const wxSize& size) const
+{
+    // Laying text out costs more than all the stripes; the name changes
+    // seldom, the stripes sixty times a second.
+    const int height = std::clamp(size.GetHeight() / 4, 8, 48);
+    if (m_label.IsOk() && m_labelText == m_note && m_labelLive == m_live && m_labelHeight == height)
+    {
+        return m_label;
+    }
+    wxFontInfo info(wxSize(0, height));
+    info.Family(wxFONTFAMILY_SWISS).Bold();
+    const wxFont font(info);
+    wxMemoryDC measure;
+    measure.SetFont(font);
+    const wxSize text = measure.GetTextExtent(m_note);
+    m_label = wxBitmap(std::max(text.GetWidth(), 1), std::max(text.GetHeight(), 1));
+    {
+        wxMemoryDC dc(m_label);
+        dc.SetBackground(wxBrush(kBackground));
+        dc.Clear();
+        dc.SetFont(font);
+        dc.SetTextForeground(m_live ? kLabel : kGrey);
+        dc.DrawText(m_note, 0, 0);
+    }
+    m_labelText = m_note;
+    m_labelLive = m_live;
+    m_labelHeight = height;
+    return m_label;
+}
+
+std::array<int, StrobeBands::kCount> StrobeView::Offsets(const wxSize& size, double seconds) const
+{
+    std::array<int, StrobeBands::kCount> offsets{};
+    for (int band = 0; band < StrobeBands::kCount; ++band)
+    {
+        const double phase = PhaseAt(band, seconds);
+        offsets[static_cast<std::size_t>(band)] =
+            static_cast<int>(std::lround((phase - std::floor(phase)) * StripePeriod(band, size)));
+    }
+    return offsets;
 }
 
 wxSize StrobeView::DoGetBestSize() const
@@ -178,6 +246,7 @@ wxSize StrobeView::DoGetBestSize() const
 void StrobeView::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
+    m_paintedOffsets = Offsets(GetClientSize(), m_shownAt);
     Draw(dc, GetClientSize(), m_shownAt);
 }
 
@@ -189,5 +258,10 @@ void StrobeView::OnTimer(wxTimerEvent&)
         return;
     }
     m_shownAt = Now();
-    Refresh(false);
+    // Near in tune the stripes move less than a pixel a frame: only the
+    // frames that move them are drawn.
+    if (Offsets(GetClientSize(), m_shownAt) != m_paintedOffsets)
+    {
+        Refresh(false);
+    }
 }

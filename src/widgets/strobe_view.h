@@ -2,8 +2,11 @@
 
 #include "measure/reading.h"
 
+#include <wx/bitmap.h>
 #include <wx/control.h>
 #include <wx/timer.h>
+
+#include <array>
 
 class wxDC;
 
@@ -51,6 +54,14 @@ protected:
 
 private:
     void FreezeAt(double seconds);
+    // Redraws as often as the stripes move a pixel, within the display's
+    // rate; stops without a note or while hidden.
+    void PaceTimer();
+    // Where each band's stripes start at `seconds` at `size`, in whole
+    // pixels: a frame that would draw them where they are is skipped.
+    std::array<int, StrobeBands::kCount> Offsets(const wxSize& size, double seconds) const;
+    // The note's name, drawn once into a bitmap for as long as it stays.
+    const wxBitmap& Label(const wxSize& size) const;
     void OnPaint(wxPaintEvent& event);
     void OnTimer(wxTimerEvent& event);
 
@@ -62,4 +73,9 @@ private:
     // The time the pattern was last drawn for; frozen with it.
     double m_shownAt = 0.0;
     wxTimer m_timer;
+    std::array<int, StrobeBands::kCount> m_paintedOffsets{};
+    mutable wxBitmap m_label;
+    mutable wxString m_labelText;
+    mutable bool m_labelLive = false;
+    mutable int m_labelHeight = 0;
 };
