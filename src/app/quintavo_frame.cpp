@@ -247,16 +247,9 @@ void QuintavoFrame::ShowViews(const ViewChoice& views)
     {
         item->SetProportion(shown.AnyExtraView() ? 1 : 0);
     }
-    const wxSize least = MinClientSize();
-    SetMinClientSize(least);
-    const wxSize client = GetClientSize();
-    if (client.GetWidth() < least.GetWidth() || client.GetHeight() < least.GetHeight())
-    {
-        SetClientSize(wxSize(std::max(client.GetWidth(), least.GetWidth()),
-                             std::max(client.GetHeight(), least.GetHeight())));
-    }
+    GrowToLeastClientSize();
+    // Measured again once the window manager has placed the new size.
     m_decorationFixed = wxDefaultSize;
-    KeepClientAtLeastFitted();
     FitLedsToWindow();
 }
 
@@ -372,6 +365,11 @@ void QuintavoFrame::KeepClientAtLeastFitted()
         return;
     }
     m_decorationFixed = decoration;
+    GrowToLeastClientSize();
+}
+
+void QuintavoFrame::GrowToLeastClientSize()
+{
     const wxSize least = MinClientSize();
     SetMinClientSize(least);
     const wxSize client = GetClientSize();

@@ -50,6 +50,9 @@ private:
     // panels side by side (wxHORIZONTAL) or one over the other (wxVERTICAL).
     int LargestLedFitting(int orientation, const wxSize& client) const;
     void KeepClientAtLeastFitted();
+    // The least client size the layout needs becomes the window's minimum,
+    // and a smaller client area grows to it.
+    void GrowToLeastClientSize();
 
     void OnButtonStartClick(wxCommandEvent& event);
     void OnButtonStopClick(wxCommandEvent& event);
