@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -102,11 +103,45 @@ constexpr int kMaxHarmonics = FundamentalHarmonicFit::kMaxHarmonics;
 constexpr int kSeriesHarmonics = 2 * kMaxHarmonics;
 constexpr std::size_t kColumns = kSeriesHarmonics + 1;
 constexpr int kProbes = 3;
-// Chains of the Goertzel recursions: a multiple of four for the vector unit,
-// enough for three probes of the fit or one series with two probes beside
-// each of its first two harmonics.
+// Chains of the Goertzel recursions one pass over the frame can run: three
+// probes of the fit beside one series with two probes beside each of its
+// first two harmonics, so that the octave decision and the walk's first step
+// share a pass.
 constexpr std::size_t kChains =
-    (std::max(kProbes * kMaxHarmonics, kSeriesHarmonics + 4) + 3) / 4 * 4;
+    static_cast<std::size_t>(kProbes * kMaxHarmonics + kSeriesHarmonics + 4);
+
+// Two doubles side by side, the SSE2 width every x86-64 processor has (the
+// compiler maps it onto other vector units or scalar code elsewhere); each
+// lane computes exactly what scalar code would.
+using Lanes = double __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = sizeof(Lanes) / sizeof(double);
+
+// The angles (radians per sample) of the Goertzel recursions that one pass
+// over the weighted frame y runs side by side and, after the pass, the
+// projection of y on each, sum_j y[j] e^(-i theta (j - centre)), with the
+// time origin at the frame's centre. Each recursion waits on its own last
+// result, so a pass costs about as long with a dozen more recursions as
+// without them: whatever is known to be needed goes into the same pass.
+class Projections
+{
+public:
+    // Asks for the angle theta; returns where its projection will be.
+    std::size_t Add(double theta)
+    {
+        m_theta[m_count] = theta;
+        return m_count++;
+    }
+
+    std::size_t Size() const { return m_count; }
+    double Theta(std::size_t i) const { return m_theta[i]; }
+    const std::complex<double>& operator[](std::size_t i) const { return m_result[i]; }
+    void Set(std::size_t i, const std::complex<double>& value) { m_result[i] = value; }
+
+private:
+    std::array<double, kChains> m_theta{};
+    std::array<std::complex<double>, kChains> m_result{};
+    std::size_t m_count = 0;
+};
 
 // What one fit of a series of harmonics says: the energy it explains and
 // the squared amplitude of each harmonic (index 0 the constant).
@@ -170,70 +205,121 @@ public:
     std::array<double, kProbes> ExplainedEnergy(const std::array<double, kProbes>& frequencies,
                                                 int harmonics) const
     {
-        const int n = static_cast<int>(m_weighted.size());
-        // Goertzel recursions for every probe and harmonic side by side:
-        // independent chains, always all kChains of them (unused ones run
-        // on a zero coefficient), so the loop vectorises.
-        alignas(32) std::array<double, kChains> coefficient{};
-        alignas(32) std::array<double, kChains> s1{};
-        alignas(32) std::array<double, kChains> s2{};
-        for (int p = 0; p < kProbes; ++p)
+        Projections projections;
+        std::array<std::size_t, kProbes> first{};
+        for (std::size_t p = 0; p < kProbes; ++p)
         {
-            const double w =
-                2.0 * kPi * frequencies[static_cast<std::size_t>(p)] / m_samplingFrequency;
-            for (int k = 1; k <= harmonics; ++k)
-            {
-                coefficient[static_cast<std::size_t>(p * harmonics + k - 1)] =
-                    2.0 * std::cos(k * w);
-            }
+            first[p] = AddProbe(projections, frequencies[p], harmonics);
         }
-        const std::size_t used = static_cast<std::size_t>(kProbes * harmonics);
-        if (used <= 8)
-        {
-            RunChains<std::min<std::size_t>(8, kChains)>(coefficient, s1, s2);
-        }
-        else if (used <= 12)
-        {
-            RunChains<std::min<std::size_t>(12, kChains)>(coefficient, s1, s2);
-        }
-        else if (used <= 16)
-        {
-            RunChains<std::min<std::size_t>(16, kChains)>(coefficient, s1, s2);
-        }
-        else if (used <= 24)
-        {
-            RunChains<std::min<std::size_t>(24, kChains)>(coefficient, s1, s2);
-        }
-        else
-        {
-            RunChains<kChains>(coefficient, s1, s2);
-        }
-
+        Run(projections);
         std::array<double, kProbes> explained{};
-        const double centre = (n - 1) / 2.0;
-        for (int p = 0; p < kProbes; ++p)
+        for (std::size_t p = 0; p < kProbes; ++p)
         {
-            const double w =
-                2.0 * kPi * frequencies[static_cast<std::size_t>(p)] / m_samplingFrequency;
-            std::array<double, kColumns> cosProjection{};
-            std::array<double, kColumns> sinProjection{};
-            cosProjection[0] = m_sum;
-            for (int k = 1; k <= harmonics; ++k)
-            {
-                const std::size_t i = static_cast<std::size_t>(p * harmonics + k - 1);
-                const double theta = k * w;
-                // sum_j y[j] e^(-i theta (j - centre)) from the recursion's
-                // last two states.
-                const std::complex<double> centred =
-                    std::polar(1.0, theta * centre - theta * (n - 1)) *
-                    (s1[i] - std::polar(1.0, -theta) * s2[i]);
-                cosProjection[static_cast<std::size_t>(k)] = centred.real();
-                sinProjection[static_cast<std::size_t>(k)] = -centred.imag();
-            }
-            explained[static_cast<std::size_t>(p)] =
-                Project(cosProjection, sinProjection, w, harmonics, n);
+            explained[p] = ProbeEnergy(projections, first[p], frequencies[p], harmonics);
         }
         return explained;
+    }
+
+    // Asks `projections` for the first `harmonics` harmonics of
+    // `frequency`; returns where the first one's projection will be.
+    std::size_t AddProbe(Projections& projections, double frequency, int harmonics) const
+    {
+        const double w = 2.0 * kPi * frequency / m_samplingFrequency;
+        const std::size_t first = projections.Size();
+        for (int k = 1; k <= harmonics; ++k)
+        {
+            projections.Add(k * w);
+        }
+        return first;
+    }
+
+    // The energy explained at `frequency` by its first `harmonics`
+    // harmonics, whose projections start at `first` (as AddProbe placed
+    // them) in a run of `projections`.
+    double ProbeEnergy(const Projections& projections, std::size_t first, double frequency,
+                       int harmonics) const
+    {
+        const int n = static_cast<int>(m_weighted.size());
+        const double w = 2.0 * kPi * frequency / m_samplingFrequency;
+        std::array<double, kColumns> cosProjection{};
+        std::array<double, kColumns> sinProjection{};
+        cosProjection[0] = m_sum;
+        for (int k = 1; k <= harmonics; ++k)
+        {
+            const std::complex<double>& centred =
+                projections[first + static_cast<std::size_t>(k - 1)];
+            cosProjection[static_cast<std::size_t>(k)] = centred.real();
+            sinProjection[static_cast<std::size_t>(k)] = -centred.imag();
+        }
+        return Project(cosProjection, sinProjection, w, harmonics, n);
+    }
+
+    // Runs the recursions `projections` asks for in one pass over the
+    // frame and sets their projections.
+    void Run(Projections& projections) const
+    {
+        const std::size_t count = projections.Size();
+        // Every lane of the last vector runs: one without an angle of its
+        // own runs on a zero coefficient, and its result is dropped.
+        alignas(16) std::array<double, kChains + kLanes> coefficient{};
+        alignas(16) std::array<double, kChains + kLanes> s1{};
+        alignas(16) std::array<double, kChains + kLanes> s2{};
+        for (std::size_t c = 0; c < count; ++c)
+        {
+            coefficient[c] = 2.0 * std::cos(projections.Theta(c));
+        }
+        switch ((count + kLanes - 1) / kLanes)
+        {
+        case 0:
+            break;
+        case 1:
+            RunChains<1>(coefficient.data(), s1.data(), s2.data());
+            break;
+        case 2:
+            RunChains<2>(coefficient.data(), s1.data(), s2.data());
+            break;
+        case 3:
+            RunChains<3>(coefficient.data(), s1.data(), s2.data());
+            break;
+        case 4:
+            RunChains<4>(coefficient.data(), s1.data(), s2.data());
+            break;
+        case 5:
+            RunChains<5>(coefficient.data(), s1.data(), s2.data());
+            break;
+        case 6:
+            RunChains<6>(coefficient.data(), s1.data(), s2.data());
+            break;
+        case 7:
+            RunChains<7>(coefficient.data(), s1.data(), s2.data());
+            break;
+        case 8:
+            RunChains<8>(coefficient.data(), s1.data(), s2.data());
+            break;
+        case 9:
+            RunChains<9>(coefficient.data(), s1.data(), s2.data());
+            break;
+        case 10:
+            RunChains<10>(coefficient.data(), s1.data(), s2.data());
+            break;
+        case 11:
+            RunChains<11>(coefficient.data(), s1.data(), s2.data());
+            break;
+        default:
+            RunChains<12>(coefficient.data(), s1.data(), s2.data());
+            break;
+        }
+        static_assert((kChains + kLanes - 1) / kLanes <= 12, "more chains than RunChains covers");
+        const int n = static_cast<int>(m_weighted.size());
+        const double centre = (n - 1) / 2.0;
+        for (std::size_t c = 0; c < count; ++c)
+        {
+            const double theta = projections.Theta(c);
+            // sum_j y[j] e^(-i theta (j - centre)) from the recursion's last
+            // two states.
+            projections.Set(c, std::polar(1.0, theta * centre - theta * (n - 1)) *
+                                   (s1[c] - std::polar(1.0, -theta) * s2[c]));
+        }
     }
 
     // The lower series of `lower` against the upper one of 2 lower, over
@@ -241,37 +327,40 @@ public:
     // the frame.
     OctaveEvidence CompareOctave(double lower, int upperHarmonics) const
     {
+        Projections projections;
+        const std::size_t first = AddOctave(projections, lower, upperHarmonics);
+        Run(projections);
+        return OctaveFrom(projections, first, lower, upperHarmonics);
+    }
+
+    // Asks `projections` for what CompareOctave needs; returns where it
+    // starts.
+    std::size_t AddOctave(Projections& projections, double lower, int upperHarmonics) const
+    {
         const int n = static_cast<int>(m_weighted.size());
         const int count = 2 * std::clamp(upperHarmonics, 1, kMaxHarmonics);
         const double w = 2.0 * kPi * lower / m_samplingFrequency;
         const double aside = kPi / n; // half a bin
-        alignas(32) std::array<double, kChains> coefficient{};
-        alignas(32) std::array<double, kChains> s1{};
-        alignas(32) std::array<double, kChains> s2{};
-        std::array<double, kChains> theta{};
+        const std::size_t first = projections.Size();
         for (int k = 1; k <= count; ++k)
         {
-            theta[static_cast<std::size_t>(k - 1)] = k * w;
+            projections.Add(k * w);
         }
-        theta[static_cast<std::size_t>(count)] = w - aside;
-        theta[static_cast<std::size_t>(count + 1)] = w + aside;
-        theta[static_cast<std::size_t>(count + 2)] = 2.0 * w - aside;
-        theta[static_cast<std::size_t>(count + 3)] = 2.0 * w + aside;
-        for (int c = 0; c < count + 4; ++c)
-        {
-            coefficient[static_cast<std::size_t>(c)] =
-                2.0 * std::cos(theta[static_cast<std::size_t>(c)]);
-        }
-        if (count + 4 <= 8)
-        {
-            RunChains<std::min<std::size_t>(8, kChains)>(coefficient, s1, s2);
-        }
-        else
-        {
-            RunChains<kChains>(coefficient, s1, s2);
-        }
+        projections.Add(w - aside);
+        projections.Add(w + aside);
+        projections.Add(2.0 * w - aside);
+        projections.Add(2.0 * w + aside);
+        return first;
+    }
 
-        const double centre = (n - 1) / 2.0;
+    // CompareOctave's evidence from a run of `projections` holding what
+    // AddOctave placed at `start`.
+    OctaveEvidence OctaveFrom(const Projections& projections, std::size_t start, double lower,
+                              int upperHarmonics) const
+    {
+        const int n = static_cast<int>(m_weighted.size());
+        const int count = 2 * std::clamp(upperHarmonics, 1, kMaxHarmonics);
+        const double w = 2.0 * kPi * lower / m_samplingFrequency;
         std::array<double, kColumns> cosProjection{};
         std::array<double, kColumns> sinProjection{};
         std::array<double, 4> asideMagnitude{};
@@ -279,9 +368,7 @@ public:
         for (int c = 0; c < count + 4; ++c)
         {
             const std::size_t i = static_cast<std::size_t>(c);
-            const std::complex<double> centred =
-                std::polar(1.0, theta[i] * centre - theta[i] * (n - 1)) *
-                (s1[i] - std::polar(1.0, -theta[i]) * s2[i]);
+            const std::complex<double>& centred = projections[start + i];
             if (c < count)
             {
                 cosProjection[i + 1] = centred.real();
@@ -428,22 +515,57 @@ private:
         return fit;
     }
 
-    // The first `Chains` recursions over the weighted frame; a fixed count,
-    // so the loop over the chains vectorises, and independent chains side by
-    // side keep the processor busy while each waits for its last result.
-    template <std::size_t Chains>
-    void RunChains(const std::array<double, kChains>& coefficient, std::array<double, kChains>& s1,
-                   std::array<double, kChains>& s2) const
+    // The first `Vectors` * kLanes recursions over the weighted frame. With
+    // a fixed count the states stay in registers; two samples per step let
+    // the two states of each recursion swap roles instead of being copied.
+    // Each step is s0 = (x + c s1) - s2, as the recursion is written.
+    template <std::size_t Vectors>
+    void RunChains(const double* coefficient, double* s1, double* s2) const
     {
-        static_assert(Chains <= kChains, "more chains than room");
-        for (const double x : m_weighted)
+        Lanes c[Vectors];
+        Lanes newer[Vectors];
+        Lanes older[Vectors];
+#pragma GCC unroll 16
+        for (std::size_t v = 0; v < Vectors; ++v)
         {
-            for (std::size_t c = 0; c < Chains; ++c)
+            std::memcpy(&c[v], coefficient + v * kLanes, sizeof(Lanes));
+            newer[v] = Lanes{};
+            older[v] = Lanes{};
+        }
+        const double* x = m_weighted.data();
+        const std::size_t n = m_weighted.size();
+        std::size_t j = 0;
+        for (; j + 2 <= n; j += 2)
+        {
+            const Lanes x0 = {x[j], x[j]};
+#pragma GCC unroll 16
+            for (std::size_t v = 0; v < Vectors; ++v)
             {
-                const double s0 = x + coefficient[c] * s1[c] - s2[c];
-                s2[c] = s1[c];
-                s1[c] = s0;
+                older[v] = x0 + c[v] * newer[v] - older[v];
             }
+            const Lanes x1 = {x[j + 1], x[j + 1]};
+#pragma GCC unroll 16
+            for (std::size_t v = 0; v < Vectors; ++v)
+            {
+                newer[v] = x1 + c[v] * older[v] - newer[v];
+            }
+        }
+        if (j < n)
+        {
+            const Lanes x0 = {x[j], x[j]};
+#pragma GCC unroll 16
+            for (std::size_t v = 0; v < Vectors; ++v)
+            {
+                const Lanes s0 = x0 + c[v] * newer[v] - older[v];
+                older[v] = newer[v];
+                newer[v] = s0;
+            }
+        }
+#pragma GCC unroll 16
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            std::memcpy(s1 + v * kLanes, &newer[v], sizeof(Lanes));
+            std::memcpy(s2 + v * kLanes, &older[v], sizeof(Lanes));
         }
     }
 
