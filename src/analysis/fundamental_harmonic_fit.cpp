@@ -323,18 +323,9 @@ public:
     }
 
     // The lower series of `lower` against the upper one of 2 lower, over
-    // the harmonics of `lower` up to 2 * upperHarmonics, in one pass over
-    // the frame.
-    OctaveEvidence CompareOctave(double lower, int upperHarmonics) const
-    {
-        Projections projections;
-        const std::size_t first = AddOctave(projections, lower, upperHarmonics);
-        Run(projections);
-        return OctaveFrom(projections, first, lower, upperHarmonics);
-    }
-
-    // Asks `projections` for what CompareOctave needs; returns where it
-    // starts.
+    // the harmonics of `lower` up to 2 * upperHarmonics: AddOctave asks
+    // `projections` for what it needs (and returns where that starts),
+    // OctaveFrom tells from a run of them.
     std::size_t AddOctave(Projections& projections, double lower, int upperHarmonics) const
     {
         const int n = static_cast<int>(m_weighted.size());
@@ -353,8 +344,6 @@ public:
         return first;
     }
 
-    // CompareOctave's evidence from a run of `projections` holding what
-    // AddOctave placed at `start`.
     OctaveEvidence OctaveFrom(const Projections& projections, std::size_t start, double lower,
                               int upperHarmonics) const
     {
@@ -677,19 +666,41 @@ private:
     std::size_t m_count = 0;
 };
 
+// How a walk to the maximum of the explained energy goes: the harmonics
+// fitted, the main lobe of their fit (in Hz), and the first and the last
+// step (in lobes).
+struct ClimbPlan
+{
+    int harmonics = 1;
+    double lobe = 0.0;
+    double firstStep = 0.0;
+    double precision = 0.0;
+};
+
+// The probes of a walk's first step from `frequency`.
+std::array<double, kProbes> FirstProbes(double frequency, const ClimbPlan& plan)
+{
+    const double step = plan.lobe * plan.firstStep;
+    return {frequency - step, frequency, frequency + step};
+}
+
 // Walks to the maximum of the explained energy near `frequency`: steps of
-// `firstStep` times the fit's main lobe while the energy rises (doubling
+// plan.firstStep times the fit's main lobe while the energy rises (doubling
 // while it keeps rising the same way), then
 // parabolic vertices with the step shrinking sixteenfold, until the step is
-// below `precision` times the lobe. Each pass over the frame computes three
+// below plan.precision times the lobe. Each pass over the frame computes three
 // probes; a step that needs fewer (while rising, only the one ahead is new)
 // fills the pass with the probes ahead of the steps that follow should the
 // energy keep rising the same way, so a long rise costs a third of the passes.
-double Climb(const HarmonicModel& model, double frequency, int harmonics, double lobe,
-             double firstStep, double precision)
+// `memory` may hold the first step's energies, computed beforehand.
+double Climb(const HarmonicModel& model, double frequency, const ClimbPlan& plan,
+             EnergyMemory memory = EnergyMemory())
 {
-    EnergyMemory memory;
-    double step = lobe * firstStep;
+    const int harmonics = plan.harmonics;
+    const double lobe = plan.lobe;
+    const double precision = plan.precision;
+    // As FirstProbes steps.
+    double step = lobe * plan.firstStep;
     int direction = 0;
     for (int i = 0; i < 30 && step > lobe * precision; ++i)
     {
@@ -955,6 +966,109 @@ int HarmonicsFor(double frequency, double samplingFrequency)
                       kMaxHarmonics);
 }
 
+// The walk from the period of `lag` samples, `coarse` Hz, to the pitch: one
+// climb or two (count), the first in plans[0]. Where the doubt about the
+// interpolated period is already well inside the full fit's main lobe (all
+// but the highest notes), one climb from a small first step does; otherwise
+// a first climb with the lowest two harmonics, whose lobe is wide, lands
+// within it. The last climb's first step is about as large as the doubt
+// about its start; it ends far below a hundredth of a cent.
+struct PitchClimbs
+{
+    std::array<ClimbPlan, 2> plans{};
+    int count = 1;
+};
+
+PitchClimbs PlanClimbs(double coarse, double lag, double samplingFrequency, double frameLength)
+{
+    const int harmonics = HarmonicsFor(coarse, samplingFrequency);
+    const double lobe = samplingFrequency / frameLength;
+    const double doubt = PeriodDoubt(coarse, lag);
+    const double fullLobe = lobe / harmonics;
+    const ClimbPlan last{harmonics, fullLobe,
+                         std::clamp(std::min(doubt, fullLobe / 8.0) / fullLobe, 1.0 / 64.0, 0.25),
+                         5e-3};
+    if (doubt > lobe / harmonics / 8.0)
+    {
+        const int few = std::min(harmonics, 2);
+        return {{ClimbPlan{few, lobe / few, 0.25, 1.0 / (16.0 * harmonics)}, last}, 2};
+    }
+    return {{last, last}, 1};
+}
+
+// The first step of the walk to the pitch, computed ahead in the octave
+// decision's pass over the frame, which has room for it: the octave is
+// decided before the walk can start, yet most frames keep the period found,
+// and a pass costs hardly more for the probes beside it. The walk from the
+// period guessed then starts one pass further; from another period it
+// starts afresh.
+class ClimbAhead
+{
+public:
+    ClimbAhead(const HarmonicModel& model, double samplingFrequency, double frameLength)
+        : m_model(model), m_samplingFrequency(samplingFrequency), m_frameLength(frameLength)
+    {
+    }
+
+    // Asks `projections` for the first step from a period of `lag`
+    // samples, unless a pass has done so already.
+    void Add(Projections& projections, double lag)
+    {
+        if (m_added)
+        {
+            return;
+        }
+        m_added = true;
+        m_lag = lag;
+        const double coarse = m_samplingFrequency / lag;
+        m_plan = PlanClimbs(coarse, lag, m_samplingFrequency, m_frameLength).plans[0];
+        m_probes = FirstProbes(coarse, m_plan);
+        for (std::size_t p = 0; p < kProbes; ++p)
+        {
+            m_first[p] = m_model.AddProbe(projections, m_probes[p], m_plan.harmonics);
+        }
+    }
+
+    // Keeps what the run of `projections` that Add asked gave.
+    void Keep(const Projections& projections)
+    {
+        if (m_added && !m_kept)
+        {
+            m_projections = projections;
+            m_kept = true;
+        }
+    }
+
+    // What the first climb from a period of `lag` samples starts with:
+    // the energies of its first step when they were computed ahead for
+    // that period, in the order the climb would add them.
+    EnergyMemory MemoryFor(double lag) const
+    {
+        EnergyMemory memory;
+        if (m_kept && lag == m_lag)
+        {
+            for (std::size_t p = 0; p < kProbes; ++p)
+            {
+                memory.Add(m_probes[p], m_model.ProbeEnergy(m_projections, m_first[p], m_probes[p],
+                                                            m_plan.harmonics));
+            }
+        }
+        return memory;
+    }
+
+private:
+    const HarmonicModel& m_model;
+    double m_samplingFrequency;
+    double m_frameLength;
+    bool m_added = false;
+    bool m_kept = false;
+    double m_lag = 0.0;
+    ClimbPlan m_plan;
+    std::array<double, kProbes> m_probes{};
+    std::array<std::size_t, kProbes> m_first{};
+    Projections m_projections;
+};
+
 // The lower series is the note: its odd harmonics explain more than noise
 // would with as many free parameters, and its fundamental is a line of its
 // own, within `tolerance` Hz of where the series puts it and no weaker than
@@ -1113,6 +1227,18 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     ApplyWindow(scaled, GetWindowType(window), weighted);
     const HarmonicModel model(scaled, weighted, samplingFrequency, GetWindowType(window));
     const double frameLength = static_cast<double>(scaled.size());
+    ClimbAhead ahead(model, samplingFrequency, frameLength);
+    // The octave comparison, whose pass over the frame also takes the
+    // walk's first step from the period of `likelyLag`.
+    const auto compareOctave = [&](double lower, int upperHarmonics, double likelyLag)
+    {
+        Projections projections;
+        const std::size_t first = model.AddOctave(projections, lower, upperHarmonics);
+        ahead.Add(projections, likelyLag);
+        model.Run(projections);
+        ahead.Keep(projections);
+        return model.OctaveFrom(projections, first, lower, upperHarmonics);
+    };
 
     // Step 2: the octave. The period search prefers the shortest of nearly
     // equal repetitions; which series the frame holds is then decided by
@@ -1130,8 +1256,9 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
         {
             return kNoFundamental;
         }
+        const double named = half != nullptr ? half->position : lag / 2.0;
         const OctaveEvidence e =
-            model.CompareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency));
+            compareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency), named);
         if (!(halfRepeats && LowerIsARankBeside(e)) && !LowerIsALineBeside(e))
         {
             return kNoFundamental;
@@ -1139,7 +1266,7 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
         // A line as strong as the note takes the half period's peak under
         // the threshold or away; the series' own period is then half the one
         // found.
-        lag = half != nullptr ? half->position : lag / 2.0;
+        lag = named;
     }
     else
     {
@@ -1165,7 +1292,7 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
             // lower one) tell: this is tried in many frames, and the pass
             // over the frame costs by the harmonic.
             const int upper = std::min(HarmonicsFor(found, samplingFrequency), 2);
-            if (LowerIsTheNote(model.CompareOctave(lower, upper), frameLength, tolerance))
+            if (LowerIsTheNote(compareOctave(lower, upper, lag), frameLength, tolerance))
             {
                 lag = twice->position;
                 lowered = true;
@@ -1179,7 +1306,7 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
             // with little energy in its odd harmonics, the series of the
             // half period is the note.
             const OctaveEvidence e =
-                model.CompareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency));
+                compareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency), lag);
             if (e.fundamentalDb < -kAbsentDb && LowerIsARankBeside(e))
             {
                 lag = half->position;
@@ -1192,26 +1319,13 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
         return kNoFundamental;
     }
 
-    // Step 3: the pitch. First with the lowest two harmonics, whose wide
-    // main lobe the period's estimate surely lies in, then with all.
-    const int harmonics = HarmonicsFor(coarse, samplingFrequency);
-    const double lobe = samplingFrequency / frameLength;
-    // Where the doubt about the interpolated period is already well inside the full fit's main lobe
-    // (all but the highest notes), one walk from a small first step does; otherwise a first walk
-    // with the lowest two harmonics, whose lobe is wide, lands within it.
-    const double doubt = PeriodDoubt(coarse, lag);
-    double fine = coarse;
-    if (doubt > lobe / harmonics / 8.0)
+    // Step 3: the pitch, from the period's frequency (see PlanClimbs).
+    const PitchClimbs climbs = PlanClimbs(coarse, lag, samplingFrequency, frameLength);
+    double fine = Climb(model, coarse, climbs.plans[0], ahead.MemoryFor(lag));
+    if (climbs.count == 2)
     {
-        const int few = std::min(harmonics, 2);
-        fine = Climb(model, coarse, few, lobe / few, 0.25, 1.0 / (16.0 * harmonics));
+        fine = Climb(model, fine, climbs.plans[1]);
     }
-    // The first step about as large as the doubt about the start; the walk
-    // ends far below a hundredth of a cent.
-    const double fullLobe = lobe / harmonics;
-    const double firstStep =
-        std::clamp(std::min(doubt, fullLobe / 8.0) / fullLobe, 1.0 / 64.0, 0.25);
-    fine = Climb(model, fine, harmonics, fullLobe, firstStep, 5e-3);
     // The fit may only polish the period's estimate, never move to another
     // note: beyond a quarter tone from it something else won.
     if (!(std::fabs(std::log2(fine / coarse)) < 1.0 / 24.0))
