@@ -110,6 +110,12 @@ constexpr int kProbes = 3;
 constexpr std::size_t kChains =
     static_cast<std::size_t>(kProbes * kMaxHarmonics + kSeriesHarmonics + 4);
 
+// About how many Goertzel recursions a pass of the walk to the pitch runs:
+// a dozen more cost a pass far less than a pass of its own.
+constexpr std::size_t kPassChains = 20;
+// The most probes one pass of the walk computes.
+constexpr std::size_t kMaxPassProbes = kChains;
+
 // Two doubles side by side, the SSE2 width every x86-64 processor has (the
 // compiler maps it onto other vector units or scalar code elsewhere); each
 // lane computes exactly what scalar code would.
@@ -200,26 +206,6 @@ public:
         }
     }
 
-    // The explained energy at three frequencies at once (one pass over the
-    // frame serves all of them).
-    std::array<double, kProbes> ExplainedEnergy(const std::array<double, kProbes>& frequencies,
-                                                int harmonics) const
-    {
-        Projections projections;
-        std::array<std::size_t, kProbes> first{};
-        for (std::size_t p = 0; p < kProbes; ++p)
-        {
-            first[p] = AddProbe(projections, frequencies[p], harmonics);
-        }
-        Run(projections);
-        std::array<double, kProbes> explained{};
-        for (std::size_t p = 0; p < kProbes; ++p)
-        {
-            explained[p] = ProbeEnergy(projections, first[p], frequencies[p], harmonics);
-        }
-        return explained;
-    }
-
     // Asks `projections` for the first `harmonics` harmonics of
     // `frequency`; returns where the first one's projection will be.
     std::size_t AddProbe(Projections& projections, double frequency, int harmonics) const
@@ -234,9 +220,9 @@ public:
     }
 
     // The energy explained at `frequency` by its first `harmonics`
-    // harmonics, whose projections start at `first` (as AddProbe placed
-    // them) in a run of `projections`.
-    double ProbeEnergy(const Projections& projections, std::size_t first, double frequency,
+    // harmonics, from the frame's projections on them (as AddProbe asked
+    // for them, in a run of Projections).
+    double ProbeEnergy(const std::complex<double>* projections, double frequency,
                        int harmonics) const
     {
         const int n = static_cast<int>(m_weighted.size());
@@ -246,8 +232,7 @@ public:
         cosProjection[0] = m_sum;
         for (int k = 1; k <= harmonics; ++k)
         {
-            const std::complex<double>& centred =
-                projections[first + static_cast<std::size_t>(k - 1)];
+            const std::complex<double>& centred = projections[k - 1];
             cosProjection[static_cast<std::size_t>(k)] = centred.real();
             sinProjection[static_cast<std::size_t>(k)] = -centred.imag();
         }
@@ -633,35 +618,64 @@ private:
     double m_energy = 0.0;
 };
 
-// The explained energies a walk has computed, by frequency: while it keeps
-// rising one way, two of each step's three probes are the last step's.
+// The probes a walk has computed, by frequency: the frame's projections on
+// their harmonics and, once the walk asks for it, the energy those explain.
+// While the walk keeps rising one way, two of each step's three probes are
+// the last step's; and a pass computes probes ahead that the walk may never
+// reach, whose energies are then never worked out.
 class EnergyMemory
 {
 public:
+    explicit EnergyMemory(int harmonics) : m_harmonics(harmonics) {}
+
+    int Harmonics() const { return m_harmonics; }
+
     // The energy remembered for `frequency` (to a part in 10^9: the probe
     // below a doubled step is the last centre, reached by other roundings).
-    bool Find(double frequency, double& energy) const
+    bool Find(const HarmonicModel& model, double frequency, double& energy)
     {
         for (std::size_t i = 0; i < m_count; ++i)
         {
-            if (std::fabs(m_entries[i].first - frequency) <= 1e-9 * std::fabs(frequency))
+            Entry& entry = m_entries[i];
+            if (std::fabs(entry.frequency - frequency) <= 1e-9 * std::fabs(frequency))
             {
-                energy = m_entries[i].second;
+                if (!entry.known)
+                {
+                    entry.energy =
+                        model.ProbeEnergy(entry.projections.data(), entry.frequency, m_harmonics);
+                    entry.known = true;
+                }
+                energy = entry.energy;
                 return true;
             }
         }
         return false;
     }
 
-    void Add(double frequency, double energy)
+    // Remembers the projections on the harmonics of `frequency`, the
+    // first of them at `projections`.
+    void Add(double frequency, const std::complex<double>* projections)
     {
-        m_entries[m_next] = {frequency, energy};
+        Entry& entry = m_entries[m_next];
+        entry.frequency = frequency;
+        std::copy(projections, projections + m_harmonics, entry.projections.begin());
+        entry.known = false;
         m_next = (m_next + 1) % m_entries.size();
         m_count = std::min(m_count + 1, m_entries.size());
     }
 
 private:
-    std::array<std::pair<double, double>, 16> m_entries{};
+    // Only entries below m_count are ever read, each written first.
+    struct Entry
+    {
+        double frequency;
+        std::array<std::complex<double>, kMaxHarmonics> projections;
+        double energy;
+        bool known;
+    };
+
+    int m_harmonics;
+    std::array<Entry, 32> m_entries;
     std::size_t m_next = 0;
     std::size_t m_count = 0;
 };
@@ -686,19 +700,24 @@ std::array<double, kProbes> FirstProbes(double frequency, const ClimbPlan& plan)
 
 // Walks to the maximum of the explained energy near `frequency`: steps of
 // plan.firstStep times the fit's main lobe while the energy rises (doubling
-// while it keeps rising the same way), then
-// parabolic vertices with the step shrinking sixteenfold, until the step is
-// below plan.precision times the lobe. Each pass over the frame computes three
-// probes; a step that needs fewer (while rising, only the one ahead is new)
-// fills the pass with the probes ahead of the steps that follow should the
-// energy keep rising the same way, so a long rise costs a third of the passes.
-// `memory` may hold the first step's energies, computed beforehand.
+// while it keeps rising the same way), then parabolic vertices with the step
+// shrinking sixteenfold, until the step is below plan.precision times the
+// lobe. A step whose probes are not all known yet costs a pass over the
+// frame; while the walk is rising, the pass also computes the probes ahead
+// of the steps that follow should the energy keep rising the same way (as
+// many as fit in about kPassChains recursions), so a long rise from a start
+// the period search left far off (in noise) costs one or two passes.
+// `memory` may hold the first step's probes, computed beforehand.
 double Climb(const HarmonicModel& model, double frequency, const ClimbPlan& plan,
-             EnergyMemory memory = EnergyMemory())
+             EnergyMemory& memory)
 {
-    const int harmonics = plan.harmonics;
+    // The memory remembers the projections on as many harmonics.
+    const int harmonics = memory.Harmonics();
     const double lobe = plan.lobe;
     const double precision = plan.precision;
+    const std::size_t passProbes =
+        std::clamp(kPassChains / static_cast<std::size_t>(harmonics), std::size_t{kProbes},
+                   kMaxPassProbes);
     // As FirstProbes steps.
     double step = lobe * plan.firstStep;
     int direction = 0;
@@ -706,39 +725,40 @@ double Climb(const HarmonicModel& model, double frequency, const ClimbPlan& plan
     {
         const std::array<double, kProbes> wanted = {frequency - step, frequency, frequency + step};
         std::array<double, kProbes> energy{};
-        std::array<double, kProbes> batch{};
-        std::size_t missing = 0;
+        std::array<double, kMaxPassProbes> batch{};
+        std::size_t count = 0;
         for (std::size_t p = 0; p < kProbes; ++p)
         {
-            if (!memory.Find(wanted[p], energy[p]))
+            if (!memory.Find(model, wanted[p], energy[p]))
             {
-                batch[missing++] = wanted[p];
+                batch[count++] = wanted[p];
             }
         }
-        if (missing > 0)
+        if (count > 0)
         {
             // The probes ahead, as the steps below would place them.
             double ahead = frequency;
             double aheadStep = step;
-            for (std::size_t p = missing; p < kProbes; ++p)
+            for (; direction != 0 && count < passProbes; ++count)
             {
-                if (direction == 0)
-                {
-                    batch[p] = batch[0];
-                    continue;
-                }
                 ahead += direction * aheadStep;
                 aheadStep = std::min(2.0 * aheadStep, lobe / 2.0);
-                batch[p] = direction > 0 ? ahead + aheadStep : ahead - aheadStep;
+                batch[count] = direction > 0 ? ahead + aheadStep : ahead - aheadStep;
             }
-            const std::array<double, kProbes> computed = model.ExplainedEnergy(batch, harmonics);
+            Projections projections;
+            std::array<std::size_t, kMaxPassProbes> first{};
+            for (std::size_t p = 0; p < count; ++p)
+            {
+                first[p] = model.AddProbe(projections, batch[p], harmonics);
+            }
+            model.Run(projections);
+            for (std::size_t p = 0; p < count; ++p)
+            {
+                memory.Add(batch[p], &projections[first[p]]);
+            }
             for (std::size_t p = 0; p < kProbes; ++p)
             {
-                memory.Add(batch[p], computed[p]);
-            }
-            for (std::size_t p = 0; p < kProbes; ++p)
-            {
-                memory.Find(wanted[p], energy[p]);
+                memory.Find(model, wanted[p], energy[p]);
             }
         }
         const double below = energy[0];
@@ -1039,21 +1059,18 @@ public:
         }
     }
 
-    // What the first climb from a period of `lag` samples starts with:
-    // the energies of its first step when they were computed ahead for
-    // that period, in the order the climb would add them.
-    EnergyMemory MemoryFor(double lag) const
+    // Gives the first climb from a period of `lag` samples, whose memory
+    // is `memory`, its first step's probes when they were computed ahead
+    // for that period, in the order the climb would add them.
+    void Seed(double lag, EnergyMemory& memory) const
     {
-        EnergyMemory memory;
-        if (m_kept && lag == m_lag)
+        if (m_kept && lag == m_lag && memory.Harmonics() == m_plan.harmonics)
         {
             for (std::size_t p = 0; p < kProbes; ++p)
             {
-                memory.Add(m_probes[p], m_model.ProbeEnergy(m_projections, m_first[p], m_probes[p],
-                                                            m_plan.harmonics));
+                memory.Add(m_probes[p], &m_projections[m_first[p]]);
             }
         }
-        return memory;
     }
 
 private:
@@ -1321,10 +1338,13 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
 
     // Step 3: the pitch, from the period's frequency (see PlanClimbs).
     const PitchClimbs climbs = PlanClimbs(coarse, lag, samplingFrequency, frameLength);
-    double fine = Climb(model, coarse, climbs.plans[0], ahead.MemoryFor(lag));
+    EnergyMemory memory(climbs.plans[0].harmonics);
+    ahead.Seed(lag, memory);
+    double fine = Climb(model, coarse, climbs.plans[0], memory);
     if (climbs.count == 2)
     {
-        fine = Climb(model, fine, climbs.plans[1]);
+        EnergyMemory again(climbs.plans[1].harmonics);
+        fine = Climb(model, fine, climbs.plans[1], again);
     }
     // The fit may only polish the period's estimate, never move to another
     // note: beyond a quarter tone from it something else won.
