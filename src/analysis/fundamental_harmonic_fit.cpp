@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -120,7 +121,118 @@ constexpr std::size_t kMaxPassProbes = kChains;
 // compiler maps it onto other vector units or scalar code elsewhere); each
 // lane computes exactly what scalar code would.
 using Lanes = double __attribute__((vector_size(16)));
-constexpr std::size_t kLanes = sizeof(Lanes) / sizeof(double);
+
+// The first `Vectors` vectors of Goertzel recursions over x[0 ... n - 1],
+// each of a vector's lanes a recursion of its own; its coefficients, and its
+// last two states after the pass, at the same place in `coefficient`, `s1`
+// and `s2`. With a fixed count the states stay in registers; two samples per
+// step let the two states of each recursion swap roles instead of being
+// copied. Each step is s0 = (x + c s1) - s2, as the recursion is written,
+// whatever the width of the vectors.
+template <typename V, std::size_t Vectors>
+__attribute__((always_inline)) inline void
+RunChainsOver(const double* x, std::size_t n, const double* coefficient, double* s1, double* s2)
+{
+    constexpr std::size_t lanes = sizeof(V) / sizeof(double);
+    V c[Vectors];
+    V newer[Vectors];
+    V older[Vectors];
+#pragma GCC unroll 16
+    for (std::size_t v = 0; v < Vectors; ++v)
+    {
+        std::memcpy(&c[v], coefficient + v * lanes, sizeof(V));
+        newer[v] = V{};
+        older[v] = V{};
+    }
+    std::size_t j = 0;
+    V x0{};
+    V x1{};
+    for (; j + 2 <= n; j += 2)
+    {
+#pragma GCC unroll 8
+        for (std::size_t l = 0; l < lanes; ++l)
+        {
+            x0[l] = x[j];
+            x1[l] = x[j + 1];
+        }
+#pragma GCC unroll 16
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            older[v] = x0 + c[v] * newer[v] - older[v];
+        }
+#pragma GCC unroll 16
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            newer[v] = x1 + c[v] * older[v] - newer[v];
+        }
+    }
+    if (j < n)
+    {
+#pragma GCC unroll 8
+        for (std::size_t l = 0; l < lanes; ++l)
+        {
+            x0[l] = x[j];
+        }
+#pragma GCC unroll 16
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            const V s0 = x0 + c[v] * newer[v] - older[v];
+            older[v] = newer[v];
+            newer[v] = s0;
+        }
+    }
+#pragma GCC unroll 16
+    for (std::size_t v = 0; v < Vectors; ++v)
+    {
+        std::memcpy(s1 + v * lanes, &newer[v], sizeof(V));
+        std::memcpy(s2 + v * lanes, &older[v], sizeof(V));
+    }
+}
+
+// The recursions of RunChainsOver, `count` of them, two to a vector.
+template <std::size_t... Vectors>
+void RunChains(const double* x, std::size_t n, std::size_t count, const double* coefficient,
+               double* s1, double* s2, std::index_sequence<Vectors...>)
+{
+    const std::size_t vectors = (count + 1) / 2;
+    // One case per count of vectors; the first that holds them runs.
+    const bool ran = ((vectors <= Vectors + 1 &&
+                       (RunChainsOver<Lanes, Vectors + 1>(x, n, coefficient, s1, s2), true)) ||
+                      ...);
+    static_cast<void>(ran);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Most x86-64 processors have AVX, whose vectors hold four doubles: as many
+// recursions then take half the instructions, and a pass with two dozen of
+// them costs about as long as one with a dozen, each recursion still waiting
+// on its own last result. Its additions and multiplications round exactly
+// as SSE2's do (AVX alone has no fused multiply-add), so the results are the
+// same on every processor.
+using WideLanes = double __attribute__((vector_size(32)));
+
+template <std::size_t... Vectors>
+__attribute__((target("avx"))) void RunWideChains(const double* x, std::size_t n, std::size_t count,
+                                                  const double* coefficient, double* s1, double* s2,
+                                                  std::index_sequence<Vectors...>)
+{
+    const std::size_t vectors = (count + 3) / 4;
+    const bool ran = ((vectors <= Vectors + 1 &&
+                       (RunChainsOver<WideLanes, Vectors + 1>(x, n, coefficient, s1, s2), true)) ||
+                      ...);
+    static_cast<void>(ran);
+}
+
+bool HasAvx()
+{
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return has;
+}
+#endif
 
 // The angles (radians per sample) of the Goertzel recursions that one pass
 // over the weighted frame y runs side by side and, after the pass, the
@@ -246,55 +358,28 @@ public:
         const std::size_t count = projections.Size();
         // Every lane of the last vector runs: one without an angle of its
         // own runs on a zero coefficient, and its result is dropped.
-        alignas(16) std::array<double, kChains + kLanes> coefficient{};
-        alignas(16) std::array<double, kChains + kLanes> s1{};
-        alignas(16) std::array<double, kChains + kLanes> s2{};
+        constexpr std::size_t kRoom = (kChains + 3) / 4 * 4;
+        alignas(32) std::array<double, kRoom> coefficient{};
+        alignas(32) std::array<double, kRoom> s1{};
+        alignas(32) std::array<double, kRoom> s2{};
         for (std::size_t c = 0; c < count; ++c)
         {
             coefficient[c] = 2.0 * std::cos(projections.Theta(c));
         }
-        switch ((count + kLanes - 1) / kLanes)
+        const double* x = m_weighted.data();
+        const std::size_t samples = m_weighted.size();
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (HasAvx())
         {
-        case 0:
-            break;
-        case 1:
-            RunChains<1>(coefficient.data(), s1.data(), s2.data());
-            break;
-        case 2:
-            RunChains<2>(coefficient.data(), s1.data(), s2.data());
-            break;
-        case 3:
-            RunChains<3>(coefficient.data(), s1.data(), s2.data());
-            break;
-        case 4:
-            RunChains<4>(coefficient.data(), s1.data(), s2.data());
-            break;
-        case 5:
-            RunChains<5>(coefficient.data(), s1.data(), s2.data());
-            break;
-        case 6:
-            RunChains<6>(coefficient.data(), s1.data(), s2.data());
-            break;
-        case 7:
-            RunChains<7>(coefficient.data(), s1.data(), s2.data());
-            break;
-        case 8:
-            RunChains<8>(coefficient.data(), s1.data(), s2.data());
-            break;
-        case 9:
-            RunChains<9>(coefficient.data(), s1.data(), s2.data());
-            break;
-        case 10:
-            RunChains<10>(coefficient.data(), s1.data(), s2.data());
-            break;
-        case 11:
-            RunChains<11>(coefficient.data(), s1.data(), s2.data());
-            break;
-        default:
-            RunChains<12>(coefficient.data(), s1.data(), s2.data());
-            break;
+            RunWideChains(x, samples, count, coefficient.data(), s1.data(), s2.data(),
+                          std::make_index_sequence<kRoom / 4>());
         }
-        static_assert((kChains + kLanes - 1) / kLanes <= 12, "more chains than RunChains covers");
+        else
+#endif
+        {
+            RunChains(x, samples, count, coefficient.data(), s1.data(), s2.data(),
+                      std::make_index_sequence<kRoom / 2>());
+        }
         const int n = static_cast<int>(m_weighted.size());
         const double centre = (n - 1) / 2.0;
         for (std::size_t c = 0; c < count; ++c)
@@ -489,60 +574,6 @@ private:
         return fit;
     }
 
-    // The first `Vectors` * kLanes recursions over the weighted frame. With
-    // a fixed count the states stay in registers; two samples per step let
-    // the two states of each recursion swap roles instead of being copied.
-    // Each step is s0 = (x + c s1) - s2, as the recursion is written.
-    template <std::size_t Vectors>
-    void RunChains(const double* coefficient, double* s1, double* s2) const
-    {
-        Lanes c[Vectors];
-        Lanes newer[Vectors];
-        Lanes older[Vectors];
-#pragma GCC unroll 16
-        for (std::size_t v = 0; v < Vectors; ++v)
-        {
-            std::memcpy(&c[v], coefficient + v * kLanes, sizeof(Lanes));
-            newer[v] = Lanes{};
-            older[v] = Lanes{};
-        }
-        const double* x = m_weighted.data();
-        const std::size_t n = m_weighted.size();
-        std::size_t j = 0;
-        for (; j + 2 <= n; j += 2)
-        {
-            const Lanes x0 = {x[j], x[j]};
-#pragma GCC unroll 16
-            for (std::size_t v = 0; v < Vectors; ++v)
-            {
-                older[v] = x0 + c[v] * newer[v] - older[v];
-            }
-            const Lanes x1 = {x[j + 1], x[j + 1]};
-#pragma GCC unroll 16
-            for (std::size_t v = 0; v < Vectors; ++v)
-            {
-                newer[v] = x1 + c[v] * older[v] - newer[v];
-            }
-        }
-        if (j < n)
-        {
-            const Lanes x0 = {x[j], x[j]};
-#pragma GCC unroll 16
-            for (std::size_t v = 0; v < Vectors; ++v)
-            {
-                const Lanes s0 = x0 + c[v] * newer[v] - older[v];
-                older[v] = newer[v];
-                newer[v] = s0;
-            }
-        }
-#pragma GCC unroll 16
-        for (std::size_t v = 0; v < Vectors; ++v)
-        {
-            std::memcpy(s1 + v * kLanes, &newer[v], sizeof(Lanes));
-            std::memcpy(s2 + v * kLanes, &older[v], sizeof(Lanes));
-        }
-    }
-
     // sum_j w[j] cos(theta j') in closed form for the cosine-sum window.
     double WindowedCosineSum(double theta, int n) const
     {
@@ -715,9 +746,8 @@ double Climb(const HarmonicModel& model, double frequency, const ClimbPlan& plan
     const int harmonics = memory.Harmonics();
     const double lobe = plan.lobe;
     const double precision = plan.precision;
-    const std::size_t passProbes =
-        std::clamp(kPassChains / static_cast<std::size_t>(harmonics), std::size_t{kProbes},
-                   kMaxPassProbes);
+    const std::size_t passProbes = std::clamp(kPassChains / static_cast<std::size_t>(harmonics),
+                                              std::size_t{kProbes}, kMaxPassProbes);
     // As FirstProbes steps.
     double step = lobe * plan.firstStep;
     int direction = 0;
@@ -886,7 +916,7 @@ void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double
     // half of it is computed.
     for (std::size_t k = 0; k <= n / 2; ++k)
     {
-        const std::size_t m = (n - k) % n;
+        const std::size_t m = k == 0 ? 0 : n - k;
         const double aRe = (zReal[k] + zReal[m]) / 2.0;
         const double aIm = (zImag[k] - zImag[m]) / 2.0;
         const double bRe = (zImag[k] + zImag[m]) / 2.0;
