@@ -832,37 +832,61 @@ Peak Vertex(double below, double centre, double above, double k)
     return {k + offset, centre - 0.25 * (below - above) * offset};
 }
 
-// The frame scaled to a largest magnitude of 1 into `scaled`, so that
-// neither huge nor tiny samples overflow or vanish in the sums of squares;
-// false for silence.
-bool Normalise(const std::vector<double>& frame, std::vector<double>& scaled)
+// The frame scaled to a largest magnitude of 1, so that neither huge nor
+// tiny samples overflow or vanish in the sums of squares, and less its mean,
+// into `centred`; false for silence. Both steps work on the frame in this
+// form: the period search because an offset would lift the difference
+// function above zero everywhere, the fit because the model's constant
+// takes what the window leaves of the offset.
+bool NormaliseAndCentre(const std::vector<double>& frame, std::vector<double>& centred)
 {
-    double largest = 0.0;
-    for (const double x : frame)
+    // Four running maxima, each waiting only on its own last comparison;
+    // the largest is the same in any order.
+    const std::size_t n = frame.size();
+    std::array<double, 4> largestOf{};
+    std::size_t i = 0;
+    for (; i + largestOf.size() <= n; i += largestOf.size())
     {
-        largest = std::max(largest, std::fabs(x));
+        for (std::size_t l = 0; l < largestOf.size(); ++l)
+        {
+            largestOf[l] = std::max(largestOf[l], std::fabs(frame[i + l]));
+        }
     }
+    for (; i < n; ++i)
+    {
+        largestOf[0] = std::max(largestOf[0], std::fabs(frame[i]));
+    }
+    const double largest =
+        std::max(std::max(largestOf[0], largestOf[1]), std::max(largestOf[2], largestOf[3]));
     if (!(largest > 0.0))
     {
         return false;
     }
-    scaled.resize(frame.size());
+    centred.resize(n);
     // A multiplication is far cheaper than a division per sample; only for
     // a largest sample so tiny that its reciprocal overflows is it divided.
     const double factor = 1.0 / largest;
+    double sum = 0.0;
     if (std::isfinite(factor))
     {
-        for (std::size_t i = 0; i < frame.size(); ++i)
+        for (std::size_t j = 0; j < n; ++j)
         {
-            scaled[i] = frame[i] * factor;
+            centred[j] = frame[j] * factor;
+            sum += centred[j];
         }
     }
     else
     {
-        for (std::size_t i = 0; i < frame.size(); ++i)
+        for (std::size_t j = 0; j < n; ++j)
         {
-            scaled[i] = frame[i] / largest;
+            centred[j] = frame[j] / largest;
+            sum += centred[j];
         }
+    }
+    const double mean = sum / static_cast<double>(n);
+    for (double& x : centred)
+    {
+        x -= mean;
     }
     return true;
 }
@@ -1151,18 +1175,25 @@ bool LowerIsALineBeside(const OctaveEvidence& e)
            !LowerIsARankBeside(e) && e.gain < kLineShare * e.lowerExplained;
 }
 
-// The period search: the frame less its mean and, for a highPass above 0,
-// its rumble, low-passed, into `filtered`; its normalised square
-// difference into `nsdf`; its peaks into `peaks`. The period is the
+// The period search: the frame without its mean (`centred`) and, for a
+// highPass above 0, its rumble, low-passed, into `filtered`; its normalised
+// square difference into `nsdf`; its peaks into `peaks`. The period is the
 // shortest lag whose peak reaches kPeakShare of the highest and the
 // threshold factor; nullptr when there is none.
-const Peak* FindPeriod(const std::vector<double>& scaled, double highPass, double samplingFrequency,
-                       double thresholdFactor, double minFrequency, double lpCutoffFrequency,
-                       std::vector<double>& filtered, std::vector<double>& nsdf,
-                       std::vector<Peak>& peaks)
+const Peak* FindPeriod(const std::vector<double>& centred, double highPass,
+                       double samplingFrequency, double thresholdFactor, double minFrequency,
+                       double lpCutoffFrequency, std::vector<double>& filtered,
+                       std::vector<double>& nsdf, std::vector<Peak>& peaks)
 {
-    RemoveDcAndRumble(scaled, highPass, samplingFrequency, filtered);
-    LowPassFilter(filtered, lpCutoffFrequency, samplingFrequency, 1.0, filtered);
+    if (highPass > 0.0)
+    {
+        RemoveRumble(centred, highPass, samplingFrequency, filtered);
+        LowPassFilter(filtered, lpCutoffFrequency, samplingFrequency, 1.0, filtered);
+    }
+    else
+    {
+        LowPassFilter(centred, lpCutoffFrequency, samplingFrequency, 1.0, filtered);
+    }
     NormalisedSquareDifference(filtered, nsdf);
     // Peaks are looked for up to twice the longest period of the range (as
     // far as the frame allows), so that a tone below the range shows as such
@@ -1222,17 +1253,17 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
         return kNoFundamental;
     }
     // The buffers come back frame after frame.
-    Scratch<double> scaledFrame(frame.size());
+    Scratch<double> centredFrame(frame.size());
     Scratch<double> filtered(frame.size());
     Scratch<double> squareDifference(frame.size() / 2 + 1);
-    if (!Normalise(frame, *scaledFrame))
+    if (!NormaliseAndCentre(frame, *centredFrame))
     {
         return kNoFundamental;
     }
-    std::vector<double>& scaled = *scaledFrame;
+    const std::vector<double>& centred = *centredFrame;
 
     // Step 1: the period. A DC offset would lift the whole difference
-    // function above zero and leave it without peaks: the mean goes first.
+    // function above zero and leave it without peaks: the mean is gone.
     // Rumble far below the range does the same; when the frame then shows
     // no period, the search runs again behind a high-pass an octave under
     // the range's floor (only then: its start, where it has no past to go
@@ -1240,11 +1271,11 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     // pass that cannot run in parallel).
     Scratch<Peak> peakList(0);
     std::vector<Peak>& peaks = *peakList;
-    const Peak* period = FindPeriod(scaled, 0.0, samplingFrequency, thresholdFactor, minFrequency,
+    const Peak* period = FindPeriod(centred, 0.0, samplingFrequency, thresholdFactor, minFrequency,
                                     lpCutoffFrequency, *filtered, *squareDifference, peaks);
     if (period == nullptr)
     {
-        period = FindPeriod(scaled, minFrequency / 2.0, samplingFrequency, thresholdFactor,
+        period = FindPeriod(centred, minFrequency / 2.0, samplingFrequency, thresholdFactor,
                             minFrequency, lpCutoffFrequency, *filtered, *squareDifference, peaks);
     }
     if (period == nullptr)
@@ -1257,23 +1288,12 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     // The fit works on the frame without its mean, weighted with the
     // window; the model's constant takes what the window leaves of the
     // offset. (Not on a high-passed frame: its start would pull the lowest
-    // notes.) The filtered
-    // frame has served the period search; its buffer takes the weighted
-    // one.
-    double mean = 0.0;
-    for (const double x : scaled)
-    {
-        mean += x;
-    }
-    mean /= static_cast<double>(scaled.size());
-    for (double& x : scaled)
-    {
-        x -= mean;
-    }
+    // notes.) The filtered frame has served the period search; its buffer
+    // takes the weighted one.
     std::vector<double>& weighted = *filtered;
-    ApplyWindow(scaled, GetWindowType(window), weighted);
-    const HarmonicModel model(scaled, weighted, samplingFrequency, GetWindowType(window));
-    const double frameLength = static_cast<double>(scaled.size());
+    ApplyWindow(centred, GetWindowType(window), weighted);
+    const HarmonicModel model(centred, weighted, samplingFrequency, GetWindowType(window));
+    const double frameLength = static_cast<double>(centred.size());
     ClimbAhead ahead(model, samplingFrequency, frameLength);
     // The octave comparison, whose pass over the frame also takes the
     // walk's first step from the period of `likelyLag`.

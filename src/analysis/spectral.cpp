@@ -82,14 +82,21 @@ void RemoveDcAndRumble(const std::vector<double>& x, double cutoffFrequency,
     }
     mean = x.empty() ? 0.0 : mean / static_cast<double>(x.size());
     y.resize(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        y[i] = x[i] - mean;
+    }
+    RemoveRumble(y, cutoffFrequency, samplingFrequency, y);
+}
+
+void RemoveRumble(const std::vector<double>& x, double cutoffFrequency, double samplingFrequency,
+                  std::vector<double>& y)
+{
     const bool stable = std::isfinite(samplingFrequency) && samplingFrequency > 0.0 &&
                         cutoffFrequency > 0.0 && cutoffFrequency < samplingFrequency / 2.0;
     if (!stable)
     {
-        for (std::size_t i = 0; i < x.size(); ++i)
-        {
-            y[i] = x[i] - mean;
-        }
+        y = x;
         return;
     }
     // s / (s + 1) with the cut-off pre-warped, t = tan(pi fc / fs): one pole
@@ -106,9 +113,10 @@ void RemoveDcAndRumble(const std::vector<double>& x, double cutoffFrequency,
     double x1 = 0.0;
     double y1 = 0.0;
     // Each sample is read before its output is written, so y may be x.
+    y.resize(x.size());
     for (std::size_t i = 0; i < x.size(); ++i)
     {
-        const double xi = x[i] - mean;
+        const double xi = x[i];
         y1 = gain * (xi - x1) + pole * y1;
         x1 = xi;
         y[i] = y1;

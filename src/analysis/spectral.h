@@ -50,6 +50,12 @@ void LowPassFilter(const std::vector<double>& x, double cutoffFrequency, double 
 // positive removes the mean only. y may be x.
 void RemoveDcAndRumble(const std::vector<double>& x, double cutoffFrequency,
                        double samplingFrequency, std::vector<double>& y);
+// The rumble of RemoveDcAndRumble alone, for a frame x whose mean is already
+// removed: the same high-pass from the same rest, with the same result as
+// RemoveDcAndRumble on the frame before its mean was taken off. A cut-off
+// or sampling frequency that describes no filter copies x. y may be x.
+void RemoveRumble(const std::vector<double>& x, double cutoffFrequency, double samplingFrequency,
+                  std::vector<double>& y);
 
 // Exact, case-sensitive match with one of AnalysisNames::kWindowNames; any
 // other name selects the rectangular window, so a damaged settings file
