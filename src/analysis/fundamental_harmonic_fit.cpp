@@ -22,23 +22,30 @@ constexpr double kHighestHarmonicShare = 0.45;
 
 // The coefficients a_m of a cosine-sum window written around its centre,
 // w(j') = sum_m a_m cos(2 pi m j' / (N - 1)), for the windows of
-// MakeWindow (in that form every sign is +).
-std::vector<double> CentredWindowCoefficients(int windowType)
+// MakeWindow (in that form every sign is +); held in place, as the model
+// of every frame takes them.
+struct CentredWindow
 {
-    switch (windowType)
+    std::array<double, 4> a{};
+    std::size_t size = 0;
+
+    static CentredWindow Of(int windowType)
     {
-    case WINDOW_HANNING:
-        return {0.5, 0.5};
-    case WINDOW_HAMMING:
-        return {0.538, 0.462};
-    case WINDOW_BLACKMAN:
-        return {0.42, 0.5, 0.08};
-    case WINDOW_BLACKMAN_HARRIS:
-        return {0.35875, 0.48829, 0.14128, 0.01168};
-    default:
-        return {1.0};
+        switch (windowType)
+        {
+        case WINDOW_HANNING:
+            return {{0.5, 0.5}, 2};
+        case WINDOW_HAMMING:
+            return {{0.538, 0.462}, 2};
+        case WINDOW_BLACKMAN:
+            return {{0.42, 0.5, 0.08}, 3};
+        case WINDOW_BLACKMAN_HARRIS:
+            return {{0.35875, 0.48829, 0.14128, 0.01168}, 4};
+        default:
+            return {{1.0}, 1};
+        }
     }
-}
+};
 
 // Sum over the centred indices j' = j - (N - 1) / 2, j = 0 ... N - 1, of
 // cos(theta j'): sin(N theta / 2) / sin(theta / 2), or N at theta = 0.
@@ -302,20 +309,26 @@ struct OctaveEvidence
 class HarmonicModel
 {
 public:
-    // `weighted` is `frame` multiplied by the window of windowType; the
-    // model keeps a reference to it. The fit weighs each sample's square
+    // Weights `frame` with the window of windowType into `weighted`, which
+    // the model keeps a reference to. The fit weighs each sample's square
     // error with the window, so the energy it explains is out of the
     // frame's energy in that measure, the sum of w x^2.
-    HarmonicModel(const std::vector<double>& frame, const std::vector<double>& weighted,
+    HarmonicModel(const std::vector<double>& frame, std::vector<double>& weighted,
                   double samplingFrequency, int windowType)
-        : m_weighted(weighted), m_window(CentredWindowCoefficients(windowType)),
+        : m_weighted(weighted), m_window(CentredWindow::Of(windowType)),
           m_samplingFrequency(samplingFrequency)
     {
-        for (std::size_t i = 0; i < m_weighted.size(); ++i)
+        // As ApplyWindow weights, with the sums on the way.
+        const std::vector<double>& w = KeptWindow(windowType, static_cast<int>(frame.size()));
+        weighted.resize(frame.size());
+        for (std::size_t i = 0; i < frame.size(); ++i)
         {
-            m_sum += m_weighted[i];
-            m_energy += m_weighted[i] * frame[i];
+            weighted[i] = frame[i] * w[i];
+            m_sum += weighted[i];
+            m_energy += weighted[i] * frame[i];
         }
+        // Every fit's Gram matrices hold it.
+        m_windowSum = WindowedCosineSum(0.0, static_cast<int>(m_weighted.size()));
     }
 
     // Asks `projections` for the first `harmonics` harmonics of
@@ -441,7 +454,7 @@ public:
         std::array<double, 2 * kColumns> sums{};
         for (int m = 0; m <= 2 * count; ++m)
         {
-            sums[static_cast<std::size_t>(m)] = WindowedCosineSum(m * w, n);
+            sums[static_cast<std::size_t>(m)] = m == 0 ? m_windowSum : WindowedCosineSum(m * w, n);
         }
         std::array<int, kColumns> all{};
         std::array<int, kColumns> even{};
@@ -578,10 +591,10 @@ private:
     double WindowedCosineSum(double theta, int n) const
     {
         const double step = 2.0 * kPi / (n - 1);
-        double sum = m_window[0] * CentredCosineSum(theta, n);
-        for (std::size_t m = 1; m < m_window.size(); ++m)
+        double sum = m_window.a[0] * CentredCosineSum(theta, n);
+        for (std::size_t m = 1; m < m_window.size; ++m)
         {
-            sum += m_window[m] / 2.0 *
+            sum += m_window.a[m] / 2.0 *
                    (CentredCosineSum(theta + m * step, n) + CentredCosineSum(theta - m * step, n));
         }
         return sum;
@@ -596,7 +609,7 @@ private:
         std::array<double, 2 * kColumns> sums{};
         for (int m = 0; m <= 2 * harmonics; ++m)
         {
-            sums[static_cast<std::size_t>(m)] = WindowedCosineSum(m * w, n);
+            sums[static_cast<std::size_t>(m)] = m == 0 ? m_windowSum : WindowedCosineSum(m * w, n);
         }
         std::array<std::array<double, kColumns>, kColumns> cosGram{};
         std::array<std::array<double, kColumns>, kColumns> sinGram{};
@@ -643,10 +656,12 @@ private:
     }
 
     const std::vector<double>& m_weighted;
-    std::vector<double> m_window;
+    CentredWindow m_window;
     double m_samplingFrequency;
     double m_sum = 0.0;
     double m_energy = 0.0;
+    // WindowedCosineSum at 0: sum_j w[j].
+    double m_windowSum = 0.0;
 };
 
 // The probes a walk has computed, by frequency: the frame's projections on
@@ -912,8 +927,8 @@ void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double
     // r(t) = sum_{j < half} x[j] x[j + t] is the correlation of the first
     // half (zero beyond) with the whole frame; for t <= n / 2 the circular
     // correlation never wraps. Both transforms come out of one complex one.
-    // Pair a holds the packed input, then the cross spectrum, then the
-    // energy's running sums; pair b the spectrum, then the correlation.
+    // Pair a holds the packed input, then the cross spectrum; pair b the
+    // spectrum, then the correlation.
     Scratch<double> aReal(n);
     Scratch<double> aImag(n);
     Scratch<double> bReal(n);
@@ -922,9 +937,18 @@ void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double
     std::vector<double>& packedImag = *aImag;
     packedReal.resize(n);
     packedImag.resize(n);
-    for (std::size_t j = 0; j < n; ++j)
+    // The energy of the first half, summed on the way (its running sum
+    // goes on below).
+    double firstHalf = 0.0;
+    for (std::size_t j = 0; j < half; ++j)
     {
-        packedReal[j] = j < half ? x[j] : 0.0;
+        packedReal[j] = x[j];
+        packedImag[j] = x[j];
+        firstHalf += x[j] * x[j];
+    }
+    for (std::size_t j = half; j < n; ++j)
+    {
+        packedReal[j] = 0.0;
         packedImag[j] = x[j];
     }
     std::vector<double>& zReal = *bReal;
@@ -953,18 +977,21 @@ void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double
     std::vector<double>& r = *bReal;
     TransformInto(crossReal, crossImag, FFT::kInverse, r, *bImag);
 
-    std::vector<double>& energy = *aReal;
-    energy.resize(n + 1);
-    energy[0] = 0.0;
-    for (std::size_t j = 0; j < n; ++j)
-    {
-        energy[j + 1] = energy[j] + x[j] * x[j];
-    }
+    // m(t) from the running sum of x[j]^2 at t and at t + half, which run
+    // side by side (each the sum of the same terms in the same order as
+    // one running sum over the whole frame).
     nsdf.resize(half + 1);
+    double before = 0.0;
+    double upTo = firstHalf;
     for (std::size_t t = 0; t <= half; ++t)
     {
-        const double m = energy[half] + (energy[t + half] - energy[t]);
+        const double m = firstHalf + (upTo - before);
         nsdf[t] = m > 0.0 ? 2.0 * r[t] / m : 0.0;
+        if (t < half)
+        {
+            before += x[t] * x[t];
+            upTo += x[t + half] * x[t + half];
+        }
     }
 }
 
@@ -1290,9 +1317,7 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     // offset. (Not on a high-passed frame: its start would pull the lowest
     // notes.) The filtered frame has served the period search; its buffer
     // takes the weighted one.
-    std::vector<double>& weighted = *filtered;
-    ApplyWindow(centred, GetWindowType(window), weighted);
-    const HarmonicModel model(centred, weighted, samplingFrequency, GetWindowType(window));
+    const HarmonicModel model(centred, *filtered, samplingFrequency, GetWindowType(window));
     const double frameLength = static_cast<double>(centred.size());
     ClimbAhead ahead(model, samplingFrequency, frameLength);
     // The octave comparison, whose pass over the frame also takes the

@@ -204,6 +204,16 @@ std::vector<double> ApplyWindow(const std::vector<double>& x, int windowType)
 
 void ApplyWindow(const std::vector<double>& x, int windowType, std::vector<double>& result)
 {
+    const std::vector<double>& w = KeptWindow(windowType, static_cast<int>(x.size()));
+    result.resize(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        result[i] = x[i] * w[i];
+    }
+}
+
+const std::vector<double>& KeptWindow(int windowType, int n)
+{
     // A few cosines per sample are worth keeping: the estimators ask for the
     // same window frame after frame.
     struct LastWindow
@@ -213,18 +223,13 @@ void ApplyWindow(const std::vector<double>& x, int windowType, std::vector<doubl
         std::vector<double> w;
     };
     thread_local LastWindow last;
-    const int n = static_cast<int>(x.size());
     if (last.type != windowType || last.size != n)
     {
         last.w = MakeWindow(windowType, n);
         last.type = windowType;
         last.size = n;
     }
-    result.resize(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
-    {
-        result[i] = x[i] * last.w[i];
-    }
+    return last.w;
 }
 
 std::vector<double> Autocorrelation(const std::vector<double>& x)

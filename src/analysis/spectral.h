@@ -72,6 +72,9 @@ std::vector<double> MakeWindow(int windowType, int n);
 std::vector<double> ApplyWindow(const std::vector<double>& x, int windowType);
 // result may be x.
 void ApplyWindow(const std::vector<double>& x, int windowType, std::vector<double>& result);
+// The window ApplyWindow multiplies a frame of n samples by: the thread's
+// kept one, valid until the thread asks for another type or length.
+const std::vector<double>& KeptWindow(int windowType, int n);
 
 // Biased circular autocorrelation r[k] = (1/N) sum_n x[n] x[(n + k) mod N],
 // k = 0 ... N-1, through two transforms and without zero padding. r[0] is the
