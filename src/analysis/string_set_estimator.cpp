@@ -1,0 +1,876 @@
+#include "analysis/string_set_estimator.h"
+
+#include "analysis/fft.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#ifdef STRUM_DEBUG
+#include <cstdio>
+#endif
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+
+// The 4-term Blackman-Harris window, written around its centre (every term
+// then has sign +): its sidelobes lie 92 dB down, so a string 18 dB under
+// another, and its weak upper partials, are not buried in their leakage.
+constexpr std::array<double, 4> kWindowTerms = {0.35875, 0.48829, 0.14128, 0.01168};
+
+constexpr std::size_t kShortestFrame = 1024;
+// The main lobe of the window reaches 4 resolutions (2 pi / L) either side of
+// a partial: a group is fitted over the bins within kBandHalfWidth of its
+// partials, and partials closer than kGroupGap are fitted as one group.
+constexpr double kBandHalfWidth = 4.5;
+constexpr double kGroupGap = 8.0;
+constexpr std::size_t kMaxGroup = 8;
+constexpr std::size_t kMaxUnknowns = 2 * kMaxGroup;
+
+// Stiffness assumed before a string's own is measured: between a plain
+// string's (about 1e-5) and a wound one's (a few 1e-4).
+constexpr double kStartStiffness = 5e-5;
+constexpr double kMaxStiffness = 1e-3;
+// Partials the start's harmonic sum uses, and those fitted in the first
+// round; each round adds kPartialStep until all are fitted.
+constexpr std::size_t kSeedPartials = 6;
+constexpr std::size_t kFirstPartials = 6;
+constexpr std::size_t kPartialStep = 2;
+// Partials whose band another string's partials reach by less than this many
+// resolutions still count as the string's own.
+constexpr double kDistinctResolutions = 2.0;
+constexpr double kCrowdedResolutions = 1.5;
+// Partials above this are not fitted: few instruments' strings carry much
+// energy there, and the band shrinks each frame's cost.
+constexpr double kTopHz = 6000.0;
+
+// A string sounds when the power of its first kJudgedPartials partials that
+// overlap no other string's stands kEvidence times above the noise in one
+// bin, and reaches kRelativePower of the strongest string's.
+constexpr std::size_t kJudgedPartials = 6;
+constexpr double kEvidence = 100.0;
+constexpr double kRelativePower = 1e-3;
+
+// sin(L t / 2) / sin(t / 2), the centred sum of e^(-i t j), and its
+// derivative, at t.
+void Dirichlet(double t, double length, double& value, double& slope)
+{
+    const double x = length * t / 2.0;
+    if (std::fabs(x) < 1e-4)
+    {
+        value = length;
+        slope = -length * (length * length - 1.0) * t / 12.0;
+        return;
+    }
+    const double sh = std::sin(t / 2.0);
+    const double ch = std::cos(t / 2.0);
+    const double sx = std::sin(x);
+    const double cx = std::cos(x);
+    value = sx / sh;
+    slope = (length / 2.0 * cx * sh - 0.5 * sx * ch) / (sh * sh);
+}
+
+// Solves g c = r in place of r for the symmetric positive definite g (its
+// lower triangle is overwritten by the Cholesky factor); false when g is not
+// positive definite.
+template <typename T>
+bool CholeskySolve(std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns>& g,
+                   std::array<T, kMaxUnknowns>& r, std::size_t n, bool factored)
+{
+    if (!factored)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            for (std::size_t k = 0; k < i; ++k)
+            {
+                g[i][i] -= g[i][k] * g[i][k];
+            }
+            if (!(g[i][i] > 0.0))
+            {
+                return false;
+            }
+            g[i][i] = std::sqrt(g[i][i]);
+            for (std::size_t row = i + 1; row < n; ++row)
+            {
+                for (std::size_t k = 0; k < i; ++k)
+                {
+                    g[row][i] -= g[row][k] * g[i][k];
+                }
+                g[row][i] /= g[i][i];
+            }
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        for (std::size_t k = 0; k < i; ++k)
+        {
+            r[i] -= g[i][k] * r[k];
+        }
+        r[i] /= g[i][i];
+    }
+    for (std::size_t i = n; i-- > 0;)
+    {
+        for (std::size_t k = i + 1; k < n; ++k)
+        {
+            r[i] -= g[k][i] * r[k];
+        }
+        r[i] /= g[i][i];
+    }
+    return true;
+}
+
+std::size_t NextPowerOfTwo(std::size_t n)
+{
+    std::size_t p = 1;
+    while (p < n)
+    {
+        p *= 2;
+    }
+    return p;
+}
+
+double CentsUp(double cents)
+{
+    return std::pow(2.0, cents / 1200.0);
+}
+} // namespace
+
+StringSetEstimator::StringSetEstimator(std::size_t maxFrameLength, std::size_t maxStrings)
+    : m_maxFrame(std::max(maxFrameLength, kShortestFrame)), m_maxStrings(maxStrings)
+{
+    m_fftSize = NextPowerOfTwo(m_maxFrame);
+    m_window.reserve(m_maxFrame);
+    m_inReal.assign(m_fftSize, 0.0);
+    m_outReal.assign(m_fftSize, 0.0);
+    m_outImag.assign(m_fftSize, 0.0);
+    m_spectrum.assign(m_fftSize / 2 + 1, {});
+    m_residual.assign(m_fftSize / 2 + 1, {});
+    m_sortScratch.reserve(m_fftSize / 2 + 1);
+    m_strings.assign(maxStrings, {});
+    m_seedOrder.reserve(maxStrings);
+    m_components.assign(maxStrings * kMaxPartials, {});
+    m_readings.reserve(maxStrings);
+    // The transform keeps its tables per thread: made here, the first frame
+    // finds them.
+    TransformInto(m_inReal, m_inImag, FFT::kForward, m_outReal, m_outImag);
+}
+
+double StringSetEstimator::PartialFrequency(const StringState& s, int k) const
+{
+    return k * s.f * std::sqrt(1.0 + s.b * k * k);
+}
+
+double StringSetEstimator::Kernel(double delta) const
+{
+    double value = 0.0;
+    double slope = 0.0;
+    const double length = static_cast<double>(m_length);
+    Dirichlet(delta, length, value, slope);
+    double w = kWindowTerms[0] * value;
+    for (std::size_t m = 1; m < kWindowTerms.size(); ++m)
+    {
+        const double phi = kTwoPi * m / (length - 1.0);
+        double v1 = 0.0;
+        double v2 = 0.0;
+        Dirichlet(delta - phi, length, v1, slope);
+        Dirichlet(delta + phi, length, v2, slope);
+        w += kWindowTerms[m] / 2.0 * (v1 + v2);
+    }
+    return w;
+}
+
+double StringSetEstimator::KernelSlope(double delta) const
+{
+    double value = 0.0;
+    double slope = 0.0;
+    const double length = static_cast<double>(m_length);
+    Dirichlet(delta, length, value, slope);
+    double w = kWindowTerms[0] * slope;
+    for (std::size_t m = 1; m < kWindowTerms.size(); ++m)
+    {
+        const double phi = kTwoPi * m / (length - 1.0);
+        double s1 = 0.0;
+        double s2 = 0.0;
+        Dirichlet(delta - phi, length, value, s1);
+        Dirichlet(delta + phi, length, value, s2);
+        w += kWindowTerms[m] / 2.0 * (s1 + s2);
+    }
+    return w;
+}
+
+bool StringSetEstimator::Prepare(const std::vector<double>& frame, double samplingFrequency)
+{
+    if (!(std::isfinite(samplingFrequency) && samplingFrequency > 0.0) ||
+        frame.size() < kShortestFrame)
+    {
+        return false;
+    }
+    const std::size_t length = std::min(frame.size(), m_maxFrame);
+    const double* x = frame.data() + (frame.size() - length);
+    double sum = 0.0;
+    for (std::size_t n = 0; n < length; ++n)
+    {
+        if (!std::isfinite(x[n]))
+        {
+            return false;
+        }
+        sum += x[n];
+    }
+    const double mean = sum / static_cast<double>(length);
+    double peak = 0.0;
+    for (std::size_t n = 0; n < length; ++n)
+    {
+        peak = std::max(peak, std::fabs(x[n] - mean));
+    }
+    // Samples near the largest doubles would overflow the transform, and
+    // denormal ones lose their precision: the frame is scaled to a peak of 1.
+    if (!(peak > 0.0) || !std::isfinite(peak))
+    {
+        return false;
+    }
+    m_scale = peak;
+    m_fs = samplingFrequency;
+    if (length != m_length)
+    {
+        m_length = length;
+        m_window.resize(length);
+        const double centre = (static_cast<double>(length) - 1.0) / 2.0;
+        for (std::size_t n = 0; n < length; ++n)
+        {
+            double w = 0.0;
+            for (std::size_t m = 0; m < kWindowTerms.size(); ++m)
+            {
+                w += kWindowTerms[m] *
+                     std::cos(kTwoPi * m * (static_cast<double>(n) - centre) / (length - 1.0));
+            }
+            m_window[n] = w;
+        }
+    }
+    for (std::size_t n = 0; n < length; ++n)
+    {
+        m_inReal[n] = (x[n] - mean) / peak * m_window[n];
+    }
+    std::fill(m_inReal.begin() + static_cast<std::ptrdiff_t>(length), m_inReal.end(), 0.0);
+    TransformInto(m_inReal, m_inImag, FFT::kForward, m_outReal, m_outImag);
+    // The phase origin moved to the frame's middle makes the window's
+    // transform real, so every partial's shape is a real kernel times its
+    // complex amplitude.
+    const double centre = (static_cast<double>(length) - 1.0) / 2.0;
+    for (std::size_t m = 0; m < m_spectrum.size(); ++m)
+    {
+        const double phase = kTwoPi * m / m_fftSize * centre;
+        m_spectrum[m] = std::complex<double>(m_outReal[m], m_outImag[m]) *
+                        std::complex<double>(std::cos(phase), std::sin(phase));
+    }
+    m_binHz = m_fs / m_fftSize;
+    m_topHz = std::min(0.45 * m_fs, kTopHz);
+    return true;
+}
+
+double StringSetEstimator::ResidualMagnitude(double frequency) const
+{
+    const double position = frequency / m_binHz;
+    const std::size_t i = static_cast<std::size_t>(position);
+    if (i + 1 >= m_residual.size())
+    {
+        return 0.0;
+    }
+    const double t = position - static_cast<double>(i);
+    return (1.0 - t) * std::abs(m_residual[i]) + t * std::abs(m_residual[i + 1]);
+}
+
+void StringSetEstimator::SeedString(std::size_t index)
+{
+    StringState& s = m_strings[index];
+    const double resolutionHz = m_fs / static_cast<double>(m_length);
+    const std::size_t partials = std::min(kSeedPartials, s.partials);
+    const bool anyOwn = (s.own & ((2u << partials) - 2u)) != 0;
+    // Steps of a fifth of a resolution at the highest partial summed.
+    const double step =
+        1200.0 * std::log2(1.0 + 0.2 * resolutionHz / (static_cast<double>(partials) * s.target));
+    const int steps = std::min(2000, static_cast<int>(std::ceil(2.0 * kSearchCents / step)));
+    // Without partials of its own, a string's partials are sought where the
+    // strings already fitted leave room: a candidate partial within
+    // kCrowdedResolutions of another string's partial does not count (the
+    // fit of that partial has taken this string's energy there too), and a
+    // candidate is scored by the mean of those that do, at least two.
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const auto crowded = [&](double frequency)
+    {
+        const double omega = kTwoPi * frequency / m_fs;
+        const auto begin = m_components.begin();
+        const auto end = begin + static_cast<std::ptrdiff_t>(m_componentCount);
+        const auto next = std::lower_bound(begin, end, omega, [](const Component& c, double w)
+                                           { return c.omega < w; });
+        const double reach = kCrowdedResolutions * resolution;
+        return (next != end && next->omega - omega < reach) ||
+               (next != begin && omega - std::prev(next)->omega < reach);
+    };
+    double best = -1.0;
+    double bestFirst = s.target;
+    for (int i = 0; i <= steps; ++i)
+    {
+        const double cents = -kSearchCents + 2.0 * kSearchCents * i / steps;
+        const double first = s.target * CentsUp(cents);
+        const double f = first / std::sqrt(1.0 + kStartStiffness);
+        double score = 0.0;
+        int counted = 0;
+        for (std::size_t k = 1; k <= partials; ++k)
+        {
+            const double partial = k * f * std::sqrt(1.0 + kStartStiffness * k * k);
+            if (anyOwn ? (s.own & (1u << k)) != 0 : !crowded(partial))
+            {
+                score += ResidualMagnitude(partial);
+                ++counted;
+            }
+        }
+        if (!anyOwn)
+        {
+            score = counted >= 2 ? score / counted : 0.0;
+        }
+        if (score > best)
+        {
+            best = score;
+            bestFirst = first;
+        }
+    }
+    s.b = kStartStiffness;
+    s.f = bestFirst / std::sqrt(1.0 + s.b);
+#ifdef STRUM_DEBUG
+    fprintf(stderr, "seed %.2f at %.3f (own %d)\n", s.target, bestFirst, anyOwn);
+#endif
+}
+
+void StringSetEstimator::CollectComponents(std::size_t partialLimit, bool ownOnly)
+{
+    m_componentCount = 0;
+    for (std::size_t s = 0; s < m_strings.size(); ++s)
+    {
+        const StringState& string = m_strings[s];
+        if (!string.active || string.f <= 0.0)
+        {
+            continue;
+        }
+        const std::size_t limit = std::min(partialLimit, string.partials);
+        for (std::size_t k = 1; k <= limit; ++k)
+        {
+            if (ownOnly && (string.own & (1u << k)) == 0)
+            {
+                continue;
+            }
+            Component& c = m_components[m_componentCount++];
+            c = Component{};
+            c.string = s;
+            c.k = static_cast<int>(k);
+            c.omega = kTwoPi * PartialFrequency(string, static_cast<int>(k)) / m_fs;
+        }
+    }
+    std::sort(m_components.begin(),
+              m_components.begin() + static_cast<std::ptrdiff_t>(m_componentCount),
+              [](const Component& a, const Component& b)
+              { return a.omega < b.omega || (a.omega == b.omega && a.string < b.string); });
+}
+
+void StringSetEstimator::FitGroups(bool subtract)
+{
+    if (subtract)
+    {
+        std::copy(m_spectrum.begin(), m_spectrum.end(), m_residual.begin());
+    }
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    std::size_t first = 0;
+    while (first < m_componentCount)
+    {
+        std::size_t last = first + 1;
+        while (last < m_componentCount && last - first < kMaxGroup &&
+               m_components[last].omega - m_components[last - 1].omega < kGroupGap * resolution)
+        {
+            ++last;
+        }
+        FitGroup(first, last, subtract);
+        first = last;
+    }
+}
+
+void StringSetEstimator::FitGroup(std::size_t first, std::size_t last, bool subtract)
+{
+    const std::size_t count = last - first;
+    const std::size_t unknowns = 2 * count;
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+    const double loOmega = m_components[first].omega - kBandHalfWidth * resolution;
+    const double hiOmega = m_components[last - 1].omega + kBandHalfWidth * resolution;
+    const std::size_t lo = static_cast<std::size_t>(std::max(1.0, std::ceil(loOmega / binWidth)));
+    const std::size_t hi = std::min(m_spectrum.size() - 2,
+                                    static_cast<std::size_t>(std::max(0.0, hiOmega / binWidth)));
+    for (std::size_t j = first; j < last; ++j)
+    {
+        m_components[j].weight = 0.0;
+        m_components[j].correction = 0.0;
+        m_components[j].a = 0.0;
+        m_components[j].b = 0.0;
+    }
+    if (hi < lo + unknowns)
+    {
+        return;
+    }
+    // Each partial is its kernel and the kernel's slope (scaled by one
+    // resolution so that both columns weigh alike) with complex amplitudes.
+    std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns> g{};
+    std::array<std::complex<double>, kMaxUnknowns> rhs{};
+    std::array<double, kMaxUnknowns> column{};
+    double energy = 0.0;
+    for (std::size_t m = lo; m <= hi; ++m)
+    {
+        const double theta = binWidth * static_cast<double>(m);
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            const double delta = theta - m_components[first + j].omega;
+            column[2 * j] = Kernel(delta);
+            column[2 * j + 1] = KernelSlope(delta) * resolution;
+        }
+        const std::complex<double> y = m_spectrum[m];
+        energy += std::norm(y);
+        for (std::size_t i = 0; i < unknowns; ++i)
+        {
+            rhs[i] += column[i] * y;
+            for (std::size_t k = 0; k <= i; ++k)
+            {
+                g[i][k] += column[i] * column[k];
+            }
+        }
+    }
+    double scale = 0.0;
+    for (std::size_t i = 0; i < unknowns; ++i)
+    {
+        for (std::size_t k = 0; k < i; ++k)
+        {
+            g[k][i] = g[i][k];
+        }
+        scale = std::max(scale, g[i][i]);
+    }
+    // Partials of two strings at nearly the same frequency make the columns
+    // nearly dependent: a little ridge keeps the solution finite, and the
+    // variances below then show how little each is determined.
+    const auto diagonal = g;
+    for (std::size_t i = 0; i < unknowns; ++i)
+    {
+        g[i][i] += 1e-7 * scale;
+    }
+    std::array<std::complex<double>, kMaxUnknowns> c = rhs;
+    if (!CholeskySolve(g, c, unknowns, false))
+    {
+        return;
+    }
+    // What the group's model leaves per bin. Where it is more than noise,
+    // something the model lacks lies in the band (a partial of a string not
+    // yet fitted, a strum's change): its partials' corrections are trusted
+    // that much less.
+    double residual = energy;
+    for (std::size_t i = 0; i < unknowns; ++i)
+    {
+        residual -= (std::conj(rhs[i]) * c[i]).real();
+    }
+    const double bins = static_cast<double>(hi - lo + 1);
+    const double misfit =
+        std::max(1.0, residual / std::max(1.0, bins - static_cast<double>(unknowns)) / m_noise);
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        Component& comp = m_components[first + j];
+        std::array<double, kMaxUnknowns> unitA{};
+        std::array<double, kMaxUnknowns> unitB{};
+        unitA[2 * j] = 1.0;
+        unitB[2 * j + 1] = 1.0;
+        CholeskySolve(g, unitA, unknowns, true);
+        CholeskySolve(g, unitB, unknowns, true);
+        const double varianceA = unitA[2 * j];
+        const double varianceB = unitB[2 * j + 1];
+        comp.a = c[2 * j];
+        comp.b = c[2 * j + 1] * resolution;
+        comp.overlap = varianceA * diagonal[2 * j][2 * j];
+        // What the partial alone explains beyond the rest of its group: the
+        // drop in squared error its column brings, |a|^2 / var(a).
+        comp.unique = std::norm(c[2 * j]) / varianceA;
+        const double power = std::norm(comp.a);
+        if (power > 0.0 && varianceB > 0.0)
+        {
+            // The shift that moves the kernel onto the partial: the slope's
+            // in-phase share (its quadrature share is the decay).
+            comp.correction = std::clamp(-(comp.b / comp.a).real(), -resolution, resolution);
+            comp.weight = power / (varianceB * resolution * resolution * misfit);
+        }
+    }
+    if (subtract)
+    {
+        for (std::size_t m = lo; m <= hi; ++m)
+        {
+            const double theta = binWidth * static_cast<double>(m);
+            std::complex<double> model;
+            for (std::size_t j = first; j < last; ++j)
+            {
+                const double delta = theta - m_components[j].omega;
+                model += m_components[j].a * Kernel(delta) + m_components[j].b * KernelSlope(delta);
+            }
+            m_residual[m] -= model;
+        }
+    }
+}
+
+void StringSetEstimator::UpdateString(std::size_t index)
+{
+    StringState& s = m_strings[index];
+    // (f_k / k)^2 = F + G k^2 with F = f^2, G = f^2 B: linear in F and G.
+    double s0 = 0.0, s2 = 0.0, s4 = 0.0, y0 = 0.0, y2 = 0.0;
+    int used = 0;
+    int lowest = 1 << 20;
+    int highest = 0;
+    double heaviest = 0.0;
+    for (std::size_t j = 0; j < m_componentCount; ++j)
+    {
+        const Component& c = m_components[j];
+        if (c.string == index)
+        {
+            heaviest = std::max(heaviest, c.weight * c.k * c.k);
+        }
+    }
+    if (!(heaviest > 0.0))
+    {
+        return;
+    }
+    for (std::size_t j = 0; j < m_componentCount; ++j)
+    {
+        const Component& c = m_components[j];
+        if (c.string != index || !(c.weight > 0.0))
+        {
+            continue;
+        }
+        const double fk = (c.omega + c.correction) * m_fs / kTwoPi;
+        const double k2 = static_cast<double>(c.k) * c.k;
+        const double y = fk * fk / k2;
+        // The weight of y from that of f_k: dy/df_k = 2 f_k / k^2.
+        const double w = c.weight * k2 * k2 / (4.0 * fk * fk);
+        s0 += w;
+        s2 += w * k2;
+        s4 += w * k2 * k2;
+        y0 += w * y;
+        y2 += w * k2 * y;
+        if (c.weight * k2 > 1e-4 * heaviest)
+        {
+            ++used;
+            lowest = std::min(lowest, c.k);
+            highest = std::max(highest, c.k);
+        }
+    }
+    double bigF = 0.0;
+    double b = s.b;
+    if (used >= 3 && highest - lowest >= 2)
+    {
+        // A weak pull towards the stiffness so far keeps the pair solvable
+        // when the partials hardly tell it.
+        const double pull = 1e-6 * s4;
+        const double a11 = s0 + pull * s.b * s.b;
+        const double a12 = s2 - pull * s.b;
+        const double a22 = s4 + pull;
+        const double det = a11 * a22 - a12 * a12;
+        if (det > 0.0)
+        {
+            const double f2 = (y0 * a22 - y2 * a12) / det;
+            const double g2 = (a11 * y2 - a12 * y0) / det;
+            if (f2 > 0.0)
+            {
+                bigF = f2;
+                b = g2 / f2;
+            }
+        }
+    }
+    if (!(bigF > 0.0) || b < 0.0 || b > kMaxStiffness)
+    {
+        // F alone, with the stiffness held (within its bounds).
+        b = std::clamp(b, 0.0, kMaxStiffness);
+        if (!(bigF > 0.0))
+        {
+            b = s.b;
+        }
+        double num = 0.0;
+        double den = 0.0;
+        for (std::size_t j = 0; j < m_componentCount; ++j)
+        {
+            const Component& c = m_components[j];
+            if (c.string != index || !(c.weight > 0.0))
+            {
+                continue;
+            }
+            const double fk = (c.omega + c.correction) * m_fs / kTwoPi;
+            const double k2 = static_cast<double>(c.k) * c.k;
+            const double y = fk * fk / k2;
+            const double w = c.weight * k2 * k2 / (4.0 * fk * fk);
+            const double x = 1.0 + b * k2;
+            num += w * y * x;
+            den += w * x * x;
+        }
+        if (!(den > 0.0))
+        {
+            return;
+        }
+        bigF = num / den;
+    }
+    s.b = b;
+    s.f = std::sqrt(bigF);
+    // The first partial stays within the search range around the target.
+    const double first = s.f * std::sqrt(1.0 + s.b);
+    const double lo = s.target / CentsUp(kSearchCents);
+    const double hi = s.target * CentsUp(kSearchCents);
+    if (first < lo || first > hi)
+    {
+        s.f = std::clamp(first, lo, hi) / std::sqrt(1.0 + s.b);
+    }
+}
+
+void StringSetEstimator::Refine(int rounds, std::size_t partialLimitStart, bool ownOnly)
+{
+    std::size_t limit = partialLimitStart;
+    for (int r = 0; r < rounds; ++r)
+    {
+        CollectComponents(limit, ownOnly);
+        FitGroups(false);
+        for (std::size_t s = 0; s < m_strings.size(); ++s)
+        {
+            if (m_strings[s].active)
+            {
+                UpdateString(s);
+            }
+        }
+        limit = std::min(kMaxPartials, limit + kPartialStep);
+    }
+    // The amplitudes at the frequencies found, and what they leave.
+    CollectComponents(kMaxPartials, false);
+    FitGroups(true);
+}
+
+void StringSetEstimator::Judge()
+{
+    double strongest = 0.0;
+    for (std::size_t s = 0; s < m_strings.size(); ++s)
+    {
+        m_strings[s].evidence = 0.0;
+        m_strings[s].power = 0.0;
+    }
+    for (std::size_t j = 0; j < m_componentCount; ++j)
+    {
+        const Component& c = m_components[j];
+        StringState& s = m_strings[c.string];
+        const double power = std::norm(c.a);
+        s.power += power;
+        if (static_cast<std::size_t>(c.k) <= kJudgedPartials)
+        {
+            s.evidence += c.unique / m_noise;
+        }
+    }
+    for (const StringState& s : m_strings)
+    {
+        if (s.active)
+        {
+            strongest = std::max(strongest, s.evidence);
+        }
+    }
+#ifdef STRUM_DEBUG
+    for (std::size_t j = 0; j < m_componentCount; ++j)
+    {
+        const Component& c = m_components[j];
+        if (c.k <= 6)
+            fprintf(stderr, "s%zu k%d f %.2f |a|2 %.3g unique %.3g overlap %.3g\n", c.string, c.k, c.omega * m_fs / kTwoPi, std::norm(c.a) * 1e-6, c.unique / m_noise, c.overlap);
+    }
+    for (const StringState& s : m_strings)
+        if (s.active) fprintf(stderr, "string %.2f evidence %.3g\n", s.target, s.evidence);
+#endif
+    m_dropped = false;
+    for (StringState& s : m_strings)
+    {
+        if (s.active && (s.evidence < kEvidence || s.evidence < kRelativePower * strongest))
+        {
+            s.active = false;
+            m_dropped = true;
+        }
+    }
+}
+
+const std::vector<StringReading>& StringSetEstimator::Estimate(const std::vector<double>& frame,
+                                                               double samplingFrequency,
+                                                               const std::vector<double>& targets)
+{
+    m_readings.assign(targets.size(), StringReading{});
+    for (StringState& s : m_strings)
+    {
+        s = StringState{};
+    }
+    m_componentCount = 0;
+    if (!Prepare(frame, samplingFrequency))
+    {
+        return m_readings;
+    }
+    const double resolutionHz = m_fs / static_cast<double>(m_length);
+    const std::size_t strings = std::min(targets.size(), m_maxStrings);
+    double lowest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < strings; ++i)
+    {
+        StringState& s = m_strings[i];
+        s.target = targets[i];
+        // Below a few resolutions the partial meets its own mirror image.
+        if (!(std::isfinite(s.target) && s.target / CentsUp(kSearchCents) > 6.0 * resolutionHz &&
+              s.target * CentsUp(kSearchCents) < m_topHz))
+        {
+            continue;
+        }
+        s.active = true;
+        s.b = kStartStiffness;
+        s.f = s.target / std::sqrt(1.0 + s.b);
+        while (s.partials < kMaxPartials &&
+               (s.partials + 1) * s.target * CentsUp(kSearchCents) *
+                       std::sqrt(1.0 + kMaxStiffness * (s.partials + 1) * (s.partials + 1) / 4.0) <
+                   m_topHz)
+        {
+            ++s.partials;
+        }
+        lowest = std::min(lowest, s.target);
+    }
+    if (!std::isfinite(lowest))
+    {
+        return m_readings;
+    }
+
+    // The noise in one bin: the median of the band's bins is noise however
+    // many partials sound (they fill few bins of a long frame).
+    const std::size_t from = static_cast<std::size_t>(lowest / 2.0 / m_binHz);
+    const std::size_t to = std::min(m_spectrum.size(), static_cast<std::size_t>(m_topHz / m_binHz));
+    m_sortScratch.clear();
+    for (std::size_t m = from; m < to; ++m)
+    {
+        m_sortScratch.push_back(std::norm(m_spectrum[m]));
+    }
+    if (m_sortScratch.empty())
+    {
+        return m_readings;
+    }
+    const auto middle = m_sortScratch.begin() + static_cast<std::ptrdiff_t>(m_sortScratch.size() / 2);
+    std::nth_element(m_sortScratch.begin(), middle, m_sortScratch.end());
+    // The median of an exponentially distributed power is ln 2 of its mean;
+    // a floor keeps a noiseless frame's evidence finite.
+    m_noise = std::max(*middle / std::log(2.0), 1e-24);
+
+    // The partials of each string that no other string's search range
+    // reaches (with a margin for the window's main lobe): only there is a
+    // string's own energy sure to be its own.
+    for (std::size_t i = 0; i < strings; ++i)
+    {
+        StringState& s = m_strings[i];
+        for (std::size_t k = 1; s.active && k <= s.partials; ++k)
+        {
+            const double lo = k * s.target / CentsUp(kSearchCents) - kDistinctResolutions * resolutionHz;
+            const double hi = k * s.target * CentsUp(kSearchCents) *
+                                  std::sqrt(1.0 + kMaxStiffness * k * k / 4.0) +
+                              kDistinctResolutions * resolutionHz;
+            bool reached = false;
+            for (std::size_t t = 0; t < strings && !reached; ++t)
+            {
+                const StringState& o = m_strings[t];
+                for (std::size_t j = 1; t != i && o.active && j <= o.partials && !reached; ++j)
+                {
+                    reached = j * o.target * CentsUp(kSearchCents) *
+                                      std::sqrt(1.0 + kMaxStiffness * j * j / 4.0) >
+                                  lo &&
+                              j * o.target / CentsUp(kSearchCents) < hi;
+                }
+            }
+            if (!reached)
+            {
+                s.own |= 1u << k;
+            }
+        }
+    }
+
+    // Starts. First the strings with partials of their own, from those
+    // alone, fitted together on them; then the others, on what all of those
+    // strings' partials leave of the spectrum (estimate and cancel).
+    m_seedOrder.clear();
+    for (std::size_t i = 0; i < strings; ++i)
+    {
+        StringState& s = m_strings[i];
+        const std::size_t seedMask = (2u << std::min(kSeedPartials, s.partials)) - 2u;
+        if (s.active && (s.own & seedMask) == 0)
+        {
+            m_seedOrder.push_back(i);
+            s.active = false;
+        }
+    }
+    std::copy(m_spectrum.begin(), m_spectrum.end(), m_residual.begin());
+    for (std::size_t i = 0; i < strings; ++i)
+    {
+        if (m_strings[i].active)
+        {
+            SeedString(i);
+        }
+    }
+    Refine(3, kMaxPartials, true);
+    CollectComponents(kMaxPartials, false);
+    FitGroups(true);
+    for (std::size_t i : m_seedOrder)
+    {
+        m_strings[i].active = true;
+        SeedString(i);
+        m_strings[i].active = false;
+    }
+    for (std::size_t i : m_seedOrder)
+    {
+        m_strings[i].active = true;
+    }
+    // The strings without partials of their own were started without each
+    // other: one string's partial not yet fitted may have lured another.
+    // Each is started again on what all the others, fitted, leave.
+    if (!m_seedOrder.empty())
+    {
+        Refine(3, kFirstPartials, false);
+        for (std::size_t i : m_seedOrder)
+        {
+            m_strings[i].active = false;
+            CollectComponents(kMaxPartials, false);
+            FitGroups(true);
+            m_strings[i].active = true;
+            SeedString(i);
+        }
+    }
+    Refine(4, kFirstPartials, false);
+    Judge();
+    // A string found silent leaves the others' fits; what it took must be
+    // fitted again without it.
+    for (int again = 0; again < 3 && m_dropped; ++again)
+    {
+        Refine(3, kMaxPartials, false);
+        Judge();
+    }
+
+    for (std::size_t i = 0; i < strings; ++i)
+    {
+        const StringState& s = m_strings[i];
+        if (!s.active)
+        {
+            continue;
+        }
+        StringReading& r = m_readings[i];
+        r.sounding = true;
+        r.frequency = s.f * std::sqrt(1.0 + s.b);
+        r.inharmonicity = s.b;
+        // A partial of amplitude A gives a = A / 2 times the kernel.
+        double sumSquares = 0.0;
+        for (std::size_t j = 0; j < m_componentCount; ++j)
+        {
+            if (m_components[j].string == i)
+            {
+                sumSquares += 4.0 * std::norm(m_components[j].a) / 2.0;
+            }
+        }
+        r.strength = std::sqrt(sumSquares) * m_scale;
+    }
+    return m_readings;
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <cstddef>
+#include <vector>
+
+// What one frame says about one string of a strummed instrument.
+struct StringReading
+{
+    // The frequency of the string's first partial in Hz (what a tuner reads
+    // on that string alone); 0 when the string is not sounding.
+    double frequency = 0.0;
+    // The RMS amplitude of the string's partials, in the frame's units
+    // (1 is a full-scale sine's peak); 0 when not sounding.
+    double strength = 0.0;
+    // The string's fitted stiffness B (partial k at k f sqrt(1 + B k^2)).
+    double inharmonicity = 0.0;
+    bool sounding = false;
+};
+
+// The pitch of every string of an instrument from one frame in which
+// several strings sound at once (a strum), each found within kSearchCents of
+// its target.
+//
+// Method. The frame is weighted with a Blackman-Harris window and
+// transformed once. Each string is a stiff-string harmonic model: partial k
+// at k f sqrt(1 + B k^2) with its own complex amplitude and decay, so that
+// strings decaying at different rates and wound strings whose upper
+// partials run sharp are both described exactly. The window's transform is
+// known in closed form, so every partial is a known shape in the spectrum;
+// partials of different strings that lie within a few bins of each other
+// (the low E's third partial and the B string, two octaves of a fourth) are
+// fitted together as one group by linear least squares, and each partial's
+// frequency correction comes from the derivative of its shape (the
+// derivative also takes the first-order effect of its decay, in quadrature,
+// so decay does not pull the frequency). Each string's f and B are then
+// refitted from its partials' corrections, weighted by how well each was
+// determined: a partial buried under another string's counts for little, an
+// isolated one fully. A few such rounds converge from a start within a
+// fraction of a bin.
+//
+// The start comes from a harmonic sum over the search range, computed on
+// what the strings already fitted leave of the spectrum (estimate and
+// cancel), taking first the strings with partials that no other string's
+// search range reaches. A string is sounding when the partials it shares
+// with no other string stand well above the noise floor; a string that is
+// not struck then reads silent although other strings' partials fall on its
+// target.
+//
+// References: M. G. Christensen and A. Jakobsson, "Multi-Pitch Estimation",
+// Morgan & Claypool, 2009 (joint nonlinear least squares of harmonic
+// models); A. Klapuri, "Multiple fundamental frequency estimation based on
+// harmonicity and spectral smoothness", IEEE TSAP 11(6), 2003 (iterative
+// estimation and cancellation); F. Rigaud, B. David and L. Daudet, "A
+// parametric model and estimation techniques for the inharmonicity and
+// tuning of the piano", JASA 133(5), 2013 (stiff-string partials fitted
+// jointly for f and B); M. Desainte-Catherine and S. Marchand,
+// "High-precision Fourier analysis of sounds using signal derivatives",
+// JAES 48(7/8), 2000 (frequency and decay from the derivative of the
+// spectrum).
+//
+// Every buffer is allocated by the constructor for the longest frame and
+// the most strings; Estimate allocates nothing (the transform's tables are
+// made on the constructing thread: use the object on that thread), and the
+// same frame always gives the same readings.
+class StringSetEstimator
+{
+public:
+    static constexpr double kSearchCents = 60.0;
+    // The most partials of each string fitted.
+    static constexpr std::size_t kMaxPartials = 12;
+
+    StringSetEstimator(std::size_t maxFrameLength, std::size_t maxStrings);
+
+    // One reading per target (targets in Hz, any order). A frame holding NaN
+    // or infinity, silence, a frame shorter than 1024 samples, or a sampling
+    // frequency that is not finite and positive read every string silent; a
+    // target that is not finite and positive or lies above the frame's
+    // usable band reads silent; targets beyond the maxStrings given to the
+    // constructor read silent (and only then does the call allocate, for
+    // their readings). A frame longer than maxFrameLength is analysed by
+    // its last maxFrameLength samples. The readings stay valid until the
+    // next call.
+    const std::vector<StringReading>& Estimate(const std::vector<double>& frame,
+                                               double samplingFrequency,
+                                               const std::vector<double>& targets);
+
+private:
+    struct StringState
+    {
+        double target = 0.0;
+        double f = 0.0; // the model's f: partial k at k f sqrt(1 + B k^2)
+        double b = 0.0;
+        bool active = false;
+        std::size_t partials = 0; // partials below the band's top
+        double evidence = 0.0;
+        double power = 0.0;
+        // Bit k set: partial k lies where no other string's partials can.
+        std::uint32_t own = 0;
+    };
+
+    struct Component
+    {
+        std::size_t string = 0;
+        int k = 0;
+        double omega = 0.0; // radians per sample
+        std::complex<double> a;
+        std::complex<double> b;
+        // 1 / variance of the frequency correction, up to the noise level.
+        double weight = 0.0;
+        double correction = 0.0;
+        // How much the other components of its group inflate its amplitude's
+        // variance: 1 alone, large when it overlaps another.
+        double overlap = 1.0;
+        // The squared error the partial's amplitude removes beyond the rest
+        // of its group: near 0 for a partial another string's explains.
+        double unique = 0.0;
+    };
+
+    bool Prepare(const std::vector<double>& frame, double samplingFrequency);
+    void SeedString(std::size_t s);
+    void Refine(int rounds, std::size_t partialLimitStart, bool ownOnly);
+    void CollectComponents(std::size_t partialLimit, bool ownOnly);
+    void FitGroups(bool subtract);
+    void FitGroup(std::size_t first, std::size_t last, bool subtract);
+    void UpdateString(std::size_t s);
+    void Judge();
+    double PartialFrequency(const StringState& s, int k) const;
+    double Kernel(double delta) const;
+    double KernelSlope(double delta) const;
+    double ResidualMagnitude(double frequency) const;
+
+    std::size_t m_maxFrame;
+    std::size_t m_maxStrings;
+    std::size_t m_fftSize = 0;
+    std::size_t m_length = 0; // current frame (window) length
+    double m_fs = 0.0;
+    double m_binHz = 0.0;
+    double m_topHz = 0.0;
+    double m_noise = 0.0; // mean power of a noise bin
+    double m_scale = 1.0; // the frame was divided by this
+
+    std::vector<double> m_window;
+    std::vector<double> m_inReal;
+    std::vector<double> m_inImag;
+    std::vector<double> m_outReal;
+    std::vector<double> m_outImag;
+    std::vector<std::complex<double>> m_spectrum; // centred on the frame's middle
+    std::vector<std::complex<double>> m_residual;
+    std::vector<double> m_sortScratch;
+    std::vector<StringState> m_strings;
+    std::vector<std::size_t> m_seedOrder;
+    std::vector<Component> m_components;
+    std::size_t m_componentCount = 0;
+    bool m_dropped = false;
+    std::vector<StringReading> m_readings;
+};
