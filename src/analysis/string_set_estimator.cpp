@@ -28,6 +28,10 @@ constexpr double kBandHalfWidth = 4.5;
 constexpr double kGroupGap = 8.0;
 constexpr std::size_t kMaxGroup = 8;
 constexpr std::size_t kMaxUnknowns = 2 * kMaxGroup;
+// The kernel's table reaches past the widest group's band.
+constexpr std::size_t kTableSteps = 64;
+constexpr std::size_t kTablePoints =
+    static_cast<std::size_t>((kGroupGap * kMaxGroup + kBandHalfWidth + 2.0) * kTableSteps);
 
 // Stiffness assumed before a string's own is measured: between a plain
 // string's (about 1e-5) and a wound one's (a few 1e-4).
@@ -142,6 +146,7 @@ StringSetEstimator::StringSetEstimator(std::size_t maxFrameLength, std::size_t m
 {
     m_fftSize = NextPowerOfTwo(m_maxFrame);
     m_window.reserve(m_maxFrame);
+    m_table.assign(3 * kTablePoints, 0.0);
     m_inReal.assign(m_fftSize, 0.0);
     m_outReal.assign(m_fftSize, 0.0);
     m_outImag.assign(m_fftSize, 0.0);
@@ -162,42 +167,69 @@ double StringSetEstimator::PartialFrequency(const StringState& s, int k) const
     return k * s.f * std::sqrt(1.0 + s.b * k * k);
 }
 
-double StringSetEstimator::Kernel(double delta) const
+void StringSetEstimator::DirectKernel(double delta, double& value, double& slope) const
 {
-    double value = 0.0;
-    double slope = 0.0;
     const double length = static_cast<double>(m_length);
     Dirichlet(delta, length, value, slope);
-    double w = kWindowTerms[0] * value;
+    value *= kWindowTerms[0];
+    slope *= kWindowTerms[0];
     for (std::size_t m = 1; m < kWindowTerms.size(); ++m)
     {
         const double phi = kTwoPi * m / (length - 1.0);
-        double v1 = 0.0;
-        double v2 = 0.0;
-        Dirichlet(delta - phi, length, v1, slope);
-        Dirichlet(delta + phi, length, v2, slope);
-        w += kWindowTerms[m] / 2.0 * (v1 + v2);
+        double v1 = 0.0, s1 = 0.0, v2 = 0.0, s2 = 0.0;
+        Dirichlet(delta - phi, length, v1, s1);
+        Dirichlet(delta + phi, length, v2, s2);
+        value += kWindowTerms[m] / 2.0 * (v1 + v2);
+        slope += kWindowTerms[m] / 2.0 * (s1 + s2);
     }
-    return w;
 }
 
-double StringSetEstimator::KernelSlope(double delta) const
+void StringSetEstimator::BuildKernelTable()
 {
-    double value = 0.0;
-    double slope = 0.0;
-    const double length = static_cast<double>(m_length);
-    Dirichlet(delta, length, value, slope);
-    double w = kWindowTerms[0] * slope;
-    for (std::size_t m = 1; m < kWindowTerms.size(); ++m)
+    // The kernel and its first two derivatives at steps of 1/kTableSteps of
+    // a resolution; a cubic through the values and slopes of two points is
+    // then exact to about 1e-8 of the peak, and a frame costs a few table
+    // reads per bin instead of 28 sines.
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    m_tableStep = resolution / kTableSteps;
+    const double h = 1e-3 * resolution;
+    for (std::size_t i = 0; i < kTablePoints; ++i)
     {
-        const double phi = kTwoPi * m / (length - 1.0);
-        double s1 = 0.0;
-        double s2 = 0.0;
-        Dirichlet(delta - phi, length, value, s1);
-        Dirichlet(delta + phi, length, value, s2);
-        w += kWindowTerms[m] / 2.0 * (s1 + s2);
+        const double delta = m_tableStep * static_cast<double>(i);
+        double value = 0.0, slope = 0.0, v = 0.0, above = 0.0, below = 0.0;
+        DirectKernel(delta, value, slope);
+        DirectKernel(delta + h, v, above);
+        DirectKernel(delta - h, v, below);
+        m_table[3 * i] = value;
+        m_table[3 * i + 1] = slope;
+        m_table[3 * i + 2] = (above - below) / (2.0 * h);
     }
-    return w;
+}
+
+void StringSetEstimator::KernelPair(double delta, double& value, double& slope) const
+{
+    const double a = std::fabs(delta) / m_tableStep;
+    const std::size_t i = static_cast<std::size_t>(a);
+    if (i + 1 >= kTablePoints)
+    {
+        DirectKernel(delta, value, slope);
+        return;
+    }
+    const double t = a - static_cast<double>(i);
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    const double h00 = 2.0 * t3 - 3.0 * t2 + 1.0;
+    const double h10 = t3 - 2.0 * t2 + t;
+    const double h01 = -2.0 * t3 + 3.0 * t2;
+    const double h11 = t3 - t2;
+    const double* p = &m_table[3 * i];
+    value = h00 * p[0] + h10 * m_tableStep * p[1] + h01 * p[3] + h11 * m_tableStep * p[4];
+    slope = h00 * p[1] + h10 * m_tableStep * p[2] + h01 * p[4] + h11 * m_tableStep * p[5];
+    // The kernel is even, its slope odd.
+    if (delta < 0.0)
+    {
+        slope = -slope;
+    }
 }
 
 bool StringSetEstimator::Prepare(const std::vector<double>& frame, double samplingFrequency)
@@ -247,6 +279,7 @@ bool StringSetEstimator::Prepare(const std::vector<double>& frame, double sampli
             }
             m_window[n] = w;
         }
+        BuildKernelTable();
     }
     for (std::size_t n = 0; n < length; ++n)
     {
@@ -427,9 +460,11 @@ void StringSetEstimator::FitGroup(std::size_t first, std::size_t last, bool subt
         const double theta = binWidth * static_cast<double>(m);
         for (std::size_t j = 0; j < count; ++j)
         {
-            const double delta = theta - m_components[first + j].omega;
-            column[2 * j] = Kernel(delta);
-            column[2 * j + 1] = KernelSlope(delta) * resolution;
+            double value = 0.0;
+            double slope = 0.0;
+            KernelPair(theta - m_components[first + j].omega, value, slope);
+            column[2 * j] = value;
+            column[2 * j + 1] = slope * resolution;
         }
         const std::complex<double> y = m_spectrum[m];
         energy += std::norm(y);
@@ -510,8 +545,10 @@ void StringSetEstimator::FitGroup(std::size_t first, std::size_t last, bool subt
             std::complex<double> model;
             for (std::size_t j = first; j < last; ++j)
             {
-                const double delta = theta - m_components[j].omega;
-                model += m_components[j].a * Kernel(delta) + m_components[j].b * KernelSlope(delta);
+                double value = 0.0;
+                double slope = 0.0;
+                KernelPair(theta - m_components[j].omega, value, slope);
+                model += m_components[j].a * value + m_components[j].b * slope;
             }
             m_residual[m] -= model;
         }

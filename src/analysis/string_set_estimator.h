@@ -127,8 +127,11 @@ private:
     void UpdateString(std::size_t s);
     void Judge();
     double PartialFrequency(const StringState& s, int k) const;
-    double Kernel(double delta) const;
-    double KernelSlope(double delta) const;
+    // The window's transform at delta radians from a partial, and its
+    // derivative: exactly, and from the table.
+    void DirectKernel(double delta, double& value, double& slope) const;
+    void KernelPair(double delta, double& value, double& slope) const;
+    void BuildKernelTable();
     double ResidualMagnitude(double frequency) const;
 
     std::size_t m_maxFrame;
@@ -142,6 +145,8 @@ private:
     double m_scale = 1.0; // the frame was divided by this
 
     std::vector<double> m_window;
+    std::vector<double> m_table; // kernel, slope, curvature per step
+    double m_tableStep = 0.0;
     std::vector<double> m_inReal;
     std::vector<double> m_inImag;
     std::vector<double> m_outReal;
