@@ -8,6 +8,7 @@
 #include <limits>
 #ifdef STRUM_DEBUG
 #include <cstdio>
+#include <cstdlib>
 #endif
 
 namespace
@@ -27,7 +28,10 @@ constexpr std::size_t kShortestFrame = 1024;
 constexpr double kBandHalfWidth = 4.5;
 constexpr double kGroupGap = 8.0;
 constexpr std::size_t kMaxGroup = 8;
-constexpr std::size_t kMaxUnknowns = 2 * kMaxGroup;
+// Each partial is its kernel, the kernel's slope and its curvature (see
+// FitGroup).
+constexpr std::size_t kColumnsPerPartial = 3;
+constexpr std::size_t kMaxUnknowns = kColumnsPerPartial * kMaxGroup;
 // The kernel's table reaches past the widest group's band.
 constexpr std::size_t kTableSteps = 64;
 constexpr std::size_t kTablePoints =
@@ -40,22 +44,26 @@ constexpr double kMaxStiffness = 1e-3;
 // Partials the start's harmonic sum uses, and those fitted in the first
 // round; each round adds kPartialStep until all are fitted.
 constexpr std::size_t kSeedPartials = 6;
+// A string without partials of its own is started from more: the lower
+// strings' stiffness moves their upper partials off its own. Such strings
+// are the higher ones, usually plain, and start with a plain string's
+// stiffness.
+constexpr std::size_t kSharedSeedPartials = 8;
+constexpr double kSharedStartStiffness = 2e-5;
 constexpr std::size_t kFirstPartials = 6;
 constexpr std::size_t kPartialStep = 2;
 // Partials whose band another string's partials reach by less than this many
 // resolutions still count as the string's own.
 constexpr double kDistinctResolutions = 2.0;
-constexpr double kCrowdedResolutions = 1.5;
 // Partials above this are not fitted: few instruments' strings carry much
 // energy there, and the band shrinks each frame's cost.
 constexpr double kTopHz = 6000.0;
 
-// A string sounds when the power of its first kJudgedPartials partials that
+// A string sounds when the power of its partials that
 // overlap no other string's stands kEvidence times above the noise in one
 // bin, and reaches kRelativePower of the strongest string's.
-constexpr std::size_t kJudgedPartials = 6;
 constexpr double kEvidence = 100.0;
-constexpr double kRelativePower = 1e-3;
+constexpr double kRelativePower = 1e-5;
 
 // sin(L t / 2) / sin(t / 2), the centred sum of e^(-i t j), and its
 // derivative, at t.
@@ -208,11 +216,19 @@ void StringSetEstimator::BuildKernelTable()
 
 void StringSetEstimator::KernelPair(double delta, double& value, double& slope) const
 {
+    double curvature = 0.0;
+    KernelTriple(delta, value, slope, curvature);
+}
+
+void StringSetEstimator::KernelTriple(double delta, double& value, double& slope,
+                                      double& curvature) const
+{
     const double a = std::fabs(delta) / m_tableStep;
     const std::size_t i = static_cast<std::size_t>(a);
     if (i + 1 >= kTablePoints)
     {
         DirectKernel(delta, value, slope);
+        curvature = 0.0;
         return;
     }
     const double t = a - static_cast<double>(i);
@@ -225,6 +241,9 @@ void StringSetEstimator::KernelPair(double delta, double& value, double& slope) 
     const double* p = &m_table[3 * i];
     value = h00 * p[0] + h10 * m_tableStep * p[1] + h01 * p[3] + h11 * m_tableStep * p[4];
     slope = h00 * p[1] + h10 * m_tableStep * p[2] + h01 * p[4] + h11 * m_tableStep * p[5];
+    // The curvature only shapes a column of the model, never a frequency:
+    // a straight line between the table's points serves.
+    curvature = (1.0 - t) * p[2] + t * p[5];
     // The kernel is even, its slope odd.
     if (delta < 0.0)
     {
@@ -314,65 +333,195 @@ double StringSetEstimator::ResidualMagnitude(double frequency) const
     return (1.0 - t) * std::abs(m_residual[i]) + t * std::abs(m_residual[i + 1]);
 }
 
+double StringSetEstimator::PartialGain(double omega) const
+{
+    // The partials fitted within a group's reach of omega, whose kernels and
+    // slopes a new partial's kernel is made orthogonal to.
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+    const auto begin = m_components.begin();
+    const auto end = begin + static_cast<std::ptrdiff_t>(m_componentCount);
+    auto first = std::lower_bound(begin, end, omega - kGroupGap * resolution,
+                                  [](const Component& c, double w) { return c.omega < w; });
+    std::array<double, kMaxGroup> neighbours{};
+    std::size_t count = 0;
+    for (auto c = first; c != end && c->omega < omega + kGroupGap * resolution; ++c)
+    {
+        if (count < kMaxGroup - 1 && std::norm(c->a) > 0.0)
+        {
+            neighbours[count++] = c->omega;
+        }
+    }
+    double loOmega = omega;
+    double hiOmega = omega;
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        loOmega = std::min(loOmega, neighbours[j]);
+        hiOmega = std::max(hiOmega, neighbours[j]);
+    }
+    const std::size_t lo = static_cast<std::size_t>(
+        std::max(1.0, std::ceil((loOmega - kBandHalfWidth * resolution) / binWidth)));
+    const std::size_t hi =
+        std::min(m_residual.size() - 2,
+                 static_cast<std::size_t>((hiOmega + kBandHalfWidth * resolution) / binWidth));
+    // Column 0 the new partial's kernel, then each neighbour's kernel, slope
+    // and curvature.
+    const std::size_t n = 1 + kColumnsPerPartial * count;
+    std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns> g{};
+    std::array<std::complex<double>, kMaxUnknowns> r{};
+    std::array<double, kMaxUnknowns> column{};
+    for (std::size_t m = lo; m <= hi; ++m)
+    {
+        const double theta = binWidth * static_cast<double>(m);
+        double slope = 0.0;
+        KernelPair(theta - omega, column[0], slope);
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            double* c = &column[1 + kColumnsPerPartial * j];
+            KernelTriple(theta - neighbours[j], c[0], c[1], c[2]);
+            c[1] *= resolution;
+            c[2] *= resolution * resolution;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            r[i] += column[i] * m_residual[m];
+            for (std::size_t k = 0; k <= i; ++k)
+            {
+                g[i][k] += column[i] * column[k];
+            }
+        }
+    }
+    if (!(g[0][0] > 0.0))
+    {
+        return 0.0;
+    }
+    if (count == 0)
+    {
+        return std::norm(r[0]) / g[0][0];
+    }
+    // The Schur complement of the neighbours' block: what of the new
+    // kernel they cannot take, and the residual's projection on it.
+    std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns> neighbourGram{};
+    std::array<double, kMaxUnknowns> cross{};
+    std::array<std::complex<double>, kMaxUnknowns> projection{};
+    double scale = 0.0;
+    for (std::size_t i = 1; i < n; ++i)
+    {
+        cross[i - 1] = g[i][0];
+        projection[i - 1] = r[i];
+        for (std::size_t k = 1; k <= i; ++k)
+        {
+            neighbourGram[i - 1][k - 1] = g[i][k];
+            neighbourGram[k - 1][i - 1] = g[i][k];
+        }
+        scale = std::max(scale, g[i][i]);
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i)
+    {
+        neighbourGram[i][i] += 1e-7 * scale;
+    }
+    std::array<double, kMaxUnknowns> solved = cross;
+    if (!CholeskySolve(neighbourGram, solved, n - 1, false))
+    {
+        return 0.0;
+    }
+    double remaining = g[0][0];
+    std::complex<double> along = r[0];
+    for (std::size_t i = 0; i + 1 < n; ++i)
+    {
+        remaining -= solved[i] * cross[i];
+        along -= solved[i] * projection[i];
+    }
+    return remaining > 1e-6 * g[0][0] ? std::norm(along) / remaining : 0.0;
+}
+
 void StringSetEstimator::SeedString(std::size_t index)
 {
     StringState& s = m_strings[index];
     const double resolutionHz = m_fs / static_cast<double>(m_length);
-    const std::size_t partials = std::min(kSeedPartials, s.partials);
-    const bool anyOwn = (s.own & ((2u << partials) - 2u)) != 0;
-    // Steps of a fifth of a resolution at the highest partial summed.
-    const double step =
-        1200.0 * std::log2(1.0 + 0.2 * resolutionHz / (static_cast<double>(partials) * s.target));
-    const int steps = std::min(2000, static_cast<int>(std::ceil(2.0 * kSearchCents / step)));
-    // Without partials of its own, a string's partials are sought where the
-    // strings already fitted leave room: a candidate partial within
-    // kCrowdedResolutions of another string's partial does not count (the
-    // fit of that partial has taken this string's energy there too), and a
-    // candidate is scored by the mean of those that do, at least two.
-    const double resolution = kTwoPi / static_cast<double>(m_length);
-    const auto crowded = [&](double frequency)
+    const bool anyOwn = (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0;
+    if (anyOwn)
     {
-        const double omega = kTwoPi * frequency / m_fs;
-        const auto begin = m_components.begin();
-        const auto end = begin + static_cast<std::ptrdiff_t>(m_componentCount);
-        const auto next = std::lower_bound(begin, end, omega, [](const Component& c, double w)
-                                           { return c.omega < w; });
-        const double reach = kCrowdedResolutions * resolution;
-        return (next != end && next->omega - omega < reach) ||
-               (next != begin && omega - std::prev(next)->omega < reach);
-    };
-    double best = -1.0;
-    double bestFirst = s.target;
-    for (int i = 0; i <= steps; ++i)
-    {
-        const double cents = -kSearchCents + 2.0 * kSearchCents * i / steps;
-        const double first = s.target * CentsUp(cents);
-        const double f = first / std::sqrt(1.0 + kStartStiffness);
-        double score = 0.0;
-        int counted = 0;
-        for (std::size_t k = 1; k <= partials; ++k)
+        // The harmonic sum of the string's own partials, in steps of a fifth
+        // of a resolution at the highest of them.
+        const std::size_t partials = std::min(kSeedPartials, s.partials);
+        const double step = 1200.0 * std::log2(1.0 + 0.2 * resolutionHz /
+                                                         (static_cast<double>(partials) * s.target));
+        const int steps = std::min(2000, static_cast<int>(std::ceil(2.0 * kSearchCents / step)));
+        double best = -1.0;
+        double bestFirst = s.target;
+        for (int i = 0; i <= steps; ++i)
         {
-            const double partial = k * f * std::sqrt(1.0 + kStartStiffness * k * k);
-            if (anyOwn ? (s.own & (1u << k)) != 0 : !crowded(partial))
+            const double first = s.target * CentsUp(-kSearchCents + 2.0 * kSearchCents * i / steps);
+            const double f = first / std::sqrt(1.0 + kStartStiffness);
+            double score = 0.0;
+            for (std::size_t k = 1; k <= partials; ++k)
             {
-                score += ResidualMagnitude(partial);
-                ++counted;
+                if ((s.own & (1u << k)) != 0)
+                {
+                    score += ResidualMagnitude(k * f * std::sqrt(1.0 + kStartStiffness * k * k));
+                }
+            }
+            if (score > best)
+            {
+                best = score;
+                bestFirst = first;
             }
         }
-        if (!anyOwn)
+        s.b = kStartStiffness;
+        s.f = bestFirst / std::sqrt(1.0 + s.b);
+        return;
+    }
+    // Every partial of this string lies where another string's may: it is
+    // sought where adding it would explain most of what the strings already
+    // fitted leave, each partial's gain the drop in squared error it would
+    // bring beside those strings' partials (their fit has taken some of its
+    // energy where they are close, and a partial beside a fitted one gains
+    // only what that one cannot explain). A coarse search in steps of half a
+    // resolution at the highest partial, then a fine one around the best.
+    const std::size_t partials = std::min(kSharedSeedPartials, s.partials);
+    const auto score = [&](double first)
+    {
+        const double f = first / std::sqrt(1.0 + kSharedStartStiffness);
+        double sum = 0.0;
+        for (std::size_t k = 1; k <= partials; ++k)
         {
-            score = counted >= 2 ? score / counted : 0.0;
+            sum += PartialGain(kTwoPi * k * f * std::sqrt(1.0 + kSharedStartStiffness * k * k) /
+                               m_fs);
         }
-        if (score > best)
+        return sum;
+    };
+    const double coarse = 1200.0 * std::log2(1.0 + 0.5 * resolutionHz /
+                                                       (static_cast<double>(partials) * s.target));
+    const int steps = std::min(400, static_cast<int>(std::ceil(2.0 * kSearchCents / coarse)));
+    const double stepCents = 2.0 * kSearchCents / steps;
+    double best = -1.0;
+    double bestCents = 0.0;
+    for (int i = 0; i <= steps; ++i)
+    {
+        const double cents = -kSearchCents + stepCents * i;
+        const double value = score(s.target * CentsUp(cents));
+        if (value > best)
         {
-            best = score;
-            bestFirst = first;
+            best = value;
+            bestCents = cents;
         }
     }
-    s.b = kStartStiffness;
-    s.f = bestFirst / std::sqrt(1.0 + s.b);
+    const double around = bestCents;
+    for (int i = -4; i <= 4; ++i)
+    {
+        const double cents = std::clamp(around + stepCents * i / 5.0, -kSearchCents, kSearchCents);
+        const double value = score(s.target * CentsUp(cents));
+        if (value > best)
+        {
+            best = value;
+            bestCents = cents;
+        }
+    }
+    s.b = kSharedStartStiffness;
+    s.f = s.target * CentsUp(bestCents) / std::sqrt(1.0 + s.b);
 #ifdef STRUM_DEBUG
-    fprintf(stderr, "seed %.2f at %.3f (own %d)\n", s.target, bestFirst, anyOwn);
+    fprintf(stderr, "seed %.2f at %.3f (shared)\n", s.target, s.f * std::sqrt(1 + s.b));
 #endif
 }
 
@@ -430,7 +579,7 @@ void StringSetEstimator::FitGroups(bool subtract)
 void StringSetEstimator::FitGroup(std::size_t first, std::size_t last, bool subtract)
 {
     const std::size_t count = last - first;
-    const std::size_t unknowns = 2 * count;
+    const std::size_t unknowns = kColumnsPerPartial * count;
     const double resolution = kTwoPi / static_cast<double>(m_length);
     const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
     const double loOmega = m_components[first].omega - kBandHalfWidth * resolution;
@@ -444,13 +593,20 @@ void StringSetEstimator::FitGroup(std::size_t first, std::size_t last, bool subt
         m_components[j].correction = 0.0;
         m_components[j].a = 0.0;
         m_components[j].b = 0.0;
+        m_components[j].c = 0.0;
     }
     if (hi < lo + unknowns)
     {
         return;
     }
-    // Each partial is its kernel and the kernel's slope (scaled by one
-    // resolution so that both columns weigh alike) with complex amplitudes.
+    // Each partial is its kernel, the kernel's slope and its curvature
+    // (scaled by powers of one resolution so that the columns weigh alike),
+    // each with a complex amplitude. A partial decaying by e^(-alpha t) over
+    // the frame is the kernel of its amplitude at the frame's middle, plus
+    // i alpha times the slope, plus alpha^2 / 2 times minus the curvature,
+    // and so on: with the curvature the model holds a partial that falls by
+    // 10 dB over the frame to about -70 dB, so what is left beside a strong
+    // partial is not mistaken for a weak one.
     std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns> g{};
     std::array<std::complex<double>, kMaxUnknowns> rhs{};
     std::array<double, kMaxUnknowns> column{};
@@ -460,11 +616,10 @@ void StringSetEstimator::FitGroup(std::size_t first, std::size_t last, bool subt
         const double theta = binWidth * static_cast<double>(m);
         for (std::size_t j = 0; j < count; ++j)
         {
-            double value = 0.0;
-            double slope = 0.0;
-            KernelPair(theta - m_components[first + j].omega, value, slope);
-            column[2 * j] = value;
-            column[2 * j + 1] = slope * resolution;
+            double* c = &column[kColumnsPerPartial * j];
+            KernelTriple(theta - m_components[first + j].omega, c[0], c[1], c[2]);
+            c[1] *= resolution;
+            c[2] *= resolution * resolution;
         }
         const std::complex<double> y = m_spectrum[m];
         energy += std::norm(y);
@@ -516,18 +671,21 @@ void StringSetEstimator::FitGroup(std::size_t first, std::size_t last, bool subt
         Component& comp = m_components[first + j];
         std::array<double, kMaxUnknowns> unitA{};
         std::array<double, kMaxUnknowns> unitB{};
-        unitA[2 * j] = 1.0;
-        unitB[2 * j + 1] = 1.0;
+        const std::size_t at = kColumnsPerPartial * j;
+        unitA[at] = 1.0;
+        unitB[at + 1] = 1.0;
         CholeskySolve(g, unitA, unknowns, true);
         CholeskySolve(g, unitB, unknowns, true);
-        const double varianceA = unitA[2 * j];
-        const double varianceB = unitB[2 * j + 1];
-        comp.a = c[2 * j];
-        comp.b = c[2 * j + 1] * resolution;
-        comp.overlap = varianceA * diagonal[2 * j][2 * j];
+        const double varianceA = unitA[at];
+        const double varianceB = unitB[at + 1];
+        comp.a = c[at];
+        comp.b = c[at + 1] * resolution;
+        comp.c = c[at + 2] * resolution * resolution;
+        comp.overlap = varianceA * diagonal[at][at];
         // What the partial alone explains beyond the rest of its group: the
         // drop in squared error its column brings, |a|^2 / var(a).
-        comp.unique = std::norm(c[2 * j]) / varianceA;
+        comp.unique = std::norm(c[at]) / varianceA;
+        comp.misfit = misfit;
         const double power = std::norm(comp.a);
         if (power > 0.0 && varianceB > 0.0)
         {
@@ -547,8 +705,10 @@ void StringSetEstimator::FitGroup(std::size_t first, std::size_t last, bool subt
             {
                 double value = 0.0;
                 double slope = 0.0;
-                KernelPair(theta - m_components[j].omega, value, slope);
-                model += m_components[j].a * value + m_components[j].b * slope;
+                double curvature = 0.0;
+                KernelTriple(theta - m_components[j].omega, value, slope, curvature);
+                model += m_components[j].a * value + m_components[j].b * slope +
+                         m_components[j].c * curvature;
             }
             m_residual[m] -= model;
         }
@@ -694,15 +854,28 @@ void StringSetEstimator::Judge()
         m_strings[s].evidence = 0.0;
         m_strings[s].power = 0.0;
     }
+    // Above the highest partial fitted of a string whose partials go on
+    // higher, its further partials are not in the model, and another
+    // string's partial there could take one of them for its own: only
+    // partials below count as evidence.
+    double top = m_topHz;
+    for (const StringState& s : m_strings)
+    {
+        if (s.active && s.partials == kMaxPartials)
+        {
+            top = std::min(top, PartialFrequency(s, static_cast<int>(kMaxPartials)) + 0.5 * s.f);
+        }
+    }
+    const double topOmega = kTwoPi * top / m_fs;
     for (std::size_t j = 0; j < m_componentCount; ++j)
     {
         const Component& c = m_components[j];
         StringState& s = m_strings[c.string];
         const double power = std::norm(c.a);
         s.power += power;
-        if (static_cast<std::size_t>(c.k) <= kJudgedPartials)
+        if (c.omega < topOmega)
         {
-            s.evidence += c.unique / m_noise;
+            s.evidence += c.unique / (m_noise * c.misfit);
         }
     }
     for (const StringState& s : m_strings)
@@ -716,8 +889,7 @@ void StringSetEstimator::Judge()
     for (std::size_t j = 0; j < m_componentCount; ++j)
     {
         const Component& c = m_components[j];
-        if (c.k <= 6)
-            fprintf(stderr, "s%zu k%d f %.2f |a|2 %.3g unique %.3g overlap %.3g\n", c.string, c.k, c.omega * m_fs / kTwoPi, std::norm(c.a) * 1e-6, c.unique / m_noise, c.overlap);
+            fprintf(stderr, "s%zu k%d f %.2f |a|2 %.3g unique %.3g overlap %.3g misfit %.3g\n", c.string, c.k, c.omega * m_fs / kTwoPi, std::norm(c.a) * 1e-6, c.unique / m_noise, c.overlap, c.misfit);
     }
     for (const StringState& s : m_strings)
         if (s.active) fprintf(stderr, "string %.2f evidence %.3g\n", s.target, s.evidence);

@@ -69,7 +69,7 @@ class StringSetEstimator
 public:
     static constexpr double kSearchCents = 60.0;
     // The most partials of each string fitted.
-    static constexpr std::size_t kMaxPartials = 12;
+    static constexpr std::size_t kMaxPartials = 24;
 
     StringSetEstimator(std::size_t maxFrameLength, std::size_t maxStrings);
 
@@ -107,6 +107,7 @@ private:
         double omega = 0.0; // radians per sample
         std::complex<double> a;
         std::complex<double> b;
+        std::complex<double> c;
         // 1 / variance of the frequency correction, up to the noise level.
         double weight = 0.0;
         double correction = 0.0;
@@ -116,6 +117,9 @@ private:
         // The squared error the partial's amplitude removes beyond the rest
         // of its group: near 0 for a partial another string's explains.
         double unique = 0.0;
+        // Its group's residual per bin against the noise, at least 1: how
+        // far the model falls short there.
+        double misfit = 1.0;
     };
 
     bool Prepare(const std::vector<double>& frame, double samplingFrequency);
@@ -131,8 +135,13 @@ private:
     // derivative: exactly, and from the table.
     void DirectKernel(double delta, double& value, double& slope) const;
     void KernelPair(double delta, double& value, double& slope) const;
+    // With the kernel's second derivative too.
+    void KernelTriple(double delta, double& value, double& slope, double& curvature) const;
     void BuildKernelTable();
     double ResidualMagnitude(double frequency) const;
+    // The drop in squared error a partial at omega would bring to the fit
+    // of the partials already there.
+    double PartialGain(double omega) const;
 
     std::size_t m_maxFrame;
     std::size_t m_maxStrings;
