@@ -1,7 +1,7 @@
 // Reading every string of a strum: how exactly (over the strum corpus that
 // bench/strum/render_strums.py renders) and at what cost per frame.
 //
-//   bench_strum [--corpus DIR] [--frame N] [Google Benchmark options]
+//   bench_strum [--corpus DIR] [--frame N] [--failures] [Google Benchmark options]
 //
 // With --corpus, every file of DIR/truth.csv is analysed frame by frame
 // from 0.3 s to 1.5 s after its strum (frames of N samples, 16384 unless
@@ -33,6 +33,8 @@ namespace
 constexpr double kScoredFrom = 0.3;
 constexpr double kScoredTo = 1.5;
 constexpr double kHop = 0.1;
+// --failures: every reading outside the tolerance, on stderr.
+bool g_listFailures = false;
 
 struct TruthRow
 {
@@ -207,6 +209,11 @@ void ScoreCorpus(const std::string& dir, std::size_t frameLength)
                 if (r.muted)
                 {
                     ++score.unstruck;
+                    if (g_listFailures && readings[i].sounding)
+                    {
+                        std::fprintf(stderr, "%s t=%.1f string %d: unstruck read sounding\n",
+                                     file.c_str(), start, r.string);
+                    }
                     score.falseSound += readings[i].sounding ? 1 : 0;
                     continue;
                 }
@@ -215,6 +222,16 @@ void ScoreCorpus(const std::string& dir, std::size_t frameLength)
                     continue;
                 }
                 ++score.struck;
+                if (g_listFailures && (!readings[i].sounding ||
+                                       std::fabs(1200.0 * std::log2(readings[i].frequency /
+                                                                    r.truth)) > tolerance))
+                {
+                    std::fprintf(stderr, "%s t=%.1f string %d: %s %.2f cents\n", file.c_str(),
+                                 start, r.string, readings[i].sounding ? "off" : "silent",
+                                 readings[i].sounding
+                                     ? 1200.0 * std::log2(readings[i].frequency / r.truth)
+                                     : 0.0);
+                }
                 if (!readings[i].sounding)
                 {
                     ++score.missed;
@@ -310,6 +327,10 @@ int main(int argc, char** argv)
         if (arg == "--corpus" && i + 1 < argc)
         {
             corpus = argv[++i];
+        }
+        else if (arg == "--failures")
+        {
+            g_listFailures = true;
         }
         else if (arg == "--frame" && i + 1 < argc)
         {

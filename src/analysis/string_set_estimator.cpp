@@ -746,6 +746,10 @@ void StringSetEstimator::UpdateString(std::size_t index)
         const double fk = (c.omega + c.correction) * m_fs / kTwoPi;
         const double k2 = static_cast<double>(c.k) * c.k;
         const double y = fk * fk / k2;
+#ifdef STRUM_DEBUG
+        if (std::getenv("UPDATETRACE") && s.target > 300 && s.target < 340 && c.k <= 6)
+            fprintf(stderr, "   upd k%d at %.3f corr %.3f cents weight %.3g\n", c.k, c.omega * m_fs / kTwoPi, 1200 * std::log2((c.omega + c.correction) / c.omega), c.weight);
+#endif
         // The weight of y from that of f_k: dy/df_k = 2 f_k / k^2.
         const double w = c.weight * k2 * k2 / (4.0 * fk * fk);
         s0 += w;
@@ -815,6 +819,10 @@ void StringSetEstimator::UpdateString(std::size_t index)
     }
     s.b = b;
     s.f = std::sqrt(bigF);
+#ifdef STRUM_DEBUG
+    if (std::getenv("UPDATETRACE") && s.target > 300 && s.target < 340)
+        fprintf(stderr, "  -> %.3f B %.2e\n", s.f * std::sqrt(1 + s.b), s.b);
+#endif
     // The first partial stays within the search range around the target.
     const double first = s.f * std::sqrt(1.0 + s.b);
     const double lo = s.target / CentsUp(kSearchCents);
