@@ -32,6 +32,8 @@ constexpr std::size_t kMaxGroup = 8;
 // FitGroup).
 constexpr std::size_t kColumnsPerPartial = 3;
 constexpr std::size_t kMaxUnknowns = kColumnsPerPartial * kMaxGroup;
+// The most strings whose pitches are solved together.
+constexpr std::size_t kMaxStringsSolved = 16;
 // The kernel's table reaches past the widest group's band.
 constexpr std::size_t kTableSteps = 64;
 constexpr std::size_t kTablePoints =
@@ -87,9 +89,9 @@ void Dirichlet(double t, double length, double& value, double& slope)
 // Solves g c = r in place of r for the symmetric positive definite g (its
 // lower triangle is overwritten by the Cholesky factor); false when g is not
 // positive definite.
-template <typename T>
-bool CholeskySolve(std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns>& g,
-                   std::array<T, kMaxUnknowns>& r, std::size_t n, bool factored)
+template <std::size_t M, typename T>
+bool CholeskySolve(std::array<std::array<double, M>, M>& g, std::array<T, M>& r, std::size_t n,
+                   bool factored)
 {
     if (!factored)
     {
@@ -155,6 +157,8 @@ StringSetEstimator::StringSetEstimator(std::size_t maxFrameLength, std::size_t m
     m_fftSize = NextPowerOfTwo(m_maxFrame);
     m_window.reserve(m_maxFrame);
     m_table.assign(3 * kTablePoints, 0.0);
+    m_normal.assign(4 * maxStrings * maxStrings, 0.0);
+    m_normalRhs.assign(2 * maxStrings, 0.0);
     m_inReal.assign(m_fftSize, 0.0);
     m_outReal.assign(m_fftSize, 0.0);
     m_outImag.assign(m_fftSize, 0.0);
@@ -833,6 +837,229 @@ void StringSetEstimator::UpdateString(std::size_t index)
     }
 }
 
+void StringSetEstimator::JointStep(std::size_t partialLimit)
+{
+    // One Gauss-Newton step of the whole model at once. Each partial j of
+    // string s is a_j W(theta - w_j) - a_j (dw_j + i alpha_j) W'(theta - w_j)
+    // + c_j W''(theta - w_j): its complex amplitude, its shift, its decay and
+    // the curvature that takes the decay's next order. The shift is not the
+    // partial's own but its string's: dw_j = w_j (d + k^2 / (2 (1 + B k^2))
+    // dB), with d the relative change of the string's f. So two partials of
+    // different strings at the same place are told apart by where each
+    // string's other partials put them, not left to share one shift.
+    //
+    // Each group's own unknowns (a, alpha, c of its partials) are eliminated
+    // from its normal equations (the Schur complement), leaving a small
+    // system in the strings' (d, dB) that every group adds to. A group whose
+    // free fit left more than noise (misfit) counts for that much less.
+    constexpr std::size_t kLocal = 5;
+    constexpr std::size_t kMaxLocal = kLocal * kMaxGroup;
+    constexpr std::size_t kMaxColumns = kMaxLocal + 2 * kMaxGroup;
+    const std::size_t strings = m_strings.size();
+    const std::size_t globals = 2 * strings;
+    std::fill(m_normal.begin(), m_normal.end(), 0.0);
+    std::fill(m_normalRhs.begin(), m_normalRhs.end(), 0.0);
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+
+    std::size_t first = 0;
+    while (first < m_componentCount)
+    {
+        std::size_t last = first + 1;
+        while (last < m_componentCount && last - first < kMaxGroup &&
+               m_components[last].omega - m_components[last - 1].omega < kGroupGap * resolution)
+        {
+            ++last;
+        }
+        const std::size_t count = last - first;
+        // The strings of the group, and where their two unknowns go.
+        std::array<std::size_t, kMaxGroup> groupStrings{};
+        std::array<std::size_t, kMaxGroup> slotOf{};
+        std::size_t distinct = 0;
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            const std::size_t s = m_components[first + j].string;
+            std::size_t slot = 0;
+            while (slot < distinct && groupStrings[slot] != s)
+            {
+                ++slot;
+            }
+            if (slot == distinct)
+            {
+                groupStrings[distinct++] = s;
+            }
+            slotOf[j] = slot;
+        }
+        const std::size_t local = kLocal * count;
+        const std::size_t n = local + 2 * distinct;
+        const double loOmega = m_components[first].omega - kBandHalfWidth * resolution;
+        const double hiOmega = m_components[last - 1].omega + kBandHalfWidth * resolution;
+        const std::size_t lo =
+            static_cast<std::size_t>(std::max(1.0, std::ceil(loOmega / binWidth)));
+        const std::size_t hi = std::min(m_spectrum.size() - 2,
+                                        static_cast<std::size_t>(std::max(0.0, hiOmega / binWidth)));
+        const double misfit = m_components[first].misfit;
+        if (hi < lo + local)
+        {
+            first = last;
+            continue;
+        }
+        std::array<std::array<double, kMaxColumns>, kMaxColumns> a{};
+        std::array<double, kMaxColumns> rhs{};
+        std::array<std::complex<double>, kMaxColumns> column{};
+        const std::complex<double> i(0.0, 1.0);
+        for (std::size_t m = lo; m <= hi; ++m)
+        {
+            const double theta = binWidth * static_cast<double>(m);
+            std::fill(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+            for (std::size_t j = 0; j < count; ++j)
+            {
+                const Component& comp = m_components[first + j];
+                double value = 0.0;
+                double slope = 0.0;
+                double curvature = 0.0;
+                KernelTriple(theta - comp.omega, value, slope, curvature);
+                const std::complex<double> shifted = -comp.a * slope * resolution;
+                std::complex<double>* c = &column[kLocal * j];
+                c[0] = value;
+                c[1] = i * value;
+                c[2] = i * shifted; // decay, per resolution
+                c[3] = curvature * resolution * resolution;
+                c[4] = i * curvature * resolution * resolution;
+                const double k2 = static_cast<double>(comp.k) * comp.k;
+                const StringState& string = m_strings[comp.string];
+                const double perResolution = comp.omega / resolution;
+                column[local + 2 * slotOf[j]] += shifted * perResolution;
+                column[local + 2 * slotOf[j] + 1] +=
+                    shifted * perResolution * k2 / (2.0 * (1.0 + string.b * k2));
+            }
+            const std::complex<double> y = m_spectrum[m];
+            for (std::size_t p = 0; p < n; ++p)
+            {
+                rhs[p] += (std::conj(column[p]) * y).real();
+                for (std::size_t q = 0; q <= p; ++q)
+                {
+                    a[p][q] += (std::conj(column[p]) * column[q]).real();
+                }
+            }
+        }
+        // The local block, factored with a little ridge, and the Schur
+        // complement of it.
+        std::array<std::array<double, kMaxLocal>, kMaxLocal> ll{};
+        double scale = 0.0;
+        for (std::size_t p = 0; p < local; ++p)
+        {
+            for (std::size_t q = 0; q <= p; ++q)
+            {
+                ll[p][q] = a[p][q];
+                ll[q][p] = a[p][q];
+            }
+            scale = std::max(scale, a[p][p]);
+        }
+        for (std::size_t p = 0; p < local; ++p)
+        {
+            ll[p][p] += 1e-9 * scale + 1e-300;
+        }
+        std::array<double, kMaxLocal> solvedRhs{};
+        for (std::size_t p = 0; p < local; ++p)
+        {
+            solvedRhs[p] = rhs[p];
+        }
+        if (!CholeskySolve(ll, solvedRhs, local, false))
+        {
+            first = last;
+            continue;
+        }
+        std::array<std::array<double, kMaxLocal>, 2 * kMaxGroup> solvedCross{};
+        for (std::size_t g = 0; g < 2 * distinct; ++g)
+        {
+            std::array<double, kMaxLocal> x{};
+            for (std::size_t p = 0; p < local; ++p)
+            {
+                x[p] = a[local + g][p];
+            }
+            CholeskySolve(ll, x, local, true);
+            solvedCross[g] = x;
+        }
+        const double weight = 1.0 / misfit;
+        for (std::size_t g = 0; g < 2 * distinct; ++g)
+        {
+            const std::size_t row = 2 * groupStrings[g / 2] + g % 2;
+            double r = rhs[local + g];
+            for (std::size_t p = 0; p < local; ++p)
+            {
+                r -= a[local + g][p] * solvedRhs[p];
+            }
+            m_normalRhs[row] += weight * r;
+            for (std::size_t h = 0; h < 2 * distinct; ++h)
+            {
+                const std::size_t col = 2 * groupStrings[h / 2] + h % 2;
+                const std::size_t gg = std::max(g, h);
+                const std::size_t hh = std::min(g, h);
+                double v = a[local + gg][local + hh];
+                for (std::size_t p = 0; p < local; ++p)
+                {
+                    v -= a[local + g][p] * solvedCross[h][p];
+                }
+                m_normal[row * globals + col] += weight * v;
+            }
+        }
+        first = last;
+    }
+
+    // The strings' system: a weak pull keeps each stiffness where it is
+    // unless its partials tell it, and holds it while too few partials are
+    // fitted; a string without data stays where it is.
+    std::array<std::array<double, 2 * kMaxStringsSolved>, 2 * kMaxStringsSolved> normal{};
+    std::array<double, 2 * kMaxStringsSolved> solution{};
+    const std::size_t used = std::min(globals, 2 * kMaxStringsSolved);
+    double scale = 0.0;
+    for (std::size_t p = 0; p < used; ++p)
+    {
+        scale = std::max(scale, m_normal[p * globals + p]);
+    }
+    for (std::size_t p = 0; p < used; ++p)
+    {
+        for (std::size_t q = 0; q < used; ++q)
+        {
+            normal[p][q] = m_normal[p * globals + q];
+        }
+        solution[p] = m_normalRhs[p];
+        const bool stiffness = p % 2 == 1;
+        const double diagonal = normal[p][p];
+        const bool fewPartials = partialLimit < kFirstPartials;
+        normal[p][p] += (stiffness ? (fewPartials ? 1e6 : 1e-3) : 1e-9) * diagonal + 1e-12 * scale +
+                        1e-300;
+    }
+    if (!CholeskySolve(normal, solution, used, false))
+    {
+        return;
+    }
+    for (std::size_t s = 0; s < strings && 2 * s + 1 < used; ++s)
+    {
+        StringState& string = m_strings[s];
+        if (!string.active)
+        {
+            continue;
+        }
+        // No step moves the highest partial fitted by more than a resolution.
+        const double top = kTwoPi * PartialFrequency(string, static_cast<int>(std::min(
+                                                                  partialLimit, string.partials))) /
+                           m_fs;
+        const double d = std::clamp(solution[2 * s], -resolution / top,
+                                    resolution / top);
+        string.f *= std::exp(d);
+        string.b = std::clamp(string.b + solution[2 * s + 1], 0.0, kMaxStiffness);
+        const double firstPartial = string.f * std::sqrt(1.0 + string.b);
+        const double lo = string.target / CentsUp(kSearchCents);
+        const double hi = string.target * CentsUp(kSearchCents);
+        if (firstPartial < lo || firstPartial > hi)
+        {
+            string.f = std::clamp(firstPartial, lo, hi) / std::sqrt(1.0 + string.b);
+        }
+    }
+}
+
 void StringSetEstimator::Refine(int rounds, std::size_t partialLimitStart, bool ownOnly)
 {
     std::size_t limit = partialLimitStart;
@@ -840,13 +1067,7 @@ void StringSetEstimator::Refine(int rounds, std::size_t partialLimitStart, bool 
     {
         CollectComponents(limit, ownOnly);
         FitGroups(false);
-        for (std::size_t s = 0; s < m_strings.size(); ++s)
-        {
-            if (m_strings[s].active)
-            {
-                UpdateString(s);
-            }
-        }
+        JointStep(limit);
         limit = std::min(kMaxPartials, limit + kPartialStep);
     }
     // The amplitudes at the frequencies found, and what they leave.

@@ -129,6 +129,7 @@ private:
     void FitGroups(bool subtract);
     void FitGroup(std::size_t first, std::size_t last, bool subtract);
     void UpdateString(std::size_t s);
+    void JointStep(std::size_t partialLimit);
     void Judge();
     double PartialFrequency(const StringState& s, int k) const;
     // The window's transform at delta radians from a partial, and its
@@ -166,6 +167,8 @@ private:
     std::vector<StringState> m_strings;
     std::vector<std::size_t> m_seedOrder;
     std::vector<Component> m_components;
+    std::vector<double> m_normal; // the strings' normal equations
+    std::vector<double> m_normalRhs;
     std::size_t m_componentCount = 0;
     bool m_dropped = false;
     std::vector<StringReading> m_readings;
