@@ -5,11 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
-#ifdef STRUM_DEBUG
-#include <cstdio>
-#include <cstdlib>
-#endif
 
 namespace
 {
@@ -28,10 +25,11 @@ constexpr std::size_t kShortestFrame = 1024;
 constexpr double kBandHalfWidth = 4.5;
 constexpr double kGroupGap = 8.0;
 constexpr std::size_t kMaxGroup = 8;
-// Each partial is its kernel, the kernel's slope and its curvature (see
-// FitGroup).
-constexpr std::size_t kColumnsPerPartial = 3;
-constexpr std::size_t kMaxUnknowns = kColumnsPerPartial * kMaxGroup;
+// A partial's own unknowns: its complex amplitude and its decay.
+constexpr std::size_t kLocal = 3;
+constexpr std::size_t kMaxLocal = kLocal * kMaxGroup;
+// With the strings' two unknowns each.
+constexpr std::size_t kMaxColumns = kMaxLocal + 2 * kMaxGroup;
 // The most strings whose pitches are solved together.
 constexpr std::size_t kMaxStringsSolved = 16;
 // The kernel's table reaches past the widest group's band.
@@ -61,9 +59,10 @@ constexpr double kDistinctResolutions = 2.0;
 // energy there, and the band shrinks each frame's cost.
 constexpr double kTopHz = 6000.0;
 
-// A string sounds when the power of its partials that
-// overlap no other string's stands kEvidence times above the noise in one
-// bin, and reaches kRelativePower of the strongest string's.
+// A string sounds when its partials explain kEvidence times more than the
+// noise (and the model's shortfall) in one bin would, beyond what the other
+// strings' partials explain, and at least kRelativePower of the strongest
+// string's share.
 constexpr double kEvidence = 100.0;
 constexpr double kRelativePower = 1e-5;
 
@@ -86,9 +85,9 @@ void Dirichlet(double t, double length, double& value, double& slope)
     slope = (length / 2.0 * cx * sh - 0.5 * sx * ch) / (sh * sh);
 }
 
-// Solves g c = r in place of r for the symmetric positive definite g (its
-// lower triangle is overwritten by the Cholesky factor); false when g is not
-// positive definite.
+// Solves g x = r in place of r for the symmetric positive definite g (its
+// lower triangle is overwritten by the Cholesky factor, or taken as one when
+// `factored`); false when g is not positive definite.
 template <std::size_t M, typename T>
 bool CholeskySolve(std::array<std::array<double, M>, M>& g, std::array<T, M>& r, std::size_t n,
                    bool factored)
@@ -149,6 +148,13 @@ double CentsUp(double cents)
 {
     return std::pow(2.0, cents / 1200.0);
 }
+
+// The real inner product of two complex columns, as a least-squares fit of
+// real unknowns to complex data takes it.
+double Dot(const std::complex<double>& u, const std::complex<double>& v)
+{
+    return u.real() * v.real() + u.imag() * v.imag();
+}
 } // namespace
 
 StringSetEstimator::StringSetEstimator(std::size_t maxFrameLength, std::size_t maxStrings)
@@ -157,8 +163,6 @@ StringSetEstimator::StringSetEstimator(std::size_t maxFrameLength, std::size_t m
     m_fftSize = NextPowerOfTwo(m_maxFrame);
     m_window.reserve(m_maxFrame);
     m_table.assign(3 * kTablePoints, 0.0);
-    m_normal.assign(4 * maxStrings * maxStrings, 0.0);
-    m_normalRhs.assign(2 * maxStrings, 0.0);
     m_inReal.assign(m_fftSize, 0.0);
     m_outReal.assign(m_fftSize, 0.0);
     m_outImag.assign(m_fftSize, 0.0);
@@ -168,6 +172,10 @@ StringSetEstimator::StringSetEstimator(std::size_t maxFrameLength, std::size_t m
     m_strings.assign(maxStrings, {});
     m_seedOrder.reserve(maxStrings);
     m_components.assign(maxStrings * kMaxPartials, {});
+    m_amplitudes.assign(maxStrings * (kMaxPartials + 1), {});
+    m_decays.assign(maxStrings * (kMaxPartials + 1), 0.0);
+    m_normal.assign(4 * maxStrings * maxStrings, 0.0);
+    m_normalRhs.assign(2 * maxStrings, 0.0);
     m_readings.reserve(maxStrings);
     // The transform keeps its tables per thread: made here, the first frame
     // finds them.
@@ -216,12 +224,6 @@ void StringSetEstimator::BuildKernelTable()
         m_table[3 * i + 1] = slope;
         m_table[3 * i + 2] = (above - below) / (2.0 * h);
     }
-}
-
-void StringSetEstimator::KernelPair(double delta, double& value, double& slope) const
-{
-    double curvature = 0.0;
-    KernelTriple(delta, value, slope, curvature);
 }
 
 void StringSetEstimator::KernelTriple(double delta, double& value, double& slope,
@@ -339,17 +341,17 @@ double StringSetEstimator::ResidualMagnitude(double frequency) const
 
 double StringSetEstimator::PartialGain(double omega) const
 {
-    // The partials fitted within a group's reach of omega, whose kernels and
-    // slopes a new partial's kernel is made orthogonal to.
+    // The partials fitted within a group's reach of omega: what of a new
+    // partial's kernel their kernels could take is not its own.
     const double resolution = kTwoPi / static_cast<double>(m_length);
     const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
     const auto begin = m_components.begin();
     const auto end = begin + static_cast<std::ptrdiff_t>(m_componentCount);
-    auto first = std::lower_bound(begin, end, omega - kGroupGap * resolution,
-                                  [](const Component& c, double w) { return c.omega < w; });
+    const auto from = std::lower_bound(begin, end, omega - kGroupGap * resolution,
+                                       [](const Component& c, double w) { return c.omega < w; });
     std::array<double, kMaxGroup> neighbours{};
     std::size_t count = 0;
-    for (auto c = first; c != end && c->omega < omega + kGroupGap * resolution; ++c)
+    for (auto c = from; c != end && c->omega < omega + kGroupGap * resolution; ++c)
     {
         if (count < kMaxGroup - 1 && std::norm(c->a) > 0.0)
         {
@@ -368,30 +370,27 @@ double StringSetEstimator::PartialGain(double omega) const
     const std::size_t hi =
         std::min(m_residual.size() - 2,
                  static_cast<std::size_t>((hiOmega + kBandHalfWidth * resolution) / binWidth));
-    // Column 0 the new partial's kernel, then each neighbour's kernel, slope
-    // and curvature.
-    const std::size_t n = 1 + kColumnsPerPartial * count;
-    std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns> g{};
-    std::array<std::complex<double>, kMaxUnknowns> r{};
-    std::array<double, kMaxUnknowns> column{};
+    // Column 0 the new partial's kernel, then each neighbour's.
+    const std::size_t n = 1 + count;
+    std::array<std::array<double, kMaxGroup>, kMaxGroup> g{};
+    std::array<std::complex<double>, kMaxGroup> r{};
+    std::array<double, kMaxGroup> column{};
     for (std::size_t m = lo; m <= hi; ++m)
     {
         const double theta = binWidth * static_cast<double>(m);
-        double slope = 0.0;
-        KernelPair(theta - omega, column[0], slope);
+        double d1 = 0.0;
+        double d2 = 0.0;
+        KernelTriple(theta - omega, column[0], d1, d2);
         for (std::size_t j = 0; j < count; ++j)
         {
-            double* c = &column[1 + kColumnsPerPartial * j];
-            KernelTriple(theta - neighbours[j], c[0], c[1], c[2]);
-            c[1] *= resolution;
-            c[2] *= resolution * resolution;
+            KernelTriple(theta - neighbours[j], column[1 + j], d1, d2);
         }
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t p = 0; p < n; ++p)
         {
-            r[i] += column[i] * m_residual[m];
-            for (std::size_t k = 0; k <= i; ++k)
+            r[p] += column[p] * m_residual[m];
+            for (std::size_t q = 0; q <= p; ++q)
             {
-                g[i][k] += column[i] * column[k];
+                g[p][q] += column[p] * column[q];
             }
         }
     }
@@ -403,38 +402,36 @@ double StringSetEstimator::PartialGain(double omega) const
     {
         return std::norm(r[0]) / g[0][0];
     }
-    // The Schur complement of the neighbours' block: what of the new
-    // kernel they cannot take, and the residual's projection on it.
-    std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns> neighbourGram{};
-    std::array<double, kMaxUnknowns> cross{};
-    std::array<std::complex<double>, kMaxUnknowns> projection{};
+    // The Schur complement of the neighbours' block: what of the new kernel
+    // they cannot take, and the residual's projection on that.
+    std::array<std::array<double, kMaxGroup>, kMaxGroup> neighbourGram{};
+    std::array<double, kMaxGroup> cross{};
     double scale = 0.0;
-    for (std::size_t i = 1; i < n; ++i)
+    for (std::size_t p = 1; p < n; ++p)
     {
-        cross[i - 1] = g[i][0];
-        projection[i - 1] = r[i];
-        for (std::size_t k = 1; k <= i; ++k)
+        cross[p - 1] = g[p][0];
+        for (std::size_t q = 1; q <= p; ++q)
         {
-            neighbourGram[i - 1][k - 1] = g[i][k];
-            neighbourGram[k - 1][i - 1] = g[i][k];
+            neighbourGram[p - 1][q - 1] = g[p][q];
+            neighbourGram[q - 1][p - 1] = g[p][q];
         }
-        scale = std::max(scale, g[i][i]);
+        scale = std::max(scale, g[p][p]);
     }
-    for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t p = 0; p + 1 < n; ++p)
     {
-        neighbourGram[i][i] += 1e-7 * scale;
+        neighbourGram[p][p] += 1e-9 * scale;
     }
-    std::array<double, kMaxUnknowns> solved = cross;
+    std::array<double, kMaxGroup> solved = cross;
     if (!CholeskySolve(neighbourGram, solved, n - 1, false))
     {
         return 0.0;
     }
     double remaining = g[0][0];
     std::complex<double> along = r[0];
-    for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t p = 0; p + 1 < n; ++p)
     {
-        remaining -= solved[i] * cross[i];
-        along -= solved[i] * projection[i];
+        remaining -= solved[p] * cross[p];
+        along -= solved[p] * r[p + 1];
     }
     return remaining > 1e-6 * g[0][0] ? std::norm(along) / remaining : 0.0;
 }
@@ -524,9 +521,27 @@ void StringSetEstimator::SeedString(std::size_t index)
     }
     s.b = kSharedStartStiffness;
     s.f = s.target * CentsUp(bestCents) / std::sqrt(1.0 + s.b);
-#ifdef STRUM_DEBUG
-    fprintf(stderr, "seed %.2f at %.3f (shared)\n", s.target, s.f * std::sqrt(1 + s.b));
-#endif
+}
+
+
+void StringSetEstimator::PartialColumns(const Component& c, double theta,
+                                        std::complex<double>& shape,
+                                        std::complex<double>& slope) const
+{
+    // A partial decaying as e^(-alpha t) about the frame's middle has the
+    // spectrum W - i alpha W' - alpha^2 / 2 W'' + ... around its frequency
+    // (W the window's transform): the amplitude's column is the kernel with
+    // the curvature the decay last found gives it, the decay's column the
+    // slope (per resolution) times the amplitude last found. Holding the
+    // partial to that shape, rather than fitting its slope freely, keeps a
+    // neighbour a resolution away from posing as its shift.
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    double value = 0.0;
+    double d1 = 0.0;
+    double d2 = 0.0;
+    KernelTriple(theta - c.omega, value, d1, d2);
+    shape = value - c.alpha * c.alpha / 2.0 * d2;
+    slope = d1 * resolution;
 }
 
 void StringSetEstimator::CollectComponents(std::size_t partialLimit, bool ownOnly)
@@ -551,6 +566,8 @@ void StringSetEstimator::CollectComponents(std::size_t partialLimit, bool ownOnl
             c.string = s;
             c.k = static_cast<int>(k);
             c.omega = kTwoPi * PartialFrequency(string, static_cast<int>(k)) / m_fs;
+            c.a = m_amplitudes[s * (kMaxPartials + 1) + k];
+            c.alpha = m_decays[s * (kMaxPartials + 1) + k];
         }
     }
     std::sort(m_components.begin(),
@@ -559,22 +576,40 @@ void StringSetEstimator::CollectComponents(std::size_t partialLimit, bool ownOnl
               { return a.omega < b.omega || (a.omega == b.omega && a.string < b.string); });
 }
 
+std::size_t StringSetEstimator::GroupEnd(std::size_t first) const
+{
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    std::size_t last = first + 1;
+    while (last < m_componentCount && last - first < kMaxGroup &&
+           m_components[last].omega - m_components[last - 1].omega < kGroupGap * resolution)
+    {
+        ++last;
+    }
+    return last;
+}
+
+bool StringSetEstimator::GroupBand(std::size_t first, std::size_t last, std::size_t& lo,
+                                   std::size_t& hi) const
+{
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+    const double loOmega = m_components[first].omega - kBandHalfWidth * resolution;
+    const double hiOmega = m_components[last - 1].omega + kBandHalfWidth * resolution;
+    lo = static_cast<std::size_t>(std::max(1.0, std::ceil(loOmega / binWidth)));
+    hi = std::min(m_spectrum.size() - 2,
+                  static_cast<std::size_t>(std::max(0.0, hiOmega / binWidth)));
+    return hi >= lo + kLocal * (last - first);
+}
+
 void StringSetEstimator::FitGroups(bool subtract)
 {
     if (subtract)
     {
         std::copy(m_spectrum.begin(), m_spectrum.end(), m_residual.begin());
     }
-    const double resolution = kTwoPi / static_cast<double>(m_length);
-    std::size_t first = 0;
-    while (first < m_componentCount)
+    for (std::size_t first = 0; first < m_componentCount;)
     {
-        std::size_t last = first + 1;
-        while (last < m_componentCount && last - first < kMaxGroup &&
-               m_components[last].omega - m_components[last - 1].omega < kGroupGap * resolution)
-        {
-            ++last;
-        }
+        const std::size_t last = GroupEnd(first);
         FitGroup(first, last, subtract);
         first = last;
     }
@@ -582,122 +617,120 @@ void StringSetEstimator::FitGroups(bool subtract)
 
 void StringSetEstimator::FitGroup(std::size_t first, std::size_t last, bool subtract)
 {
+    // The amplitudes and decays of a group's partials at the frequencies
+    // their strings give them, by linear least squares; for each partial,
+    // how much of the frame it alone explains (the drop in squared error its
+    // amplitude brings beyond the rest of the group), and for the group how
+    // far its model falls short of the frame beyond noise.
     const std::size_t count = last - first;
-    const std::size_t unknowns = kColumnsPerPartial * count;
-    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const std::size_t unknowns = kLocal * count;
     const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
-    const double loOmega = m_components[first].omega - kBandHalfWidth * resolution;
-    const double hiOmega = m_components[last - 1].omega + kBandHalfWidth * resolution;
-    const std::size_t lo = static_cast<std::size_t>(std::max(1.0, std::ceil(loOmega / binWidth)));
-    const std::size_t hi = std::min(m_spectrum.size() - 2,
-                                    static_cast<std::size_t>(std::max(0.0, hiOmega / binWidth)));
     for (std::size_t j = first; j < last; ++j)
     {
-        m_components[j].weight = 0.0;
-        m_components[j].correction = 0.0;
-        m_components[j].a = 0.0;
-        m_components[j].b = 0.0;
-        m_components[j].c = 0.0;
+        m_components[j].unique = 0.0;
+        m_components[j].misfit = 1.0;
     }
-    if (hi < lo + unknowns)
+    std::size_t lo = 0;
+    std::size_t hi = 0;
+    if (!GroupBand(first, last, lo, hi))
     {
         return;
     }
-    // Each partial is its kernel, the kernel's slope and its curvature
-    // (scaled by powers of one resolution so that the columns weigh alike),
-    // each with a complex amplitude. A partial decaying by e^(-alpha t) over
-    // the frame is the kernel of its amplitude at the frame's middle, plus
-    // i alpha times the slope, plus alpha^2 / 2 times minus the curvature,
-    // and so on: with the curvature the model holds a partial that falls by
-    // 10 dB over the frame to about -70 dB, so what is left beside a strong
-    // partial is not mistaken for a weak one.
-    std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns> g{};
-    std::array<std::complex<double>, kMaxUnknowns> rhs{};
-    std::array<double, kMaxUnknowns> column{};
+    std::array<std::array<double, kMaxLocal>, kMaxLocal> g{};
+    std::array<double, kMaxLocal> rhs{};
+    std::array<std::complex<double>, kMaxLocal> column{};
     double energy = 0.0;
     for (std::size_t m = lo; m <= hi; ++m)
     {
         const double theta = binWidth * static_cast<double>(m);
         for (std::size_t j = 0; j < count; ++j)
         {
-            double* c = &column[kColumnsPerPartial * j];
-            KernelTriple(theta - m_components[first + j].omega, c[0], c[1], c[2]);
-            c[1] *= resolution;
-            c[2] *= resolution * resolution;
+            const Component& c = m_components[first + j];
+            std::complex<double> shape;
+            std::complex<double> slope;
+            PartialColumns(c, theta, shape, slope);
+            column[kLocal * j] = shape;
+            column[kLocal * j + 1] = std::complex<double>(0.0, 1.0) * shape;
+            column[kLocal * j + 2] = std::complex<double>(0.0, -1.0) * c.a * slope;
         }
         const std::complex<double> y = m_spectrum[m];
         energy += std::norm(y);
-        for (std::size_t i = 0; i < unknowns; ++i)
+        for (std::size_t p = 0; p < unknowns; ++p)
         {
-            rhs[i] += column[i] * y;
-            for (std::size_t k = 0; k <= i; ++k)
+            rhs[p] += Dot(column[p], y);
+            for (std::size_t q = 0; q <= p; ++q)
             {
-                g[i][k] += column[i] * column[k];
+                g[p][q] += Dot(column[p], column[q]);
             }
         }
     }
     double scale = 0.0;
-    for (std::size_t i = 0; i < unknowns; ++i)
+    for (std::size_t p = 0; p < unknowns; ++p)
     {
-        for (std::size_t k = 0; k < i; ++k)
+        for (std::size_t q = 0; q < p; ++q)
         {
-            g[k][i] = g[i][k];
+            g[q][p] = g[p][q];
         }
-        scale = std::max(scale, g[i][i]);
+        scale = std::max(scale, g[p][p]);
     }
-    // Partials of two strings at nearly the same frequency make the columns
-    // nearly dependent: a little ridge keeps the solution finite, and the
-    // variances below then show how little each is determined.
-    const auto diagonal = g;
-    for (std::size_t i = 0; i < unknowns; ++i)
+    // Two strings' partials at nearly one frequency make the columns nearly
+    // dependent: a little ridge keeps the solution finite (a partial not yet
+    // given an amplitude has no decay column at all), and the variances then
+    // show how little each partial is determined.
+    for (std::size_t p = 0; p < unknowns; ++p)
     {
-        g[i][i] += 1e-7 * scale;
+        g[p][p] += 1e-9 * scale + 1e-300;
     }
-    std::array<std::complex<double>, kMaxUnknowns> c = rhs;
-    if (!CholeskySolve(g, c, unknowns, false))
+    std::array<double, kMaxLocal> x = rhs;
+    if (!CholeskySolve(g, x, unknowns, false))
     {
         return;
     }
-    // What the group's model leaves per bin. Where it is more than noise,
-    // something the model lacks lies in the band (a partial of a string not
-    // yet fitted, a strum's change): its partials' corrections are trusted
-    // that much less.
     double residual = energy;
-    for (std::size_t i = 0; i < unknowns; ++i)
+    for (std::size_t p = 0; p < unknowns; ++p)
     {
-        residual -= (std::conj(rhs[i]) * c[i]).real();
+        residual -= rhs[p] * x[p];
     }
     const double bins = static_cast<double>(hi - lo + 1);
-    const double misfit =
-        std::max(1.0, residual / std::max(1.0, bins - static_cast<double>(unknowns)) / m_noise);
+    // The bins are complex: two real equations each.
+    const double misfit = std::max(
+        1.0, residual / std::max(1.0, bins - static_cast<double>(unknowns) / 2.0) / m_noise);
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    // The columns were built from each partial's amplitude and decay found
+    // before; the model subtracted is built from the same.
+    std::array<Component, kMaxGroup> built{};
+    std::copy(m_components.begin() + static_cast<std::ptrdiff_t>(first),
+              m_components.begin() + static_cast<std::ptrdiff_t>(last), built.begin());
     for (std::size_t j = 0; j < count; ++j)
     {
-        Component& comp = m_components[first + j];
-        std::array<double, kMaxUnknowns> unitA{};
-        std::array<double, kMaxUnknowns> unitB{};
-        const std::size_t at = kColumnsPerPartial * j;
-        unitA[at] = 1.0;
-        unitB[at + 1] = 1.0;
-        CholeskySolve(g, unitA, unknowns, true);
-        CholeskySolve(g, unitB, unknowns, true);
-        const double varianceA = unitA[at];
-        const double varianceB = unitB[at + 1];
-        comp.a = c[at];
-        comp.b = c[at + 1] * resolution;
-        comp.c = c[at + 2] * resolution * resolution;
-        comp.overlap = varianceA * diagonal[at][at];
-        // What the partial alone explains beyond the rest of its group: the
-        // drop in squared error its column brings, |a|^2 / var(a).
-        comp.unique = std::norm(c[at]) / varianceA;
-        comp.misfit = misfit;
-        const double power = std::norm(comp.a);
-        if (power > 0.0 && varianceB > 0.0)
+        Component& c = m_components[first + j];
+        // The 2 x 2 block of the inverse for the amplitude's two parts.
+        std::array<double, kMaxLocal> re{};
+        std::array<double, kMaxLocal> im{};
+        re[kLocal * j] = 1.0;
+        im[kLocal * j + 1] = 1.0;
+        CholeskySolve(g, re, unknowns, true);
+        CholeskySolve(g, im, unknowns, true);
+        const double c11 = re[kLocal * j];
+        const double c12 = re[kLocal * j + 1];
+        const double c22 = im[kLocal * j + 1];
+        const double det = c11 * c22 - c12 * c12;
+        const double ar = x[kLocal * j];
+        const double ai = x[kLocal * j + 1];
+        c.a = {ar, ai};
+        if (det > 0.0)
         {
-            // The shift that moves the kernel onto the partial: the slope's
-            // in-phase share (its quadrature share is the decay).
-            comp.correction = std::clamp(-(comp.b / comp.a).real(), -resolution, resolution);
-            comp.weight = power / (varianceB * resolution * resolution * misfit);
+            c.unique = (c22 * ar * ar - 2.0 * c12 * ar * ai + c11 * ai * ai) / det;
         }
+        c.misfit = misfit;
+        // The decay, from the slope's share per unit of the amplitude that
+        // scaled it; a partial without an amplitude before has none yet.
+        if (std::norm(built[j].a) > 0.0)
+        {
+            c.alpha = std::clamp(x[kLocal * j + 2] * resolution, -resolution, resolution);
+        }
+        m_amplitudes[c.string * (kMaxPartials + 1) + static_cast<std::size_t>(c.k)] = c.a;
+        m_decays[c.string * (kMaxPartials + 1) + static_cast<std::size_t>(c.k)] = c.alpha;
     }
     if (subtract)
     {
@@ -705,174 +738,47 @@ void StringSetEstimator::FitGroup(std::size_t first, std::size_t last, bool subt
         {
             const double theta = binWidth * static_cast<double>(m);
             std::complex<double> model;
-            for (std::size_t j = first; j < last; ++j)
+            for (std::size_t j = 0; j < count; ++j)
             {
-                double value = 0.0;
-                double slope = 0.0;
-                double curvature = 0.0;
-                KernelTriple(theta - m_components[j].omega, value, slope, curvature);
-                model += m_components[j].a * value + m_components[j].b * slope +
-                         m_components[j].c * curvature;
+                std::complex<double> shape;
+                std::complex<double> slope;
+                PartialColumns(built[j], theta, shape, slope);
+                model += std::complex<double>(x[kLocal * j], x[kLocal * j + 1]) * shape +
+                         std::complex<double>(0.0, -x[kLocal * j + 2]) * built[j].a * slope;
             }
             m_residual[m] -= model;
         }
     }
 }
 
-void StringSetEstimator::UpdateString(std::size_t index)
-{
-    StringState& s = m_strings[index];
-    // (f_k / k)^2 = F + G k^2 with F = f^2, G = f^2 B: linear in F and G.
-    double s0 = 0.0, s2 = 0.0, s4 = 0.0, y0 = 0.0, y2 = 0.0;
-    int used = 0;
-    int lowest = 1 << 20;
-    int highest = 0;
-    double heaviest = 0.0;
-    for (std::size_t j = 0; j < m_componentCount; ++j)
-    {
-        const Component& c = m_components[j];
-        if (c.string == index)
-        {
-            heaviest = std::max(heaviest, c.weight * c.k * c.k);
-        }
-    }
-    if (!(heaviest > 0.0))
-    {
-        return;
-    }
-    for (std::size_t j = 0; j < m_componentCount; ++j)
-    {
-        const Component& c = m_components[j];
-        if (c.string != index || !(c.weight > 0.0))
-        {
-            continue;
-        }
-        const double fk = (c.omega + c.correction) * m_fs / kTwoPi;
-        const double k2 = static_cast<double>(c.k) * c.k;
-        const double y = fk * fk / k2;
-#ifdef STRUM_DEBUG
-        if (std::getenv("UPDATETRACE") && s.target > 300 && s.target < 340 && c.k <= 6)
-            fprintf(stderr, "   upd k%d at %.3f corr %.3f cents weight %.3g\n", c.k, c.omega * m_fs / kTwoPi, 1200 * std::log2((c.omega + c.correction) / c.omega), c.weight);
-#endif
-        // The weight of y from that of f_k: dy/df_k = 2 f_k / k^2.
-        const double w = c.weight * k2 * k2 / (4.0 * fk * fk);
-        s0 += w;
-        s2 += w * k2;
-        s4 += w * k2 * k2;
-        y0 += w * y;
-        y2 += w * k2 * y;
-        if (c.weight * k2 > 1e-4 * heaviest)
-        {
-            ++used;
-            lowest = std::min(lowest, c.k);
-            highest = std::max(highest, c.k);
-        }
-    }
-    double bigF = 0.0;
-    double b = s.b;
-    if (used >= 3 && highest - lowest >= 2)
-    {
-        // A weak pull towards the stiffness so far keeps the pair solvable
-        // when the partials hardly tell it.
-        const double pull = 1e-6 * s4;
-        const double a11 = s0 + pull * s.b * s.b;
-        const double a12 = s2 - pull * s.b;
-        const double a22 = s4 + pull;
-        const double det = a11 * a22 - a12 * a12;
-        if (det > 0.0)
-        {
-            const double f2 = (y0 * a22 - y2 * a12) / det;
-            const double g2 = (a11 * y2 - a12 * y0) / det;
-            if (f2 > 0.0)
-            {
-                bigF = f2;
-                b = g2 / f2;
-            }
-        }
-    }
-    if (!(bigF > 0.0) || b < 0.0 || b > kMaxStiffness)
-    {
-        // F alone, with the stiffness held (within its bounds).
-        b = std::clamp(b, 0.0, kMaxStiffness);
-        if (!(bigF > 0.0))
-        {
-            b = s.b;
-        }
-        double num = 0.0;
-        double den = 0.0;
-        for (std::size_t j = 0; j < m_componentCount; ++j)
-        {
-            const Component& c = m_components[j];
-            if (c.string != index || !(c.weight > 0.0))
-            {
-                continue;
-            }
-            const double fk = (c.omega + c.correction) * m_fs / kTwoPi;
-            const double k2 = static_cast<double>(c.k) * c.k;
-            const double y = fk * fk / k2;
-            const double w = c.weight * k2 * k2 / (4.0 * fk * fk);
-            const double x = 1.0 + b * k2;
-            num += w * y * x;
-            den += w * x * x;
-        }
-        if (!(den > 0.0))
-        {
-            return;
-        }
-        bigF = num / den;
-    }
-    s.b = b;
-    s.f = std::sqrt(bigF);
-#ifdef STRUM_DEBUG
-    if (std::getenv("UPDATETRACE") && s.target > 300 && s.target < 340)
-        fprintf(stderr, "  -> %.3f B %.2e\n", s.f * std::sqrt(1 + s.b), s.b);
-#endif
-    // The first partial stays within the search range around the target.
-    const double first = s.f * std::sqrt(1.0 + s.b);
-    const double lo = s.target / CentsUp(kSearchCents);
-    const double hi = s.target * CentsUp(kSearchCents);
-    if (first < lo || first > hi)
-    {
-        s.f = std::clamp(first, lo, hi) / std::sqrt(1.0 + s.b);
-    }
-}
-
 void StringSetEstimator::JointStep(std::size_t partialLimit)
 {
-    // One Gauss-Newton step of the whole model at once. Each partial j of
-    // string s is a_j W(theta - w_j) - a_j (dw_j + i alpha_j) W'(theta - w_j)
-    // + c_j W''(theta - w_j): its complex amplitude, its shift, its decay and
-    // the curvature that takes the decay's next order. The shift is not the
-    // partial's own but its string's: dw_j = w_j (d + k^2 / (2 (1 + B k^2))
+    // One Gauss-Newton step of the whole model at once. A shift dw of a
+    // partial adds -a W'(theta - w) dw to the spectrum, and the shift is not
+    // the partial's own but its string's: dw = w (d + k^2 / (2 (1 + B k^2))
     // dB), with d the relative change of the string's f. So two partials of
-    // different strings at the same place are told apart by where each
-    // string's other partials put them, not left to share one shift.
+    // different strings at nearly the same place are told apart by where
+    // each string's other partials put them.
     //
-    // Each group's own unknowns (a, alpha, c of its partials) are eliminated
-    // from its normal equations (the Schur complement), leaving a small
-    // system in the strings' (d, dB) that every group adds to. A group whose
-    // free fit left more than noise (misfit) counts for that much less.
-    constexpr std::size_t kLocal = 5;
-    constexpr std::size_t kMaxLocal = kLocal * kMaxGroup;
-    constexpr std::size_t kMaxColumns = kMaxLocal + 2 * kMaxGroup;
+    // Each group's own unknowns (the amplitudes and decays of its partials)
+    // are eliminated from its normal equations (the Schur complement),
+    // leaving a small system in the strings' (d, dB) that every group adds
+    // to. A group whose fit left more than noise (misfit: a partial of
+    // something not in the model, a change within the frame) counts for that
+    // much less.
     const std::size_t strings = m_strings.size();
     const std::size_t globals = 2 * strings;
     std::fill(m_normal.begin(), m_normal.end(), 0.0);
     std::fill(m_normalRhs.begin(), m_normalRhs.end(), 0.0);
     const double resolution = kTwoPi / static_cast<double>(m_length);
     const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+    const std::complex<double> i(0.0, 1.0);
 
-    std::size_t first = 0;
-    while (first < m_componentCount)
+    for (std::size_t first = 0; first < m_componentCount;)
     {
-        std::size_t last = first + 1;
-        while (last < m_componentCount && last - first < kMaxGroup &&
-               m_components[last].omega - m_components[last - 1].omega < kGroupGap * resolution)
-        {
-            ++last;
-        }
+        const std::size_t last = GroupEnd(first);
         const std::size_t count = last - first;
-        // The strings of the group, and where their two unknowns go.
+        // The group's strings, and where their two unknowns go.
         std::array<std::size_t, kMaxGroup> groupStrings{};
         std::array<std::size_t, kMaxGroup> slotOf{};
         std::size_t distinct = 0;
@@ -892,14 +798,9 @@ void StringSetEstimator::JointStep(std::size_t partialLimit)
         }
         const std::size_t local = kLocal * count;
         const std::size_t n = local + 2 * distinct;
-        const double loOmega = m_components[first].omega - kBandHalfWidth * resolution;
-        const double hiOmega = m_components[last - 1].omega + kBandHalfWidth * resolution;
-        const std::size_t lo =
-            static_cast<std::size_t>(std::max(1.0, std::ceil(loOmega / binWidth)));
-        const std::size_t hi = std::min(m_spectrum.size() - 2,
-                                        static_cast<std::size_t>(std::max(0.0, hiOmega / binWidth)));
-        const double misfit = m_components[first].misfit;
-        if (hi < lo + local)
+        std::size_t lo = 0;
+        std::size_t hi = 0;
+        if (!GroupBand(first, last, lo, hi))
         {
             first = last;
             continue;
@@ -907,44 +808,39 @@ void StringSetEstimator::JointStep(std::size_t partialLimit)
         std::array<std::array<double, kMaxColumns>, kMaxColumns> a{};
         std::array<double, kMaxColumns> rhs{};
         std::array<std::complex<double>, kMaxColumns> column{};
-        const std::complex<double> i(0.0, 1.0);
         for (std::size_t m = lo; m <= hi; ++m)
         {
             const double theta = binWidth * static_cast<double>(m);
-            std::fill(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+            std::fill(column.begin() + static_cast<std::ptrdiff_t>(local),
+                      column.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
             for (std::size_t j = 0; j < count; ++j)
             {
-                const Component& comp = m_components[first + j];
-                double value = 0.0;
-                double slope = 0.0;
-                double curvature = 0.0;
-                KernelTriple(theta - comp.omega, value, slope, curvature);
-                const std::complex<double> shifted = -comp.a * slope * resolution;
-                std::complex<double>* c = &column[kLocal * j];
-                c[0] = value;
-                c[1] = i * value;
-                c[2] = i * shifted; // decay, per resolution
-                c[3] = curvature * resolution * resolution;
-                c[4] = i * curvature * resolution * resolution;
-                const double k2 = static_cast<double>(comp.k) * comp.k;
-                const StringState& string = m_strings[comp.string];
-                const double perResolution = comp.omega / resolution;
+                const Component& c = m_components[first + j];
+                std::complex<double> shape;
+                std::complex<double> slope;
+                PartialColumns(c, theta, shape, slope);
+                const std::complex<double> shifted = -c.a * slope;
+                column[kLocal * j] = shape;
+                column[kLocal * j + 1] = i * shape;
+                column[kLocal * j + 2] = i * shifted;
+                const double k2 = static_cast<double>(c.k) * c.k;
+                const double perResolution = c.omega / resolution;
+                const double stiff = k2 / (2.0 * (1.0 + m_strings[c.string].b * k2));
                 column[local + 2 * slotOf[j]] += shifted * perResolution;
-                column[local + 2 * slotOf[j] + 1] +=
-                    shifted * perResolution * k2 / (2.0 * (1.0 + string.b * k2));
+                column[local + 2 * slotOf[j] + 1] += shifted * perResolution * stiff;
             }
             const std::complex<double> y = m_spectrum[m];
             for (std::size_t p = 0; p < n; ++p)
             {
-                rhs[p] += (std::conj(column[p]) * y).real();
+                rhs[p] += Dot(column[p], y);
                 for (std::size_t q = 0; q <= p; ++q)
                 {
-                    a[p][q] += (std::conj(column[p]) * column[q]).real();
+                    a[p][q] += Dot(column[p], column[q]);
                 }
             }
         }
-        // The local block, factored with a little ridge, and the Schur
-        // complement of it.
+        // The local block, factored with a little ridge, and its Schur
+        // complement.
         std::array<std::array<double, kMaxLocal>, kMaxLocal> ll{};
         double scale = 0.0;
         for (std::size_t p = 0; p < local; ++p)
@@ -961,10 +857,8 @@ void StringSetEstimator::JointStep(std::size_t partialLimit)
             ll[p][p] += 1e-9 * scale + 1e-300;
         }
         std::array<double, kMaxLocal> solvedRhs{};
-        for (std::size_t p = 0; p < local; ++p)
-        {
-            solvedRhs[p] = rhs[p];
-        }
+        std::copy(rhs.begin(), rhs.begin() + static_cast<std::ptrdiff_t>(local),
+                  solvedRhs.begin());
         if (!CholeskySolve(ll, solvedRhs, local, false))
         {
             first = last;
@@ -973,15 +867,13 @@ void StringSetEstimator::JointStep(std::size_t partialLimit)
         std::array<std::array<double, kMaxLocal>, 2 * kMaxGroup> solvedCross{};
         for (std::size_t g = 0; g < 2 * distinct; ++g)
         {
-            std::array<double, kMaxLocal> x{};
             for (std::size_t p = 0; p < local; ++p)
             {
-                x[p] = a[local + g][p];
+                solvedCross[g][p] = a[local + g][p];
             }
-            CholeskySolve(ll, x, local, true);
-            solvedCross[g] = x;
+            CholeskySolve(ll, solvedCross[g], local, true);
         }
-        const double weight = 1.0 / misfit;
+        const double weight = 1.0 / m_components[first].misfit;
         for (std::size_t g = 0; g < 2 * distinct; ++g)
         {
             const std::size_t row = 2 * groupStrings[g / 2] + g % 2;
@@ -994,9 +886,7 @@ void StringSetEstimator::JointStep(std::size_t partialLimit)
             for (std::size_t h = 0; h < 2 * distinct; ++h)
             {
                 const std::size_t col = 2 * groupStrings[h / 2] + h % 2;
-                const std::size_t gg = std::max(g, h);
-                const std::size_t hh = std::min(g, h);
-                double v = a[local + gg][local + hh];
+                double v = a[local + std::max(g, h)][local + std::min(g, h)];
                 for (std::size_t p = 0; p < local; ++p)
                 {
                     v -= a[local + g][p] * solvedCross[h][p];
@@ -1007,8 +897,8 @@ void StringSetEstimator::JointStep(std::size_t partialLimit)
         first = last;
     }
 
-    // The strings' system: a weak pull keeps each stiffness where it is
-    // unless its partials tell it, and holds it while too few partials are
+    // The strings' system. A weak pull keeps each stiffness where it is
+    // unless the partials tell it, and holds it while few partials are
     // fitted; a string without data stays where it is.
     std::array<std::array<double, 2 * kMaxStringsSolved>, 2 * kMaxStringsSolved> normal{};
     std::array<double, 2 * kMaxStringsSolved> solution{};
@@ -1018,6 +908,7 @@ void StringSetEstimator::JointStep(std::size_t partialLimit)
     {
         scale = std::max(scale, m_normal[p * globals + p]);
     }
+    const bool fewPartials = partialLimit < kFirstPartials;
     for (std::size_t p = 0; p < used; ++p)
     {
         for (std::size_t q = 0; q < used; ++q)
@@ -1026,10 +917,8 @@ void StringSetEstimator::JointStep(std::size_t partialLimit)
         }
         solution[p] = m_normalRhs[p];
         const bool stiffness = p % 2 == 1;
-        const double diagonal = normal[p][p];
-        const bool fewPartials = partialLimit < kFirstPartials;
-        normal[p][p] += (stiffness ? (fewPartials ? 1e6 : 1e-3) : 1e-9) * diagonal + 1e-12 * scale +
-                        1e-300;
+        const double pull = stiffness ? (fewPartials ? 1e6 : 1e-3) : 1e-9;
+        normal[p][p] += pull * normal[p][p] + 1e-12 * scale + 1e-300;
     }
     if (!CholeskySolve(normal, solution, used, false))
     {
@@ -1043,19 +932,17 @@ void StringSetEstimator::JointStep(std::size_t partialLimit)
             continue;
         }
         // No step moves the highest partial fitted by more than a resolution.
-        const double top = kTwoPi * PartialFrequency(string, static_cast<int>(std::min(
-                                                                  partialLimit, string.partials))) /
-                           m_fs;
-        const double d = std::clamp(solution[2 * s], -resolution / top,
-                                    resolution / top);
+        const int highest = static_cast<int>(std::min(partialLimit, string.partials));
+        const double top = kTwoPi * PartialFrequency(string, std::max(highest, 1)) / m_fs;
+        const double d = std::clamp(solution[2 * s], -resolution / top, resolution / top);
         string.f *= std::exp(d);
         string.b = std::clamp(string.b + solution[2 * s + 1], 0.0, kMaxStiffness);
         const double firstPartial = string.f * std::sqrt(1.0 + string.b);
-        const double lo = string.target / CentsUp(kSearchCents);
-        const double hi = string.target * CentsUp(kSearchCents);
-        if (firstPartial < lo || firstPartial > hi)
+        const double lowest = string.target / CentsUp(kSearchCents);
+        const double highestAllowed = string.target * CentsUp(kSearchCents);
+        if (firstPartial < lowest || firstPartial > highestAllowed)
         {
-            string.f = std::clamp(firstPartial, lo, hi) / std::sqrt(1.0 + string.b);
+            string.f = std::clamp(firstPartial, lowest, highestAllowed) / std::sqrt(1.0 + string.b);
         }
     }
 }
@@ -1077,11 +964,9 @@ void StringSetEstimator::Refine(int rounds, std::size_t partialLimitStart, bool 
 
 void StringSetEstimator::Judge()
 {
-    double strongest = 0.0;
-    for (std::size_t s = 0; s < m_strings.size(); ++s)
+    for (StringState& s : m_strings)
     {
-        m_strings[s].evidence = 0.0;
-        m_strings[s].power = 0.0;
+        s.evidence = 0.0;
     }
     // Above the highest partial fitted of a string whose partials go on
     // higher, its further partials are not in the model, and another
@@ -1099,14 +984,12 @@ void StringSetEstimator::Judge()
     for (std::size_t j = 0; j < m_componentCount; ++j)
     {
         const Component& c = m_components[j];
-        StringState& s = m_strings[c.string];
-        const double power = std::norm(c.a);
-        s.power += power;
         if (c.omega < topOmega)
         {
-            s.evidence += c.unique / (m_noise * c.misfit);
+            m_strings[c.string].evidence += c.unique / (m_noise * c.misfit);
         }
     }
+    double strongest = 0.0;
     for (const StringState& s : m_strings)
     {
         if (s.active)
@@ -1114,15 +997,6 @@ void StringSetEstimator::Judge()
             strongest = std::max(strongest, s.evidence);
         }
     }
-#ifdef STRUM_DEBUG
-    for (std::size_t j = 0; j < m_componentCount; ++j)
-    {
-        const Component& c = m_components[j];
-            fprintf(stderr, "s%zu k%d f %.2f |a|2 %.3g unique %.3g overlap %.3g misfit %.3g\n", c.string, c.k, c.omega * m_fs / kTwoPi, std::norm(c.a) * 1e-6, c.unique / m_noise, c.overlap, c.misfit);
-    }
-    for (const StringState& s : m_strings)
-        if (s.active) fprintf(stderr, "string %.2f evidence %.3g\n", s.target, s.evidence);
-#endif
     m_dropped = false;
     for (StringState& s : m_strings)
     {
@@ -1144,6 +1018,8 @@ const std::vector<StringReading>& StringSetEstimator::Estimate(const std::vector
         s = StringState{};
     }
     m_componentCount = 0;
+    std::fill(m_amplitudes.begin(), m_amplitudes.end(), 0.0);
+    std::fill(m_decays.begin(), m_decays.end(), 0.0);
     if (!Prepare(frame, samplingFrequency))
     {
         return m_readings;

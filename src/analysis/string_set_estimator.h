@@ -95,7 +95,6 @@ private:
         bool active = false;
         std::size_t partials = 0; // partials below the band's top
         double evidence = 0.0;
-        double power = 0.0;
         // Bit k set: partial k lies where no other string's partials can.
         std::uint32_t own = 0;
     };
@@ -105,15 +104,10 @@ private:
         std::size_t string = 0;
         int k = 0;
         double omega = 0.0; // radians per sample
+        // Complex amplitude at the frame's middle, times the kernel.
         std::complex<double> a;
-        std::complex<double> b;
-        std::complex<double> c;
-        // 1 / variance of the frequency correction, up to the noise level.
-        double weight = 0.0;
-        double correction = 0.0;
-        // How much the other components of its group inflate its amplitude's
-        // variance: 1 alone, large when it overlaps another.
-        double overlap = 1.0;
+        // Decay per sample, as the partial's amplitude falls by e^(-alpha t).
+        double alpha = 0.0;
         // The squared error the partial's amplitude removes beyond the rest
         // of its group: near 0 for a partial another string's explains.
         double unique = 0.0;
@@ -126,19 +120,24 @@ private:
     void SeedString(std::size_t s);
     void Refine(int rounds, std::size_t partialLimitStart, bool ownOnly);
     void CollectComponents(std::size_t partialLimit, bool ownOnly);
+    // The partials [first, GroupEnd(first)) are fitted together; GroupBand
+    // gives their bins, false when too few.
+    std::size_t GroupEnd(std::size_t first) const;
+    bool GroupBand(std::size_t first, std::size_t last, std::size_t& lo, std::size_t& hi) const;
     void FitGroups(bool subtract);
     void FitGroup(std::size_t first, std::size_t last, bool subtract);
-    void UpdateString(std::size_t s);
     void JointStep(std::size_t partialLimit);
     void Judge();
     double PartialFrequency(const StringState& s, int k) const;
-    // The window's transform at delta radians from a partial, and its
-    // derivative: exactly, and from the table.
+    // The window's transform at delta radians from a partial and its first
+    // two derivatives: exactly, and from the table.
     void DirectKernel(double delta, double& value, double& slope) const;
-    void KernelPair(double delta, double& value, double& slope) const;
-    // With the kernel's second derivative too.
     void KernelTriple(double delta, double& value, double& slope, double& curvature) const;
     void BuildKernelTable();
+    // A partial's two columns at theta: its shape (for its amplitude) and
+    // its slope per resolution (for its decay and its string's shift).
+    void PartialColumns(const Component& c, double theta, std::complex<double>& shape,
+                        std::complex<double>& slope) const;
     double ResidualMagnitude(double frequency) const;
     // The drop in squared error a partial at omega would bring to the fit
     // of the partials already there.
@@ -167,6 +166,10 @@ private:
     std::vector<StringState> m_strings;
     std::vector<std::size_t> m_seedOrder;
     std::vector<Component> m_components;
+    // Each string's partials' amplitudes and decays as last fitted, by
+    // string and partial number.
+    std::vector<std::complex<double>> m_amplitudes;
+    std::vector<double> m_decays;
     std::vector<double> m_normal; // the strings' normal equations
     std::vector<double> m_normalRhs;
     std::size_t m_componentCount = 0;
