@@ -7,6 +7,9 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#ifdef STRUM_DEBUG
+#include <cstdio>
+#endif
 
 namespace
 {
@@ -62,7 +65,8 @@ constexpr double kTopHz = 6000.0;
 // A string sounds when its partials explain kEvidence times more than the
 // noise (and the model's shortfall) in one bin would, beyond what the other
 // strings' partials explain, and at least kRelativePower of the strongest
-// string's share.
+// string's share; a string with partials of its own must pass the first
+// test on those alone.
 constexpr double kEvidence = 100.0;
 constexpr double kRelativePower = 1e-5;
 
@@ -962,11 +966,24 @@ void StringSetEstimator::Refine(int rounds, std::size_t partialLimitStart, bool 
     FitGroups(true);
 }
 
+void StringSetEstimator::ReseedShared()
+{
+    for (std::size_t i : m_seedOrder)
+    {
+        m_strings[i].active = false;
+        CollectComponents(kMaxPartials, false);
+        FitGroups(true);
+        m_strings[i].active = true;
+        SeedString(i);
+    }
+}
+
 void StringSetEstimator::Judge()
 {
     for (StringState& s : m_strings)
     {
         s.evidence = 0.0;
+        s.ownEvidence = 0.0;
     }
     // Above the highest partial fitted of a string whose partials go on
     // higher, its further partials are not in the model, and another
@@ -986,7 +1003,13 @@ void StringSetEstimator::Judge()
         const Component& c = m_components[j];
         if (c.omega < topOmega)
         {
-            m_strings[c.string].evidence += c.unique / (m_noise * c.misfit);
+            StringState& s = m_strings[c.string];
+            const double evidence = c.unique / (m_noise * c.misfit);
+            s.evidence += evidence;
+            if ((s.own & (1u << c.k)) != 0)
+            {
+                s.ownEvidence += evidence;
+            }
         }
     }
     double strongest = 0.0;
@@ -997,10 +1020,27 @@ void StringSetEstimator::Judge()
             strongest = std::max(strongest, s.evidence);
         }
     }
+#ifdef STRUM_DEBUG
+    for (std::size_t j = 0; j < m_componentCount; ++j)
+    {
+        const Component& c = m_components[j];
+        fprintf(stderr, "s%zu k%d f %.2f |a|2 %.3g unique %.3g misfit %.3g alpha %.3g\n", c.string, c.k,
+                c.omega * m_fs / kTwoPi, std::norm(c.a), c.unique / m_noise, c.misfit, c.alpha * m_fs);
+    }
+    for (const StringState& s : m_strings)
+        if (s.active)
+            fprintf(stderr, "string %.2f at %.3f evidence %.3g\n", s.target, s.f * std::sqrt(1 + s.b), s.evidence);
+#endif
     m_dropped = false;
     for (StringState& s : m_strings)
     {
-        if (s.active && (s.evidence < kEvidence || s.evidence < kRelativePower * strongest))
+        // A string with partials no other can have must sound there: what
+        // it finds elsewhere may be another string's.
+        const bool ownSilent =
+            (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0 &&
+            s.ownEvidence < kEvidence;
+        if (s.active &&
+            (ownSilent || s.evidence < kEvidence || s.evidence < kRelativePower * strongest))
         {
             s.active = false;
             m_dropped = true;
@@ -1145,17 +1185,23 @@ const std::vector<StringReading>& StringSetEstimator::Estimate(const std::vector
     if (!m_seedOrder.empty())
     {
         Refine(3, kFirstPartials, false);
-        for (std::size_t i : m_seedOrder)
-        {
-            m_strings[i].active = false;
-            CollectComponents(kMaxPartials, false);
-            FitGroups(true);
-            m_strings[i].active = true;
-            SeedString(i);
-        }
+        ReseedShared();
     }
     Refine(4, kFirstPartials, false);
     Judge();
+    // A string found silent may have held partials of a shared string,
+    // which then started elsewhere: the shared strings start again on what
+    // the strings still sounding leave.
+    if (m_dropped && !m_seedOrder.empty())
+    {
+        for (std::size_t i : m_seedOrder)
+        {
+            m_strings[i].active = true;
+        }
+        ReseedShared();
+        Refine(4, kFirstPartials, false);
+        Judge();
+    }
     // A string found silent leaves the others' fits; what it took must be
     // fitted again without it.
     for (int again = 0; again < 3 && m_dropped; ++again)

@@ -95,6 +95,7 @@ private:
         bool active = false;
         std::size_t partials = 0; // partials below the band's top
         double evidence = 0.0;
+        double ownEvidence = 0.0;
         // Bit k set: partial k lies where no other string's partials can.
         std::uint32_t own = 0;
     };
@@ -128,6 +129,9 @@ private:
     void FitGroup(std::size_t first, std::size_t last, bool subtract);
     void JointStep(std::size_t partialLimit);
     void Judge();
+    // Starts every string without partials of its own again, each on what
+    // the others leave.
+    void ReseedShared();
     double PartialFrequency(const StringState& s, int k) const;
     // The window's transform at delta radians from a partial and its first
     // two derivatives: exactly, and from the table.
