@@ -118,13 +118,13 @@ std::vector<double> ReadWav(const std::string& path, double& rate)
 
 struct Score
 {
-    long struck = 0;      // readings of struck strings with a known pitch
-    long within = 0;      // ... within the tolerance
-    long missed = 0;      // ... read silent
-    long frames = 0;      // frames scored
-    long allWithin = 0;   // frames in which every struck string is within
-    long unstruck = 0;    // readings of unstruck strings
-    long falseSound = 0;  // ... reported sounding
+    long struck = 0;     // readings of struck strings with a known pitch
+    long within = 0;     // ... within the tolerance
+    long missed = 0;     // ... read silent
+    long frames = 0;     // frames scored
+    long allWithin = 0;  // frames in which every struck string is within
+    long unstruck = 0;   // readings of unstruck strings
+    long falseSound = 0; // ... reported sounding
     std::vector<double> errors;
 };
 
@@ -188,8 +188,8 @@ void ScoreCorpus(const std::string& dir, std::size_t frameLength)
         }
         const TruthRow& first = rows.front();
         const double tolerance = first.set == "synthetic" ? 1.0 : 2.0;
-        Score& score = scores[first.set + " | " + first.instrument + " | " +
-                              std::to_string(first.snr)];
+        Score& score =
+            scores[first.set + " | " + first.instrument + " | " + std::to_string(first.snr)];
         const double duration = static_cast<double>(frameLength) / rate;
         for (double start = first.strumAt + kScoredFrom;
              start + duration <= first.strumAt + kScoredTo + 1e-9; start += kHop)
@@ -222,9 +222,9 @@ void ScoreCorpus(const std::string& dir, std::size_t frameLength)
                     continue;
                 }
                 ++score.struck;
-                if (g_listFailures && (!readings[i].sounding ||
-                                       std::fabs(1200.0 * std::log2(readings[i].frequency /
-                                                                    r.truth)) > tolerance))
+                if (g_listFailures &&
+                    (!readings[i].sounding ||
+                     std::fabs(1200.0 * std::log2(readings[i].frequency / r.truth)) > tolerance))
                 {
                     std::fprintf(stderr, "%s t=%.1f string %d: %s %.2f cents\n", file.c_str(),
                                  start, r.string, readings[i].sounding ? "off" : "silent",
@@ -306,7 +306,8 @@ BENCHMARK(BM_GuitarStrum)->Arg(40)->Arg(10)->Unit(benchmark::kMillisecond);
 void BM_GuitarOneString(benchmark::State& state)
 {
     using namespace plucked_strings;
-    const auto frame = Strum({{GuitarTargets()[0], GuitarStiffness()[0], 1.0}}, 16384, 44100.0, 40.0);
+    const auto frame =
+        Strum({{GuitarTargets()[0], GuitarStiffness()[0], 1.0}}, 16384, 44100.0, 40.0);
     StringSetEstimator estimator(16384, 12);
     for (auto _ : state)
     {

@@ -7,9 +7,6 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#ifdef STRUM_DEBUG
-#include <cstdio>
-#endif
 
 namespace
 {
@@ -450,8 +447,9 @@ void StringSetEstimator::SeedString(std::size_t index)
         // The harmonic sum of the string's own partials, in steps of a fifth
         // of a resolution at the highest of them.
         const std::size_t partials = std::min(kSeedPartials, s.partials);
-        const double step = 1200.0 * std::log2(1.0 + 0.2 * resolutionHz /
-                                                         (static_cast<double>(partials) * s.target));
+        const double step =
+            1200.0 *
+            std::log2(1.0 + 0.2 * resolutionHz / (static_cast<double>(partials) * s.target));
         const int steps = std::min(2000, static_cast<int>(std::ceil(2.0 * kSearchCents / step)));
         double best = -1.0;
         double bestFirst = s.target;
@@ -491,13 +489,13 @@ void StringSetEstimator::SeedString(std::size_t index)
         double sum = 0.0;
         for (std::size_t k = 1; k <= partials; ++k)
         {
-            sum += PartialGain(kTwoPi * k * f * std::sqrt(1.0 + kSharedStartStiffness * k * k) /
-                               m_fs);
+            sum +=
+                PartialGain(kTwoPi * k * f * std::sqrt(1.0 + kSharedStartStiffness * k * k) / m_fs);
         }
         return sum;
     };
-    const double coarse = 1200.0 * std::log2(1.0 + 0.5 * resolutionHz /
-                                                       (static_cast<double>(partials) * s.target));
+    const double coarse =
+        1200.0 * std::log2(1.0 + 0.5 * resolutionHz / (static_cast<double>(partials) * s.target));
     const int steps = std::min(400, static_cast<int>(std::ceil(2.0 * kSearchCents / coarse)));
     const double stepCents = 2.0 * kSearchCents / steps;
     double best = -1.0;
@@ -526,7 +524,6 @@ void StringSetEstimator::SeedString(std::size_t index)
     s.b = kSharedStartStiffness;
     s.f = s.target * CentsUp(bestCents) / std::sqrt(1.0 + s.b);
 }
-
 
 void StringSetEstimator::PartialColumns(const Component& c, double theta,
                                         std::complex<double>& shape,
@@ -861,8 +858,7 @@ void StringSetEstimator::JointStep(std::size_t partialLimit)
             ll[p][p] += 1e-9 * scale + 1e-300;
         }
         std::array<double, kMaxLocal> solvedRhs{};
-        std::copy(rhs.begin(), rhs.begin() + static_cast<std::ptrdiff_t>(local),
-                  solvedRhs.begin());
+        std::copy(rhs.begin(), rhs.begin() + static_cast<std::ptrdiff_t>(local), solvedRhs.begin());
         if (!CholeskySolve(ll, solvedRhs, local, false))
         {
             first = last;
@@ -1020,25 +1016,13 @@ void StringSetEstimator::Judge()
             strongest = std::max(strongest, s.evidence);
         }
     }
-#ifdef STRUM_DEBUG
-    for (std::size_t j = 0; j < m_componentCount; ++j)
-    {
-        const Component& c = m_components[j];
-        fprintf(stderr, "s%zu k%d f %.2f |a|2 %.3g unique %.3g misfit %.3g alpha %.3g\n", c.string, c.k,
-                c.omega * m_fs / kTwoPi, std::norm(c.a), c.unique / m_noise, c.misfit, c.alpha * m_fs);
-    }
-    for (const StringState& s : m_strings)
-        if (s.active)
-            fprintf(stderr, "string %.2f at %.3f evidence %.3g\n", s.target, s.f * std::sqrt(1 + s.b), s.evidence);
-#endif
     m_dropped = false;
     for (StringState& s : m_strings)
     {
         // A string with partials no other can have must sound there: what
         // it finds elsewhere may be another string's.
-        const bool ownSilent =
-            (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0 &&
-            s.ownEvidence < kEvidence;
+        const bool ownSilent = (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0 &&
+                               s.ownEvidence < kEvidence;
         if (s.active &&
             (ownSilent || s.evidence < kEvidence || s.evidence < kRelativePower * strongest))
         {
@@ -1107,7 +1091,8 @@ const std::vector<StringReading>& StringSetEstimator::Estimate(const std::vector
     {
         return m_readings;
     }
-    const auto middle = m_sortScratch.begin() + static_cast<std::ptrdiff_t>(m_sortScratch.size() / 2);
+    const auto middle =
+        m_sortScratch.begin() + static_cast<std::ptrdiff_t>(m_sortScratch.size() / 2);
     std::nth_element(m_sortScratch.begin(), middle, m_sortScratch.end());
     // The median of an exponentially distributed power is ln 2 of its mean;
     // a floor keeps a noiseless frame's evidence finite.
@@ -1121,7 +1106,8 @@ const std::vector<StringReading>& StringSetEstimator::Estimate(const std::vector
         StringState& s = m_strings[i];
         for (std::size_t k = 1; s.active && k <= s.partials; ++k)
         {
-            const double lo = k * s.target / CentsUp(kSearchCents) - kDistinctResolutions * resolutionHz;
+            const double lo =
+                k * s.target / CentsUp(kSearchCents) - kDistinctResolutions * resolutionHz;
             const double hi = k * s.target * CentsUp(kSearchCents) *
                                   std::sqrt(1.0 + kMaxStiffness * k * k / 4.0) +
                               kDistinctResolutions * resolutionHz;

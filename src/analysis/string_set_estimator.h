@@ -1,8 +1,8 @@
 #pragma once
 
 #include <complex>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // What one frame says about one string of a strummed instrument.
@@ -25,28 +25,28 @@ struct StringReading
 //
 // Method. The frame is weighted with a Blackman-Harris window and
 // transformed once. Each string is a stiff-string harmonic model: partial k
-// at k f sqrt(1 + B k^2) with its own complex amplitude and decay, so that
-// strings decaying at different rates and wound strings whose upper
-// partials run sharp are both described exactly. The window's transform is
-// known in closed form, so every partial is a known shape in the spectrum;
-// partials of different strings that lie within a few bins of each other
-// (the low E's third partial and the B string, two octaves of a fourth) are
-// fitted together as one group by linear least squares, and each partial's
-// frequency correction comes from the derivative of its shape (the
-// derivative also takes the first-order effect of its decay, in quadrature,
-// so decay does not pull the frequency). Each string's f and B are then
-// refitted from its partials' corrections, weighted by how well each was
-// determined: a partial buried under another string's counts for little, an
-// isolated one fully. A few such rounds converge from a start within a
-// fraction of a bin.
+// at k f sqrt(1 + B k^2), each partial with its own complex amplitude and
+// decay, so that strings and partials decaying at different rates and wound
+// strings whose upper partials run sharp are all described. The window's
+// transform W is known in closed form, so a partial decaying through the
+// frame has a known shape in the spectrum (W and its first two derivatives,
+// weighted by the decay). Partials within a few bins of each other are
+// fitted together as one group; the strings' f and B are found by
+// Gauss-Newton steps of the whole model at once, in which a partial's shift
+// is its string's, not its own: where the low E's third partial and the B
+// string (two cents apart in tune) share one peak, each string's other
+// partials say where its part of the peak lies. A group whose model leaves
+// more than noise counts for less.
 //
-// The start comes from a harmonic sum over the search range, computed on
-// what the strings already fitted leave of the spectrum (estimate and
-// cancel), taking first the strings with partials that no other string's
-// search range reaches. A string is sounding when the partials it shares
-// with no other string stand well above the noise floor; a string that is
-// not struck then reads silent although other strings' partials fall on its
-// target.
+// The starts: strings with partials that no other string's search range
+// reaches are started from a harmonic sum of those and fitted on them alone;
+// every other string is then started where adding its partials to what the
+// fitted strings explain would explain most of the rest (estimate and
+// cancel), and again once all are fitted. A string sounds when its partials
+// explain well beyond the noise what the other strings' cannot, and a
+// string with partials of its own must sound there: a string that is not
+// struck reads silent although other strings' partials fall on its target.
+// A string found silent leaves the fit, and the others are fitted again.
 //
 // References: M. G. Christensen and A. Jakobsson, "Multi-Pitch Estimation",
 // Morgan & Claypool, 2009 (joint nonlinear least squares of harmonic
@@ -58,7 +58,8 @@ struct StringReading
 // jointly for f and B); M. Desainte-Catherine and S. Marchand,
 // "High-precision Fourier analysis of sounds using signal derivatives",
 // JAES 48(7/8), 2000 (frequency and decay from the derivative of the
-// spectrum).
+// spectrum); B. Triggs et al., "Bundle adjustment - a modern synthesis",
+// 2000 (eliminating each group's own unknowns through the Schur complement).
 //
 // Every buffer is allocated by the constructor for the longest frame and
 // the most strings; Estimate allocates nothing (the transform's tables are

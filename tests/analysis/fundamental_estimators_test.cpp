@@ -410,9 +410,9 @@ std::vector<BadInput> MakeBadInputs()
     std::vector<BadInput> inputs;
     for (bad_frames::BadFrame& bad : bad_frames::FaultsOf(tone))
     {
-        inputs.push_back({bad.name, std::move(bad.frame), usual,
-                          bad.expect == bad_frames::Expect::None ? Expect::None
-                                                                 : Expect::NoneOrFinite});
+        inputs.push_back(
+            {bad.name, std::move(bad.frame), usual,
+             bad.expect == bad_frames::Expect::None ? Expect::None : Expect::NoneOrFinite});
     }
     std::vector<BadInput> ownFaults = {
         {"LengthNotPowerOfTwo", std::vector<double>(tone.begin(), tone.begin() + 4000), usual,

@@ -29,7 +29,7 @@ inline double Detuned(double hz, double cents)
 // the stiffness of steel strings (wound up to G).
 inline const std::vector<double>& GuitarTargets()
 {
-    static const std::vector<double> targets = {82.4069, 110.0,    146.8324,
+    static const std::vector<double> targets = {82.4069,  110.0,    146.8324,
                                                 195.9977, 246.9417, 329.6276};
     return targets;
 }
@@ -58,8 +58,8 @@ inline std::vector<double> Strum(const std::vector<PluckedString>& strings, std:
             // Decay in nepers per second: 1.5 dB/s plus 1.5e-5 dB/s per Hz^2
             // (12 dB/s at 1 kHz, 60 dB/s at 2 kHz).
             const double decay = (1.5 + 1.5e-5 * fk * fk) / 8.686;
-            const double amplitude =
-                0.2 * s.level * std::fabs(std::sin(pi * k / 5.5)) / k * std::exp(-decay * sinceStrum);
+            const double amplitude = 0.2 * s.level * std::fabs(std::sin(pi * k / 5.5)) / k *
+                                     std::exp(-decay * sinceStrum);
             const double p = phase(random);
             const double rotate = 2.0 * pi * fk / fs;
             const double shrink = std::exp(-decay / fs);
@@ -78,7 +78,8 @@ inline std::vector<double> Strum(const std::vector<PluckedString>& strings, std:
         {
             power += v * v / static_cast<double>(length);
         }
-        std::normal_distribution<double> noise(0.0, std::sqrt(power * std::pow(10.0, -snrDb / 10.0)));
+        std::normal_distribution<double> noise(0.0,
+                                               std::sqrt(power * std::pow(10.0, -snrDb / 10.0)));
         for (double& v : x)
         {
             v += noise(random);

@@ -78,9 +78,9 @@ TEST(StringSetEstimator, ReadsEveryStringOfAStrumWithKnownDetunes)
     {
         SCOPED_TRACE(::testing::Message() << c.fs << " Hz, first detune " << c.cents[0]);
         const auto strings = Guitar(c.cents, c.levels);
-        ExpectReadings(estimator.Estimate(Strum(strings, kLength, c.fs, 60.0), c.fs,
-                                          GuitarTargets()),
-                       strings);
+        ExpectReadings(
+            estimator.Estimate(Strum(strings, kLength, c.fs, 60.0), c.fs, GuitarTargets()),
+            strings);
     }
 }
 
@@ -109,7 +109,8 @@ TEST(StringSetEstimator, PartialsOfTwoStringsThatNearlyCoincideLeaveBothRight)
         pair[c.upper] = 1.0;
         for (const auto& levels : {pair, std::vector<double>(6, 1.0)})
         {
-            SCOPED_TRACE(::testing::Message() << c.name << (levels == pair ? ", alone" : ", strum"));
+            SCOPED_TRACE(::testing::Message()
+                         << c.name << (levels == pair ? ", alone" : ", strum"));
             const auto strings = Guitar(c.cents, levels);
             const auto& readings =
                 estimator.Estimate(Strum(strings, kLength, kFs, 60.0), kFs, GuitarTargets());
@@ -136,8 +137,8 @@ TEST(StringSetEstimator, AStringNotStruckReadsSilentWhereOtherStringsPartialsFal
         std::vector<double> levels(6, 1.0);
         levels[muted] = 0.0;
         const auto strings = Guitar(detuned, levels);
-        ExpectReadings(
-            estimator.Estimate(Strum(strings, kLength, kFs, 60.0), kFs, GuitarTargets()), strings);
+        ExpectReadings(estimator.Estimate(Strum(strings, kLength, kFs, 60.0), kFs, GuitarTargets()),
+                       strings);
     }
     for (std::size_t muted : {4, 5})
     {
@@ -145,8 +146,8 @@ TEST(StringSetEstimator, AStringNotStruckReadsSilentWhereOtherStringsPartialsFal
         std::vector<double> levels(6, 1.0);
         levels[muted] = 0.0;
         const auto strings = Guitar({0, 0, 0, 0, 0, 0}, levels);
-        ExpectReadings(
-            estimator.Estimate(Strum(strings, kLength, kFs, 60.0), kFs, GuitarTargets()), strings);
+        ExpectReadings(estimator.Estimate(Strum(strings, kLength, kFs, 60.0), kFs, GuitarTargets()),
+                       strings);
     }
 }
 
@@ -159,8 +160,8 @@ TEST(StringSetEstimator, OneStringPlayedAloneIsReadAndTheOthersAreSilent)
         std::vector<double> levels(6, 0.0);
         levels[played] = 1.0;
         const auto strings = Guitar({15, 15, 15, 15, 15, 15}, levels);
-        ExpectReadings(
-            estimator.Estimate(Strum(strings, kLength, kFs, 40.0), kFs, GuitarTargets()), strings);
+        ExpectReadings(estimator.Estimate(Strum(strings, kLength, kFs, 40.0), kFs, GuitarTargets()),
+                       strings);
     }
 }
 
@@ -228,8 +229,7 @@ TEST(StringSetEstimator, BadInputReadsSilentOrStillReadsTheStrum)
     // Targets that name no string read silent; the others are still read.
     const std::vector<double> badTargets = {targets[0], nan, 0.0, -110.0, inf, 30000.0};
     const auto lowE = Guitar({-20, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0});
-    const auto& readings =
-        estimator.Estimate(Strum(lowE, kLength, kFs, 60.0), kFs, badTargets);
+    const auto& readings = estimator.Estimate(Strum(lowE, kLength, kFs, 60.0), kFs, badTargets);
     ASSERT_EQ(readings.size(), badTargets.size());
     EXPECT_NEAR(Cents(readings[0].frequency, lowE[0].first), 0.0, kTolerance);
     for (std::size_t i = 1; i < readings.size(); ++i)
@@ -259,11 +259,13 @@ TEST(StringSetEstimator, AllocatesNothingPerFrameAndRepeatsItsReadings)
     for (std::size_t i = 0; i < frames.size(); ++i)
     {
         const long before = AllocationCount();
-        const std::vector<StringReading>& again = estimator.Estimate(frames[i], kFs, GuitarTargets());
+        const std::vector<StringReading>& again =
+            estimator.Estimate(frames[i], kFs, GuitarTargets());
         EXPECT_EQ(AllocationCount() - before, 0) << "frame " << i;
         for (std::size_t s = 0; s < again.size(); ++s)
         {
-            EXPECT_EQ(again[s].frequency, first[i][s].frequency) << "frame " << i << " string " << s;
+            EXPECT_EQ(again[s].frequency, first[i][s].frequency)
+                << "frame " << i << " string " << s;
             EXPECT_EQ(again[s].strength, first[i][s].strength) << "frame " << i << " string " << s;
         }
     }
