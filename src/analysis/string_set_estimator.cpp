@@ -65,6 +65,9 @@ constexpr double kTopHz = 6000.0;
 // string's share; a string with partials of its own must pass the first
 // test on those alone.
 constexpr double kEvidence = 100.0;
+// How far, in resolutions, a partial must lie from every other string's to
+// count as evidence.
+constexpr double kClearResolutions = 1.0;
 constexpr double kRelativePower = 1e-5;
 
 // sin(L t / 2) / sin(t / 2), the centred sum of e^(-i t j), and its
@@ -994,10 +997,20 @@ void StringSetEstimator::Judge()
         }
     }
     const double topOmega = kTwoPi * top / m_fs;
+    // A real string's partial is seldom one pure line (the string's two
+    // planes of vibration sound two lines a fraction of a hertz apart), and
+    // another string's partial right beside it can take what the model of
+    // one line leaves: only partials clear of every other string's count.
+    const double clear = kClearResolutions * kTwoPi / static_cast<double>(m_length);
     for (std::size_t j = 0; j < m_componentCount; ++j)
     {
         const Component& c = m_components[j];
-        if (c.omega < topOmega)
+        const bool clearBelow = j == 0 || c.omega - m_components[j - 1].omega >= clear ||
+                                m_components[j - 1].string == c.string;
+        const bool clearAbove = j + 1 == m_componentCount ||
+                                m_components[j + 1].omega - c.omega >= clear ||
+                                m_components[j + 1].string == c.string;
+        if (c.omega < topOmega && clearBelow && clearAbove)
         {
             StringState& s = m_strings[c.string];
             const double evidence = c.unique / (m_noise * c.misfit);
