@@ -20,8 +20,9 @@ rendered   the same kind of strum played by fluidsynth from the MuseScore
            pitch bend with the bend range set to two semitones by RPN 0, so
            the cents are exact. Each string is rendered alone and the strum
            mixed from those stems, so that the pitch of every string can be
-           measured from its own stem: a sampled note is often a few cents
-           off its key, and that is the truth it is scored against.
+           measured from its own stem (the frequency of its first partial):
+           a sampled note is often a few cents off its key, and that is the
+           truth it is scored against.
 
 Each strum detunes every string at random within +-40 cents, strikes the
 strings in a random order 0-60 ms apart, at random levels from 0 to -18 dB,
@@ -353,15 +354,18 @@ def render_rendered(out_dir, strums, soundfont):
 def measure_first_partial(stem, onset_s, nominal, render_corpus):
     """The first partial's frequency of one string's stem over the scored
     part, by the accuracy corpus's reference method (a long zero-padded
-    FFT, each partial's peak, a stiff-string fit); None when it cannot be
-    established."""
+    FFT, the partial's peak, the power centroid around it), searched where
+    a fit of the string's first partials puts it; None when it cannot be
+    established. A sampled string's partials are seldom on one law (the
+    first one of the low E here lies 5 cents under a fit of the first
+    eight), and the pitch a tuner reads on the string alone is its first
+    partial's."""
     a = int((STRUM_AT + onset_s + SCORED[0]) * SAMPLE_RATE)
     b = int((STRUM_AT + SCORED[1]) * SAMPLE_RATE)
     found, _ = render_corpus.find_partials(stem[a:b], SAMPLE_RATE, nominal)
     if not found or found[0][0] != 1:
         return None
-    f0, stiffness, _ = render_corpus.fit_partials(found)
-    return f0 * math.sqrt(1.0 + stiffness)
+    return found[0][1]
 
 
 # ---------------------------------------------------------------- main

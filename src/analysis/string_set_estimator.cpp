@@ -67,7 +67,7 @@ constexpr double kTopHz = 6000.0;
 constexpr double kEvidence = 100.0;
 // How far, in resolutions, a partial must lie from every other string's to
 // count as evidence.
-constexpr double kClearResolutions = 1.0;
+constexpr double kClearResolutions = 0.5;
 constexpr double kRelativePower = 1e-5;
 
 // sin(L t / 2) / sin(t / 2), the centred sum of e^(-i t j), and its
