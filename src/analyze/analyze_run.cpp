@@ -3,7 +3,8 @@
 #include "analyze/analyze_file.h"
 #include "analyze/analyze_report.h"
 #include "analyze/analyze_summary.h"
-#include "tuning/tuner_factory.h"
+#include "core/tuning_choice.h"
+#include "tuning/tuner.h"
 
 #include <cmath>
 #include <memory>
@@ -59,12 +60,11 @@ int RunAnalysis(const AnalyzeOptions& options, std::ostream& out, std::ostream& 
                 bool showProgress)
 {
     const SettingsValues& settings = options.settings;
-    const std::unique_ptr<Tuner> tuner = TunerFactory().CreateTuner(
-        settings.TuningBasisFrequency, settings.KeyNote, settings.TuningMode);
-    tuner->CreateNoteTable();
+    const std::unique_ptr<Tuner> tuner = MakeTuner(settings);
 
     const bool strings = !InstrumentOf(settings).strings.empty();
-    const ReportWriter report(out, options.format, options.summary, strings);
+    const ReportWriter report(out, options.format, options.summary, strings,
+                              settings.CentsDecimals);
     report.WriteHeader();
     int status = kExitOk;
     for (const std::string& path : options.files)
@@ -77,7 +77,7 @@ int RunAnalysis(const AnalyzeOptions& options, std::ostream& out, std::ostream& 
         }
         // Frame rows are written as they come, so a long file needs no memory
         // for them and a pipe sees them at once; a summary waits for the end.
-        SummaryBuilder summary;
+        SummaryBuilder summary(settings.CentsDecimals);
         const FrameSink onFrame = [&](const AnalysedFrame& frame)
         {
             if (options.summary)

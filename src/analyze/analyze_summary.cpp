@@ -1,5 +1,7 @@
 #include "analyze/analyze_summary.h"
 
+#include "core/cents_text.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -29,8 +31,8 @@ void SummaryBuilder::Add(const AnalysedFrame& frame)
     ++m_frames;
     if (frame.result.noteText != kNoNoteText)
     {
-        m_voiced.push_back(
-            {frame.result.frequency, frame.result.noteText, frame.result.deviationCents});
+        m_voiced.push_back({frame.result.frequency, frame.result.noteText,
+                            ShownCents(frame.result.deviationCents, m_centsDecimals)});
     }
 }
 

@@ -32,8 +32,10 @@ struct FrameResult
     double frequency = -1.0;
     // Note name and octave ("A4"), or "---" without a note.
     std::string noteText;
-    // Whole cents from the found note; 0 without a note.
-    int deviationCents = 0;
+    // Cents from the found note (or string) as measured, unrounded: the
+    // display truncates them to whole cents or rounds them to tenths
+    // (cents_text.h). 0 without a note.
+    double deviationCents = 0.0;
     StringReading string;
 };
 

@@ -18,13 +18,6 @@ int NoteNumberOf(const TunerNote& note)
     return note.Octave * 12 + static_cast<int>(found - names.begin());
 }
 
-// Whole cents, truncated toward zero like the chromatic deviation.
-int WholeCents(double cents)
-{
-    constexpr double kLimit = static_cast<double>(std::numeric_limits<int>::max());
-    return static_cast<int>(std::clamp(cents, -kLimit, kLimit));
-}
-
 std::vector<double> TargetsOf(const Tuner& tuner, const InstrumentSetup& setup)
 {
     return StringTargets(tuner, setup.strings, setup.capo);
@@ -52,7 +45,15 @@ void NoteReader::ReadChromatic(FrameResult& result) const
     {
         return;
     }
-    result.deviationCents = m_tuner.GetDeviation(note, result.frequency);
+    result.deviationCents = m_tuner.GetDeviationCents(note, result.frequency);
+    if (m_tuner.NamesDegrees())
+    {
+        // A scale's degree and the octave it lies in ("5 4"), apart so that
+        // a numbered degree does not run into the octave. Transpositions
+        // and name styles are for the twelve pitch classes.
+        result.noteText = note.Name + " " + std::to_string(note.Octave);
+        return;
+    }
     result.noteText = NoteText(NoteNumberOf(note) + m_setup.transposition, m_setup.style);
 }
 
@@ -81,7 +82,7 @@ void NoteReader::Read(FrameResult& result)
         return;
     }
     result.noteText = m_labels[static_cast<std::size_t>(match.index)];
-    result.deviationCents = WholeCents(match.cents);
+    result.deviationCents = match.cents;
     result.string.index = match.index;
     result.string.far = match.far;
 }

@@ -35,13 +35,11 @@ template <typename T> double Median(const std::deque<T>& values)
 }
 } // namespace
 
-int ReadingSmoother::MedianCents() const
+double ReadingSmoother::MedianCents() const
 {
     // Empty only after ForgetDeviations while another note waits for its
-    // confirmation: the deviation shown last stays. Between two middle
-    // readings the mean is rounded half away from zero.
-    return m_cents.empty() ? m_lastNote.deviationCents
-                           : static_cast<int>(std::lround(Median(m_cents)));
+    // confirmation: the deviation shown last stays.
+    return m_cents.empty() ? m_lastNote.deviationCents : Median(m_cents);
 }
 
 double ReadingSmoother::MedianFrequency() const

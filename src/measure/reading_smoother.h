@@ -9,7 +9,8 @@
 struct ShownReading
 {
     std::string noteText = "---";
-    int deviationCents = 0;
+    // Unrounded, as in FrameResult.
+    double deviationCents = 0.0;
     // The fundamental behind it in Hz (the median over the same readings as
     // the deviation); 0 without a note.
     double frequencyHz = 0.0;
@@ -47,7 +48,7 @@ public:
     void ForgetDeviations();
 
 private:
-    int MedianCents() const;
+    double MedianCents() const;
     double MedianFrequency() const;
 
     int m_readings;
@@ -55,7 +56,7 @@ private:
     std::string m_shownNote = "---";
     std::string m_pendingNote;
     StringReading m_shownString;
-    std::deque<int> m_cents;
+    std::deque<double> m_cents;
     std::deque<double> m_frequencies;
     ShownReading m_lastNote;
     double m_lastNoteTime = 0.0;
