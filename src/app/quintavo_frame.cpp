@@ -2,15 +2,17 @@
 
 #include "app/instrument_display.h"
 #include "app/panel_note.h"
+#include "app/window_geometry.h"
 #include "audio/reference_tone.h"
 #include "core/reference_sounds.h"
-#include "app/window_geometry.h"
 
 #include "core/app_settings.h"
+#include "core/cents_text.h"
 #include "core/settings_check.h"
 #include "core/settings_defaults.h"
 #include "core/settings_file.h"
 #include "core/shown_number.h"
+#include "core/tuning_choice.h"
 #include "core/version.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/algorithm_settings.h"
@@ -472,11 +474,11 @@ int QuintavoFrame::LargestLedFitting(int orientation, const wxSize& client) cons
     {
         const wxSize pair = PairSize(orientation, led);
         const wxSize row = RowSize(led);
-        const int width = std::max({m_contentMinSize.GetWidth(),
-                                    pair.GetWidth() + m_tunerBoxExtraWidth,
-                                    row.GetWidth() + m_tunerBoxExtraWidth});
-        const int height = m_contentMinSize.GetHeight() + pair.GetHeight() - base.GetHeight() +
-                           row.GetHeight();
+        const int width =
+            std::max({m_contentMinSize.GetWidth(), pair.GetWidth() + m_tunerBoxExtraWidth,
+                      row.GetWidth() + m_tunerBoxExtraWidth});
+        const int height =
+            m_contentMinSize.GetHeight() + pair.GetHeight() - base.GetHeight() + row.GetHeight();
         return width <= client.GetWidth() && height <= client.GetHeight();
     };
     int low = kBaseLedSize;
@@ -565,6 +567,14 @@ void QuintavoFrame::LoadSettings()
     const LoadedSettings loaded = LoadUsableSettings(m_configDir + kSettingsFileName);
     const std::vector<std::string>& reset = loaded.replaced;
     settings.Assign(loaded.values);
+    // The Scala files are read afresh at every start; one that is gone or
+    // damaged is named, and equal temperament stands in for it.
+    wxString scale = ShownScalaLoadProblem(LoadSettingsScale(settings));
+    if (!scale.empty())
+    {
+        // TRANSLATORS: %s names the Scala file and what is wrong with it.
+        scale = wxString::Format(_("Scala scale not used, equal temperament instead: %s"), scale);
+    }
     ApplyInstrument();
     // Said once, here: closing then neither waits nor asks.
     if (!CanKeepSettingsIn(m_configDir))
@@ -576,7 +586,7 @@ void QuintavoFrame::LoadSettings()
     }
     if (reset.empty())
     {
-        m_statusBar->SetStatusText(_("Idle state."), 1);
+        m_statusBar->SetStatusText(scale.empty() ? _("Idle state.") : scale, 1);
         return;
     }
     wxString keys;
@@ -585,7 +595,9 @@ void QuintavoFrame::LoadSettings()
         keys << (keys.empty() ? "" : ", ") << wxString::FromUTF8(key);
     }
     m_statusBar->SetStatusText(
-        wxString::Format(_("Unusable settings replaced by their defaults: %s"), keys), 1);
+        wxString::Format(_("Unusable settings replaced by their defaults: %s"), keys) +
+            (scale.empty() ? wxString() : " | " + scale),
+        1);
 }
 
 void QuintavoFrame::SaveSettings() const
@@ -691,7 +703,7 @@ void QuintavoFrame::HandSettingsToRun()
 void QuintavoFrame::ShowTuningSystem()
 {
     // Stored in English, shown in the user's language.
-    wxString text = wxGetTranslation(wxString::FromUTF8(AppSettings::Instance().TuningMode));
+    wxString text = ShownTuningSystem(AppSettings::Instance());
     const wxString transposition = m_instrument->TranspositionText();
     if (!transposition.empty())
     {
@@ -866,8 +878,8 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent& event)
     }
     const MeasurementRun::Reading reading = m_run.GetReading();
     ShowHeld(reading.held);
-    wxString deviation;
-    deviation << reading.deviationCents;
+    const int decimals = AppSettings::Instance().CentsDecimals;
+    const wxString deviation = ShownCentsText(reading.deviationCents, decimals);
 
     m_notePanel->SetDisplayText(m_instrument->NoteText(reading.noteText), kCentred);
     m_stringRow->SetReading(m_instrument->RowReading(reading, m_lockedString));
@@ -882,7 +894,8 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent& event)
     m_deviationPanel->SetDisplayText(deviation, kCentred);
     m_frequencyText->SetLabel(reading.frequencyHz > 0 ? FrequencyText(reading.frequencyHz)
                                                       : wxString(kIdleText));
-    m_deviationBar->SetValue(reading.deviationCents);
+    m_deviationBar->SetInterpolated(decimals > 0);
+    m_deviationBar->SetValue(ShownCents(reading.deviationCents, decimals));
     // A result comes with the level of its moment; the thread sends no
     // separate level event along with it.
     ShowLevel(reading.levelDb);

@@ -43,7 +43,7 @@ public:
     struct Reading
     {
         std::string noteText;
-        int deviationCents = 0;
+        double deviationCents = 0.0;
         double frequencyHz = 0.0;
         double levelDb = -100.0;
         bool held = false;

@@ -76,7 +76,8 @@ struct SharedMeasurement
     wxMutex bufferMutex;
     wxMutex resultMutex;
     std::string noteText;
-    std::int32_t deviationCents = 0;
+    // Unrounded; the window shows it in whole cents or tenths.
+    double deviationCents = 0.0;
     // The shown note's fundamental; 0 without a note.
     double frequencyHz = 0.0;
     double levelDb = -100.0;
