@@ -686,8 +686,8 @@ TEST_F(LiveSettingsTest, AScalaScaleLoadedInTheDialogNamesTheDegreePlayed)
         [&]
         {
             double cents = 99.0;
-            return Note() == "5 4" && Deviation().Contains(".") &&
-                   Deviation().ToCDouble(&cents) && std::abs(cents) <= 1.0;
+            return Note() == "5 4" && Deviation().Contains(".") && Deviation().ToCDouble(&cents) &&
+                   std::abs(cents) <= 1.0;
         },
         30.0))
         << Note() << " " << Deviation();

@@ -2,6 +2,7 @@
 #include "audio/measuring_loop.h"
 #include "audio/shared_measurement.h"
 #include "core/app_settings.h"
+#include "core/cents_text.h"
 #include "core/settings_defaults.h"
 #include "core/settings_file.h"
 #include "support/tone.h"
@@ -60,7 +61,8 @@ protected:
     std::string Measured()
     {
         m_loop->ProcessFrame(m_frame);
-        return m_shared.noteText + " " + std::to_string(m_shared.deviationCents);
+        // As the window shows it at a first start: whole cents.
+        return m_shared.noteText + " " + CentsText(m_shared.deviationCents, 0);
     }
 
     AppSettings& m_settings = AppSettings::Instance();

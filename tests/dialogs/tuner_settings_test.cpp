@@ -161,8 +161,7 @@ TEST_F(TunerSettingsTest, LoadScalaFileSelectsTheScaleOrSaysWhatIsWrongAndWhere)
     const DialogTest::TempDir dir;
     const std::string bad = dir.Write("bad.scl", "bad\n2\n3/2\n");
     const std::string scale = dir.Write("fifths.scl", "fifths\n2\n3/2\n2/1\n");
-    const std::string mapping =
-        dir.Write("fifths.kbm", "2\n0\n127\n60\n60\n261.63\n0\n0\nx\n");
+    const std::string mapping = dir.Write("fifths.kbm", "2\n0\n127\n60\n60\n261.63\n0\n0\nx\n");
     AppSettings& settings = AppSettings::Instance();
     TunerSettings dialog(nullptr);
 
