@@ -169,15 +169,16 @@ std::vector<double> SteadyTone(int n, double frequency, double phase, double snr
 }
 
 // How well Harmonic Fit's readings carry a display in tenths of a cent: the
-// notes of equal temperament from E1 to C7 (the preset's range), each a few
-// ways off its target, one frame of 4096 samples each. A reading shows the
+// notes of equal temperament from E1 to B6 (the preset's range is 40 to
+// 2100 Hz), each a few ways off its target, one frame of 4096 samples each. A reading shows the
 // right tenth when its deviation rounds to the tenth the true one does.
 void PrintTenthsAccuracy()
 {
-    const double detunes[] = {-37.3, -12.66, -0.96, 0.04, 0.55, 0.96, 23.3};
+    // None on a boundary between two tenths, where a coin flip would decide.
+    const double detunes[] = {-37.33, -12.66, -0.96, 0.04, 0.53, 0.96, 23.28};
     std::mt19937 generator(11u);
     std::uniform_real_distribution<double> phases(0.0, 6.283);
-    std::printf("\n%s (its preset, N=4096) on steady tones, E1 to C7 each %zu ways off, "
+    std::printf("\n%s (its preset, N=4096) on steady tones, E1 to B6 each %zu ways off, "
                 "error of the reading in cents:\n",
                 AnalysisNames::kHarmonicFit, std::size(detunes));
     std::printf("%-14s %8s %10s %10s %10s %14s %14s\n", "tone", "frames", "median", "95 %", "max",
@@ -187,7 +188,7 @@ void PrintTenthsAccuracy()
         std::vector<double> errors;
         int rightTenth = 0;
         int withinTenth = 0;
-        for (int note = 16; note <= 84; ++note) // E1 to C7, 12 * octave + pitch class
+        for (int note = 16; note <= 83; ++note) // E1 to B6, 12 * octave + pitch class
         {
             const double target = 440.0 * std::pow(2.0, (note - 57) / 12.0);
             for (const double detune : detunes)

@@ -201,7 +201,6 @@ TunerSettings::TunerSettings(wxWindow* parent, wxWindowID id, const wxPoint& pos
     Connect(ID_BUTTON2, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(TunerSettings::OnButtonDefaultSettingsClick));
     m_buttonLoadScala->Bind(wxEVT_BUTTON, &TunerSettings::OnButtonLoadScalaClick, this);
-    m_comboSystem->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ShowChoiceState(); });
     DialogKeys::Install(*this, *m_buttonOk);
 
     UpdateControls();
@@ -213,25 +212,31 @@ void TunerSettings::UpdateControls()
     // on a copy of it, so no lock is needed here.
     const AppSettings& settings = AppSettings::Instance();
     m_textBasis->ChangeValue(ShownNumber(settings.TuningBasisFrequency));
-    // A stored system the list does not know selects nothing new: the box
-    // starts from equal temperament for that.
+    // TuningMode names one of the classic systems only (the first items),
+    // the temperament any item; a name neither knows shows equal
+    // temperament, which Ok then stores.
     m_comboSystem->SetSelection(0);
-    DialogChoices::SelectNoCase(*m_comboSystem, TuningSystemItems(),
-                                settings.Temperament.empty() ? settings.TuningMode
-                                                             : settings.Temperament);
+    if (settings.Temperament.empty())
+    {
+        static const std::vector<std::string> classic(TuningNames::kTuningSystemNames.begin(),
+                                                      TuningNames::kTuningSystemNames.end());
+        DialogChoices::SelectNoCase(*m_comboSystem, classic, settings.TuningMode);
+    }
+    else
+    {
+        DialogChoices::SelectNoCase(*m_comboSystem, TuningSystemItems(), settings.Temperament);
+    }
     m_comboKeyNote->SetValue(KeyNoteToShow(settings.KeyNote));
     m_textStretch->ChangeValue(ShownNumber(settings.StretchCents));
     m_scalaFile = settings.ScalaFile;
     m_mappingFile = settings.ScalaMappingFile;
     m_loadedScale = settings.LoadedScale;
     m_checkTenths->SetValue(settings.CentsDecimals > 0);
-    ShowChoiceState();
+    ShowScalaNote();
 }
 
-void TunerSettings::ShowChoiceState()
+void TunerSettings::ShowScalaNote()
 {
-    const std::string system = DialogChoices::SelectedItem(*m_comboSystem, TuningSystemItems());
-    m_textStretch->Enable(system == TuningNames::kStretchedEqual);
     wxString note;
     if (m_scalaFile.empty())
     {
@@ -251,7 +256,8 @@ void TunerSettings::ShowChoiceState()
         }
     }
     m_scalaNote->SetLabel(note);
-    Layout();
+    // A longer name widens the dialog rather than being cut off.
+    GetSizer()->SetSizeHints(this);
 }
 
 wxString TunerSettings::LoadScalaFiles(const std::vector<std::string>& paths)
@@ -283,12 +289,11 @@ wxString TunerSettings::LoadScalaFiles(const std::vector<std::string>& paths)
             m_loadedScale = load.table;
             DialogChoices::SelectNoCase(*m_comboSystem, TuningSystemItems(),
                                         TuningNames::kScalaScale);
-            ShowChoiceState();
+            ShowScalaNote();
             return problem;
         }
     }
     m_scalaNote->SetLabel(problem);
-    Layout();
     GetSizer()->SetSizeHints(this);
     return problem;
 }
@@ -321,7 +326,7 @@ void TunerSettings::OnButtonOkClick(wxCommandEvent& WXUNUSED(event))
     {
         // Nothing to tune to yet: the dialog stays open to load a file.
         m_scalaNote->SetLabel(_("Load a Scala file first."));
-        Layout();
+        GetSizer()->SetSizeHints(this);
         return;
     }
     // Left as shown, the basis keeps its stored value to the last digit.

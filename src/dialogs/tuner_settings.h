@@ -55,9 +55,8 @@ private:
     void OnButtonOkClick(wxCommandEvent& event);
     void OnButtonDefaultSettingsClick(wxCommandEvent& event);
     void OnButtonLoadScalaClick(wxCommandEvent& event);
-    // The stretch is offered for the stretched temperament only; the
-    // loaded Scala file is named beside its button.
-    void ShowChoiceState();
+    // Names the loaded Scala file under its button, or says that none is.
+    void ShowScalaNote();
 
     std::vector<std::string> m_systemItems;
     std::string m_scalaFile;

@@ -124,7 +124,6 @@ TEST_F(TunerSettingsTest, TemperamentsAreListedAndStoredBesideTheClassicSystem)
         TunerSettings dialog(nullptr);
         EXPECT_EQ(System(dialog)->GetCount(), 13u);
         EXPECT_EQ(System(dialog)->GetString(6), "Werckmeister III");
-        EXPECT_FALSE(Stretch(dialog)->IsEnabled());
         EXPECT_FALSE(Tenths(dialog)->GetValue());
         System(dialog)->SetStringSelection("Werckmeister III");
         Tenths(dialog)->SetValue(true);
@@ -141,7 +140,6 @@ TEST_F(TunerSettingsTest, TemperamentsAreListedAndStoredBesideTheClassicSystem)
     {
         TunerSettings dialog(nullptr);
         EXPECT_EQ(System(dialog)->GetStringSelection(), "Stretched Equal Temperament");
-        EXPECT_TRUE(Stretch(dialog)->IsEnabled());
         Stretch(dialog)->ChangeValue(typed);
         Click(dialog, "ID_BUTTON1");
         EXPECT_EQ(settings.StretchCents, stored) << typed;
