@@ -70,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzCheck(note.LowerLimit <= note.Frequency && note.Frequency <= note.UpperLimit,
                   "a window holds its target");
         const TunerNote found = tuner.FindNote(note.Frequency);
-        FuzzCheck(!found.IsNoNote() && found.Frequency == note.Frequency,
+        // Two degrees may land on one pitch, or an ulp apart: the lower of
+        // them is found.
+        FuzzCheck(!found.IsNoNote() &&
+                      std::abs(found.Frequency - note.Frequency) <= 1e-12 * note.Frequency,
                   "a target finds a note at that pitch");
         FuzzCheck(std::abs(tuner.GetDeviationCents(found, note.Frequency)) < 1e-6,
                   "a target is in tune");

@@ -156,7 +156,8 @@ private:
 };
 
 // Windows halfway to the neighbours, in cents; the ends mirror the one
-// neighbour they have (a lone note gets a semitone).
+// neighbour they have, or, where that gives nothing (a lone note, or one
+// the scale lists twice), take a quarter tone like the classic systems.
 std::vector<TunerNote> WithWindows(std::vector<Placed> placed)
 {
     placed.erase(std::remove_if(placed.begin(), placed.end(),
@@ -173,19 +174,21 @@ std::vector<TunerNote> WithWindows(std::vector<Placed> placed)
         const double below = i > 0 ? std::sqrt(placed[i - 1].frequency * frequency) : 0.0;
         const double above =
             i + 1 < placed.size() ? std::sqrt(frequency * placed[i + 1].frequency) : 0.0;
+        // Rounding must never leave a target outside its own window, even
+        // between two targets an ulp apart.
         if (below > 0.0)
         {
-            note.LowerLimit = below;
+            note.LowerLimit = std::min(below, frequency);
         }
-        else if (above > 0.0)
+        else if (above > 0.0 && frequency * frequency / above < frequency)
         {
             note.LowerLimit = frequency * frequency / above;
         }
         if (above > 0.0)
         {
-            note.UpperLimit = above;
+            note.UpperLimit = std::max(above, frequency);
         }
-        else if (below > 0.0)
+        else if (below > 0.0 && frequency * frequency / below > frequency)
         {
             note.UpperLimit = frequency * frequency / below;
         }

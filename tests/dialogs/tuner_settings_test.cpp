@@ -200,6 +200,8 @@ TEST_F(TunerSettingsTest, DefaultSettingsWritesAtOnceAndDiscardsEdits)
     settings.TuningBasisFrequency = 432;
     settings.TuningMode = "Just Intonation";
     settings.KeyNote = "D";
+    settings.Temperament = "Kellner";
+    settings.CentsDecimals = 1;
     TunerSettings dialog(nullptr);
     dialog.Show();
     Basis(dialog)->ChangeValue("415");
@@ -208,6 +210,9 @@ TEST_F(TunerSettingsTest, DefaultSettingsWritesAtOnceAndDiscardsEdits)
     Click(dialog, "ID_BUTTON2");
     EXPECT_EQ(settings.TuningBasisFrequency, 440.0);
     EXPECT_EQ(settings.TuningMode, "Equal Temperament");
+    EXPECT_EQ(settings.Temperament, "");
+    EXPECT_EQ(settings.CentsDecimals, 0);
+    EXPECT_FALSE(Tenths(dialog)->GetValue());
     EXPECT_EQ(settings.KeyNote, "A");
     EXPECT_EQ(Basis(dialog)->GetValue(), "440");
     EXPECT_EQ(System(dialog)->GetStringSelection(), "Equal Temperament");

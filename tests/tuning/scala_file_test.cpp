@@ -280,3 +280,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "line 5: the reference key 61 is unmapped"},
         MalformedCase{"reference left out", "2\n0\n127\n60\n61\n440\n1\n0\n", true,
                       "line 5: the reference key 61 is unmapped"}));
+
+TEST(ScalaScaleTest, ADegreeListedTwiceIsFoundAtTheBottomOfTheRangeToo)
+{
+    // The octave twice: degree 2 and the next period's degree 0 coincide,
+    // also on the lowest note of the table, whose window must still hold it.
+    const auto tuner = BuiltScale("twice\n3\n3/2\n2/1\n2/1\n");
+    const TunerNote lowest = tuner->GetNotes().front();
+    EXPECT_EQ(tuner->FindNote(lowest.Frequency).Frequency, lowest.Frequency);
+    for (const TunerNote& note : tuner->GetNotes())
+    {
+        EXPECT_FALSE(tuner->FindNote(note.Frequency).IsNoNote()) << note.Frequency;
+    }
+}
