@@ -5,17 +5,24 @@
 // through bench/run_live.sh (median of three runs:
 // bench/run_live.sh --benchmark_repetitions=3).
 #include "app/quintavo_frame.h"
+#include "app/view_choice.h"
+#include "app/window_geometry.h"
 #include "core/app_settings.h"
 #include "core/settings_defaults.h"
 #include "core/settings_file.h"
 #include "support/temp_config_dir.h"
 #include "support/tone_player.h"
 #include "support/window_driver.h"
+#include "widgets/strobe_view.h"
 
 #include <benchmark/benchmark.h>
+#include <wx/eventfilter.h>
+#include <wx/fileconf.h>
+#include <wx/wfstream.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +143,84 @@ void CpuWhileMeasuring(benchmark::State& state)
     }
 }
 
+// Counts the paints of one window: the frames an animated view reached.
+class PaintCounter : public wxEventFilter
+{
+public:
+    explicit PaintCounter(wxWindow* window) : m_window(window) { wxEvtHandler::AddFilter(this); }
+    ~PaintCounter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT && event.GetEventObject() == m_window)
+        {
+            ++m_paints;
+        }
+        return Event_Skip;
+    }
+    long Paints() const { return m_paints; }
+
+private:
+    wxWindow* m_window;
+    long m_paints = 0;
+};
+
+// Whole-program CPU while a steady tone is measured with the views of arg 0
+// shown: 0 the LED panels (the first-start window), 1 the strobe, 2 the
+// history, 3 all three; and the frames a second the strobe is painted. The
+// tone is arg 1 cents sharp of A4: 3 moves the strobe's stripes some forty
+// pixels a second, 0 leaves them standing.
+void CpuWithViews(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        TempConfigDir config;
+        ViewChoice views;
+        views.panels = state.range(0) == 0 || state.range(0) == 3;
+        views.strobe = state.range(0) == 1 || state.range(0) == 3;
+        views.history = state.range(0) == 2 || state.range(0) == 3;
+        {
+            std::filesystem::create_directories(config.SettingsDir());
+            wxFileConfig file(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString,
+                              wxCONFIG_USE_LOCAL_FILE);
+            views.Write(file);
+            wxFileOutputStream out(config.SettingsDir() + WindowGeometry::kFileName);
+            file.Save(out);
+        }
+        auto* frame = new QuintavoFrame(nullptr);
+        frame->Show();
+        std::vector<StrobeView*> strobes;
+        for (wxWindow* child : frame->GetChildren())
+        {
+            for (wxWindow* grandchild : child->GetChildren())
+            {
+                if (auto* strobe = dynamic_cast<StrobeView*>(grandchild))
+                {
+                    strobes.push_back(strobe);
+                }
+            }
+        }
+        TonePlayer tone(440.0 * std::pow(2.0, static_cast<double>(state.range(1)) / 1200.0));
+        RunLoop(2.0);
+        Click(frame, "ID_BUTTON_Start");
+        RunLoop(10.0, [&] { return NotePanel(frame)->GetDisplayText() == "A4"; });
+
+        PaintCounter paints(strobes.empty() ? nullptr : strobes[0]);
+        const auto before = ThreadCpu();
+        const auto wall0 = Clock::now();
+        RunLoop(kMeasureSeconds);
+        const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+        ReportThreads(state, before, wall);
+        if (views.strobe)
+        {
+            state.counters["strobe_fps"] = paints.Paints() / wall;
+        }
+
+        Click(frame, "ID_BUTTON_Stop");
+        delete frame;
+        state.SetIterationTime(wall);
+    }
+}
+
 // The window open, nothing measured.
 void CpuIdle(benchmark::State& state)
 {
@@ -240,6 +325,16 @@ BENCHMARK(CpuWhileMeasuring)
     ->Args({0, 512, 0})
     ->Args({0, 0, 1})
     ->Args({0, 512, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(CpuWithViews)
+    ->ArgNames({"views", "cents"})
+    ->Args({0, 3})
+    ->Args({1, 3})
+    ->Args({1, 0})
+    ->Args({2, 3})
+    ->Args({3, 3})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -20,6 +20,8 @@ run_packages=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev portaudio19-dev libasound2-dev libjack-jackd2-dev libboost-dev
   libsndfile1-dev libcli11-dev
+  # the plots of quintavo-analyze (PNG, SVG and PDF)
+  libcairo2-dev
   # catalogues (msgfmt) and the icons drawn from their SVG (rsvg-convert)
   gettext librsvg2-bin
   # ALSA's pulse plugin: how PortAudio reaches PulseAudio and PipeWire

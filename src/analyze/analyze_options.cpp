@@ -285,6 +285,28 @@ ParsedCommandLine ParseAnalyzeCommandLine(int argc, const char* const* argv, std
     app.add_flag("--summary", options.summary,
                  "One row per file: voiced share, median frequency, most frequent note and its "
                  "median deviation");
+    CLI::Option* plot =
+        app.add_option("--plot", options.plotPath,
+                       "Also draw each file's pitch contour (pitch against time, with the level "
+                       "below) into this PNG, SVG or PDF file, the type by its extension; with "
+                       "several files, FILE gets each one's name added before the extension")
+            ->type_name("FILE")
+            ->check(CLI::Validator(
+                [](const std::string& path)
+                {
+                    return PlotFileTypeOf(path)
+                               ? std::string()
+                               : "\"" + path + "\" does not end in .png, .svg or .pdf";
+                },
+                "", "plot file type"));
+    std::string plotScale = "frequency";
+    app.add_option("--plot-scale", plotScale,
+                   "The plot's vertical axis: frequency (log scale, with a line per note) or "
+                   "cents from the note")
+        ->check(CLI::IsMember({"frequency", "cents"}))
+        ->capture_default_str()
+        ->type_name("SCALE")
+        ->needs(plot);
     app.add_option("--settings", settingsFile,
                    "Start from this INI settings file instead of the built-in defaults")
         ->type_name("FILE");
@@ -334,6 +356,7 @@ ParsedCommandLine ParseAnalyzeCommandLine(int argc, const char* const* argv, std
         }
 
         options.format = format == "jsonl" ? OutputFormat::Jsonl : OutputFormat::Csv;
+        options.plotScale = plotScale == "cents" ? PlotScale::Cents : PlotScale::Frequency;
         options.settings = settings;
         parsed.options = options;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analyze/pitch_plot.h"
 #include "core/settings_values.h"
 
 #include <iosfwd>
@@ -19,6 +20,11 @@ struct AnalyzeOptions
     OutputFormat format = OutputFormat::Csv;
     // One row per file instead of one per frame.
     bool summary = false;
+    // Where to draw each file's pitch contour (PNG, SVG or PDF by the
+    // name's extension); empty for no plot. With several files each gets
+    // its own plot, named by PlotPathsFor.
+    std::string plotPath;
+    PlotScale plotScale = PlotScale::Frequency;
     // The settings in the program's own record form. SamplingFrequency is
     // not used: every file is analysed at its own rate.
     SettingsValues settings;

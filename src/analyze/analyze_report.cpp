@@ -1,8 +1,7 @@
 #include "analyze/analyze_report.h"
 
+#include "analyze/valid_utf8.h"
 #include "core/cents_text.h"
-
-#include <boost/locale/utf.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -46,40 +45,6 @@ std::string CsvText(const std::string& text)
         }
     }
     return quoted + "\"";
-}
-
-// JSON text must be valid UTF-8, but a file name on Linux is any bytes: one
-// made under a Latin-1 locale, or cut off in the middle of a character, is
-// not UTF-8. Each byte that does not start a complete, valid UTF-8 sequence
-// (overlong forms and surrogates are invalid too) becomes U+FFFD, the
-// replacement character: the line stays parseable, the rest of the name
-// stays readable, and the reader can see that something was replaced.
-// Valid characters, multibyte ones too, are copied as they are.
-std::string ValidUtf8(const std::string& text)
-{
-    using Utf8 = boost::locale::utf::utf_traits<char>;
-    static const char* const kReplacement = "\xEF\xBF\xBD";
-    std::string valid;
-    valid.reserve(text.size());
-    auto it = text.begin();
-    while (it != text.end())
-    {
-        auto next = it;
-        const boost::locale::utf::code_point c = Utf8::decode(next, text.end());
-        if (c == boost::locale::utf::illegal || c == boost::locale::utf::incomplete)
-        {
-            // One byte at a time: the decoder may have taken the first byte
-            // of the following character along with the bad one.
-            valid += kReplacement;
-            ++it;
-        }
-        else
-        {
-            valid.append(it, next);
-            it = next;
-        }
-    }
-    return valid;
 }
 
 std::string JsonText(const std::string& text)
@@ -215,7 +180,8 @@ void ReportWriter::WriteFrame(const std::string& path, const AnalysedFrame& fram
                                  {"level_db", row.Number(frame.levelDb, 2)},
                                  {"frequency_hz", row.Number(frequency, 2)},
                                  {"note", row.Text(r.noteText)},
-                                 {"cents", CentsText(r.deviationCents, m_centsDecimals)}};
+                                 {"cents", m_centsDecimals > 0 ? CentsText(r.cents, m_centsDecimals)
+                                                               : std::to_string(r.deviationCents)}};
     if (m_strings)
     {
         // Last, so the columns scripts already read keep their places.

@@ -32,7 +32,8 @@ void SummaryBuilder::Add(const AnalysedFrame& frame)
     if (frame.result.noteText != kNoNoteText)
     {
         m_voiced.push_back({frame.result.frequency, frame.result.noteText,
-                            ShownCents(frame.result.deviationCents, m_centsDecimals)});
+                            m_centsDecimals > 0 ? ShownCents(frame.result.cents, m_centsDecimals)
+                                                : frame.result.deviationCents});
     }
 }
 

@@ -29,8 +29,7 @@ wxString InstrumentDisplay::NoteText(const std::string& noteText) const
     return m_settings.NoteNames.empty() ? PanelNoteText(noteText) : wxString::FromUTF8(noteText);
 }
 
-StringRowReading InstrumentDisplay::RowReading(const MeasurementRun::Reading& reading,
-                                               int locked) const
+StringRowReading InstrumentDisplay::RowReading(const Reading& reading, int locked) const
 {
     StringRowReading row;
     const int index = reading.string.index;

@@ -36,7 +36,7 @@ public:
     // The string row's state for a reading; `locked` is the window's lock.
     // In tune is judged on the reading's frequency against the string's
     // target, not on the whole cents shown.
-    StringRowReading RowReading(const MeasurementRun::Reading& reading, int locked) const;
+    StringRowReading RowReading(const Reading& reading, int locked) const;
 
     // What the status bar says of a transposition or a capo, so that written
     // notes are never taken for concert pitch; empty for neither.

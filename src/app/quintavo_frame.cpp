@@ -2,12 +2,13 @@
 
 #include "app/instrument_display.h"
 #include "app/panel_note.h"
+#include "app/tuner_display.h"
+#include "app/view_menu.h"
 #include "app/window_geometry.h"
 #include "audio/reference_tone.h"
 #include "core/reference_sounds.h"
 
 #include "core/app_settings.h"
-#include "core/cents_text.h"
 #include "core/settings_check.h"
 #include "core/settings_defaults.h"
 #include "core/settings_file.h"
@@ -22,12 +23,12 @@
 #include "dialogs/tuner_settings.h"
 #include "tuning/tuning_names.h"
 #include "widgets/led_bar_graph.h"
-#include "widgets/led_panel.h"
 #include "widgets/readout.h"
 #include "widgets/string_row.h"
 
 #include <wx/accel.h>
 #include <wx/button.h>
+#include <wx/filedlg.h>
 #include <wx/icon.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -43,14 +44,8 @@ namespace
 // Control and menu ids, drawn once per process from the toolkit's generator.
 struct FrameIds
 {
-    const wxWindowID deviationBar = wxNewId();
-    const wxWindowID noteCaption = wxNewId();
-    const wxWindowID deviationCaption = wxNewId();
-    const wxWindowID notePanel = wxNewId();
-    const wxWindowID deviationPanel = wxNewId();
     const wxWindowID levelBar = wxNewId();
     const wxWindowID levelText = wxNewId();
-    const wxWindowID frequencyText = wxNewId();
     const wxWindowID unitText = wxNewId();
     const wxWindowID startButton = wxNewId();
     const wxWindowID stopButton = wxNewId();
@@ -61,7 +56,6 @@ struct FrameIds
     const wxWindowID menuAudio = wxNewId();
     const wxWindowID menuInstrument = wxNewId();
     const wxWindowID menuReferenceTone = wxNewId();
-    const wxWindowID stringRow = wxNewId();
     const wxWindowID statusBar = wxNewId();
 };
 
@@ -104,14 +98,6 @@ wxString LevelText(double level)
 {
     return ShownFixed(level, 1);
 }
-
-// The measured fundamental to a hundredth of a hertz (about 0.04 cents at
-// A4), in the language's number format.
-wxString FrequencyText(double hz)
-{
-    // TRANSLATORS: a frequency; %s is the number in the language's format.
-    return wxString::Format(_("%s Hz"), ShownFixed(hz, 2));
-}
 } // namespace
 
 QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
@@ -138,11 +124,13 @@ QuintavoFrame::QuintavoFrame(wxWindow* parent, wxWindowID id)
     m_contentMinSize = GetSizer()->GetMinSize();
     // (The tuner box's own border in the window's sizer counts too.)
     m_tunerBoxExtraWidth = m_tunerBox->GetMinSize().GetWidth() -
-                           PairSize(wxHORIZONTAL, kBaseLedSize).GetWidth() + 2 * kBorder;
+                           m_display->PairSize(wxHORIZONTAL, kBaseLedSize).GetWidth() + 2 * kBorder;
     BindEvents();
 
     m_configDir = GetConfigDirectory();
     LoadSettings();
+    // The views first: the least size the stored one is fitted to is theirs.
+    ShowViews(WindowGeometry::ReadViews(m_configDir + WindowGeometry::kFileName));
     if (!WindowGeometry::Restore(*this, m_configDir + WindowGeometry::kFileName))
     {
         // First start: in the middle of the screen, wholly on it, rather than
@@ -164,58 +152,9 @@ wxSizer* QuintavoFrame::CreateControls()
     const FrameIds& ids = Ids();
     auto* top = new wxBoxSizer(wxVERTICAL);
 
-    auto* tunerBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Tuner"));
-    m_tunerBox = tunerBox;
-    auto* barRow = new wxBoxSizer(wxHORIZONTAL);
-    m_deviationBar = new wxLedBarGraph(tunerBox->GetStaticBox(), ids.deviationBar,
-                                       wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER);
-    barRow->Add(m_deviationBar, 1, wxALL | kCentred, kBorder);
-    tunerBox->Add(barRow, 0, wxALL | wxEXPAND, kBorder);
-
-    // Each panel under its caption; the pair side by side, or one over the
-    // other when the window's shape gives them larger LEDs that way.
-    m_panelPair = new wxBoxSizer(wxHORIZONTAL);
-    auto* noteCaption = new wxStaticText(tunerBox->GetStaticBox(), ids.noteCaption, _("Note"),
-                                         wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT2");
-    auto* deviationCaption =
-        new wxStaticText(tunerBox->GetStaticBox(), ids.deviationCaption, _("Deviation [Cent]"),
-                         wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
-    m_notePanel = new wxLEDPanel(tunerBox->GetStaticBox(), ids.notePanel, wxSize(4, 4),
-                                 wxSize(35, 9), 0, wxDefaultPosition, wxNO_BORDER);
-    m_deviationPanel = new wxLEDPanel(tunerBox->GetStaticBox(), ids.deviationPanel, wxSize(4, 4),
-                                      wxSize(35, 9), 0, wxDefaultPosition, wxNO_BORDER);
-    m_noteCaption = noteCaption;
-    m_deviationCaption = deviationCaption;
-    // The frequency under the note, as wide as any it can show, fixed, so a
-    // new reading never moves the panels.
-    m_frequencyText = new wxReadout(tunerBox->GetStaticBox(), ids.frequencyText, kIdleText,
-                                    FrequencyText(88888.88), "ID_FREQUENCY");
-    struct Column
-    {
-        wxWindow* caption;
-        wxWindow* panel;
-        wxWindow* below;
-    };
-    for (const Column& c : {Column{noteCaption, m_notePanel, m_frequencyText},
-                            Column{deviationCaption, m_deviationPanel, nullptr}})
-    {
-        auto* column = new wxBoxSizer(wxVERTICAL);
-        column->Add(c.caption, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
-        column->Add(c.panel, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
-        if (c.below != nullptr)
-        {
-            column->Add(c.below, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
-        }
-        // Top-aligned, so the two panels stand level side by side.
-        m_panelPair->Add(column, 0, wxALIGN_TOP);
-    }
-    tunerBox->Add(m_panelPair, 0, wxALL | kCentred, kBorder);
-    // Hidden until an instrument is chosen: the chromatic window is the one
-    // the tuner always had.
-    m_stringRow = new StringRow(tunerBox->GetStaticBox(), ids.stringRow);
-    m_stringRow->Hide();
-    tunerBox->Add(m_stringRow, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
-    top->Add(tunerBox, 0, wxALL | wxEXPAND, kBorder);
+    m_display = std::make_unique<TunerDisplay>(this);
+    m_tunerBox = m_display->Box();
+    top->Add(m_tunerBox, 0, wxALL | wxEXPAND, kBorder);
 
     auto* levelBox = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Signal Level"));
     auto* levelBarRow = new wxBoxSizer(wxHORIZONTAL);
@@ -250,9 +189,10 @@ wxSizer* QuintavoFrame::CreateControls()
     SetSizer(top);
 
     // Set on each text alone: the buttons keep the theme's own colours.
-    for (wxWindow* caption : std::initializer_list<wxWindow*>{
-             tunerBox->GetStaticBox(), noteCaption, deviationCaption, levelBox->GetStaticBox(),
-             m_levelText, m_frequencyText, unitText, controlBox->GetStaticBox()})
+    std::vector<wxWindow*> captions = m_display->Captions();
+    captions.insert(captions.end(),
+                    {levelBox->GetStaticBox(), m_levelText, unitText, controlBox->GetStaticBox()});
+    for (wxWindow* caption : captions)
     {
         caption->SetOwnForegroundColour(kCaptionColour);
     }
@@ -273,6 +213,9 @@ void QuintavoFrame::CreateMenus()
     settingsMenu->Append(ids.menuAudio, _("A&udio Input..."), wxEmptyString, wxITEM_NORMAL);
     settingsMenu->Append(ids.menuInstrument, _("&Instrument..."), wxEmptyString, wxITEM_NORMAL);
     menuBar->Append(settingsMenu, _("S&ettings"));
+    m_viewMenu = std::make_unique<ViewMenu>(
+        *this, [this](const ViewChoice& views) { ShowViews(views); }, [this] { SaveHistory(); });
+    menuBar->Append(m_viewMenu->Menu(), _("&View"));
     auto* toolsMenu = new wxMenu();
     m_referenceToneItem =
         toolsMenu->AppendCheckItem(ids.menuReferenceTone, _("&Reference Tone\tCtrl+R"),
@@ -288,6 +231,43 @@ void QuintavoFrame::CreateMenus()
     // session) and keeps working for those used to it from the old menu.
     wxAcceleratorEntry altF4(wxACCEL_ALT, WXK_F4, ids.menuQuit);
     SetAcceleratorTable(wxAcceleratorTable(1, &altF4));
+}
+
+void QuintavoFrame::ShowViews(const ViewChoice& views)
+{
+    // The last view shown stays: a window showing nothing would look broken.
+    if (views.panels || views.AnyExtraView())
+    {
+        m_display->SetViews(views);
+    }
+    const ViewChoice& shown = m_display->Views();
+    m_viewMenu->Show(shown);
+    // The views beyond the panels take the room the window has to spare;
+    // the panels alone keep the window as it always was.
+    if (wxSizerItem* item = GetSizer()->GetItem(m_tunerBox))
+    {
+        item->SetProportion(shown.AnyExtraView() ? 1 : 0);
+    }
+    GrowToLeastClientSize();
+    // Measured again once the window manager has placed the new size.
+    m_decorationFixed = wxDefaultSize;
+    FitLedsToWindow();
+}
+
+void QuintavoFrame::SaveHistory()
+{
+    wxFileDialog dialog(this, _("Save History as PNG"), wxEmptyString, "quintavo-history.png",
+                        _("PNG pictures (*.png)|*.png"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+    {
+        return;
+    }
+    const wxString path = dialog.GetPath();
+    m_statusBar->SetStatusText(
+        m_display->SaveHistory(path)
+            ? wxString::Format(_("History saved to %s"), path)
+            : wxString::Format(_("The history could not be saved to %s"), path),
+        1);
 }
 
 void QuintavoFrame::CreateStatusBarFields()
@@ -386,6 +366,11 @@ void QuintavoFrame::KeepClientAtLeastFitted()
         return;
     }
     m_decorationFixed = decoration;
+    GrowToLeastClientSize();
+}
+
+void QuintavoFrame::GrowToLeastClientSize()
+{
     const wxSize least = MinClientSize();
     SetMinClientSize(least);
     const wxSize client = GetClientSize();
@@ -396,25 +381,17 @@ void QuintavoFrame::KeepClientAtLeastFitted()
     }
 }
 
-wxSize QuintavoFrame::RowSize(int led) const
-{
-    if (!m_stringRow->IsShown())
-    {
-        return wxSize(0, 0);
-    }
-    // The row's size follows its scale; asked at another one and put back.
-    const int shown = m_stringRow->GetScale();
-    m_stringRow->SetScale(led);
-    const wxSize size = m_stringRow->GetBestSize() + wxSize(2 * kBorder, 2 * kBorder);
-    m_stringRow->SetScale(shown);
-    return size;
-}
-
 wxSize QuintavoFrame::MinClientSize() const
 {
-    const wxSize row = RowSize(kBaseLedSize);
-    return wxSize(std::max(m_fittedClientSize.GetWidth(), row.GetWidth() + m_tunerBoxExtraWidth),
-                  m_fittedClientSize.GetHeight() + row.GetHeight());
+    const wxSize row = m_display->RowSize(kBaseLedSize);
+    const wxSize views = m_display->ExtraViewsSize();
+    // Without the panels the window is as wide as it was fitted, and lower
+    // by the room they took.
+    const int panels =
+        m_display->Views().panels ? 0 : m_display->PanelsSize(kBaseLedSize).GetHeight();
+    return wxSize(std::max({m_fittedClientSize.GetWidth(), row.GetWidth() + m_tunerBoxExtraWidth,
+                            views.GetWidth() + m_tunerBoxExtraWidth}),
+                  m_fittedClientSize.GetHeight() - panels + row.GetHeight() + views.GetHeight());
 }
 
 void QuintavoFrame::FitLedsToWindow()
@@ -432,36 +409,8 @@ void QuintavoFrame::FitLedsToWindow()
     const int side = LargestLedFitting(wxHORIZONTAL, client);
     const int stacked = LargestLedFitting(wxVERTICAL, client);
     const int orientation = stacked > side ? wxVERTICAL : wxHORIZONTAL;
-    const wxSize led(std::max(side, stacked), std::max(side, stacked));
-    m_panelPair->SetOrientation(orientation);
-    m_notePanel->SetLedSize(led);
-    m_deviationPanel->SetLedSize(led);
-    m_stringRow->SetScale(led.GetWidth());
+    m_display->SetLedSize(std::max(side, stacked), orientation);
     Layout();
-}
-
-wxSize QuintavoFrame::PairSize(int orientation, int led) const
-{
-    // A caption over its panel, each with the border the sizer gives it.
-    const wxSize field = m_notePanel->GetFieldSize();
-    const auto column = [&](const wxWindow* caption, const wxWindow* below)
-    {
-        const wxSize text = caption->GetBestSize();
-        const wxSize under =
-            below != nullptr ? below->GetBestSize() + wxSize(0, 2 * kBorder) : wxSize(0, 0);
-        return wxSize(std::max({text.GetWidth(), field.GetWidth() * led, under.GetWidth()}) +
-                          2 * kBorder,
-                      text.GetHeight() + field.GetHeight() * led + 4 * kBorder + under.GetHeight());
-    };
-    const wxSize note = column(m_noteCaption, m_frequencyText);
-    const wxSize deviation = column(m_deviationCaption, nullptr);
-    if (orientation == wxHORIZONTAL)
-    {
-        return wxSize(note.GetWidth() + deviation.GetWidth(),
-                      std::max(note.GetHeight(), deviation.GetHeight()));
-    }
-    return wxSize(std::max(note.GetWidth(), deviation.GetWidth()),
-                  note.GetHeight() + deviation.GetHeight());
 }
 
 int QuintavoFrame::LargestLedFitting(int orientation, const wxSize& client) const
@@ -469,20 +418,25 @@ int QuintavoFrame::LargestLedFitting(int orientation, const wxSize& client) cons
     // The rest of the layout is as fitted: the panels add what they need
     // beyond their fitted pair, in height, and in width once the tuner box
     // must grow for them. Never below the fitted size.
-    const wxSize base = PairSize(wxHORIZONTAL, kBaseLedSize);
+    if (!m_display->Views().panels)
+    {
+        return kBaseLedSize;
+    }
+    const wxSize base = m_display->PairSize(wxHORIZONTAL, kBaseLedSize);
+    const wxSize views = m_display->ExtraViewsSize();
     const auto fits = [&](int led)
     {
-        const wxSize pair = PairSize(orientation, led);
-        const wxSize row = RowSize(led);
-        const int width =
-            std::max({m_contentMinSize.GetWidth(), pair.GetWidth() + m_tunerBoxExtraWidth,
-                      row.GetWidth() + m_tunerBoxExtraWidth});
-        const int height =
-            m_contentMinSize.GetHeight() + pair.GetHeight() - base.GetHeight() + row.GetHeight();
+        const wxSize pair = m_display->PairSize(orientation, led);
+        const wxSize row = m_display->RowSize(led);
+        const int width = std::max(
+            {m_contentMinSize.GetWidth(), pair.GetWidth() + m_tunerBoxExtraWidth,
+             row.GetWidth() + m_tunerBoxExtraWidth, views.GetWidth() + m_tunerBoxExtraWidth});
+        const int height = m_contentMinSize.GetHeight() + pair.GetHeight() - base.GetHeight() +
+                           row.GetHeight() + views.GetHeight();
         return width <= client.GetWidth() && height <= client.GetHeight();
     };
     int low = kBaseLedSize;
-    int high = std::max(kBaseLedSize, client.GetHeight() / m_notePanel->GetFieldSize().GetHeight());
+    int high = std::max(kBaseLedSize, client.GetHeight() / m_display->FieldSize().GetHeight());
     while (low < high)
     {
         const int middle = (low + high + 1) / 2;
@@ -500,17 +454,6 @@ int QuintavoFrame::LargestLedFitting(int orientation, const wxSize& client) cons
 
 void QuintavoFrame::SetUpDisplays()
 {
-    for (wxLEDPanel* panel : {m_notePanel, m_deviationPanel})
-    {
-        panel->SetLedColourIndex(wxLEDPanel::Yellow);
-        panel->SetInactiveLedsVisible(false);
-        panel->SetDisplayText(kIdleText, kCentred);
-    }
-
-    m_deviationBar->SetBarMode(wxLEDBAR_CENTER_ZERO);
-    m_deviationBar->SetMinValue(-50);
-    m_deviationBar->SetMaxValue(50);
-
     m_levelBar->SetBarMode(wxLEDBAR_FROM_START);
     m_levelBar->SetMinValue(-100);
     m_levelBar->SetMaxValue(0);
@@ -524,7 +467,8 @@ QuintavoFrame::~QuintavoFrame()
     // The settings are saved before the wait for the audio teardown, so they
     // are kept even when the sound server never lets the stream go.
     SaveSettings();
-    WindowGeometry::Save(*this, m_normalRect.Get(), m_configDir + WindowGeometry::kFileName);
+    WindowGeometry::Save(*this, m_normalRect.Get(), m_configDir + WindowGeometry::kFileName,
+                         m_display->Views());
     // No thread starts from here on, and none reports to the window again.
     m_run.Shutdown(kCloseWait);
 }
@@ -636,33 +580,11 @@ void QuintavoFrame::OnButtonStopClick(wxCommandEvent&)
     m_statusBar->SetStatusText(m_showingStopping ? _("Stopping...") : _("Idle state."), 1);
 }
 
-void QuintavoFrame::ShowHeld(bool held)
-{
-    // A held note (the sound has stopped) is shown in grey, so it is never
-    // mistaken for what is heard now.
-    if (held == m_showingHeld)
-    {
-        return;
-    }
-    m_showingHeld = held;
-    for (wxLEDPanel* panel : {m_notePanel, m_deviationPanel})
-    {
-        panel->SetLedColourIndex(held ? wxLEDPanel::Grey : wxLEDPanel::Yellow);
-    }
-}
-
 void QuintavoFrame::ShowIdle()
 {
-    ShowHeld(false);
-    m_deviationPanel->SetDisplayText(kIdleText, kCentred);
-    m_notePanel->SetDisplayText(kIdleText, kCentred);
+    m_display->ShowIdle(m_lockedString);
     m_levelText->SetLabel(kIdleText);
-    m_frequencyText->SetLabel(kIdleText);
-    m_deviationBar->SetValue(0);
     m_levelBar->SetValue(-100);
-    StringRowReading row;
-    row.locked = m_lockedString;
-    m_stringRow->SetReading(row);
 }
 
 void QuintavoFrame::OnQuit(wxCommandEvent&)
@@ -716,15 +638,17 @@ void QuintavoFrame::ApplyInstrument()
 {
     const SettingsValues& settings = AppSettings::Instance();
     m_instrument = std::make_unique<InstrumentDisplay>(settings);
+    m_display->SetNoteNames(InstrumentOf(settings));
     ShowTuningSystem();
     const std::vector<wxString>& labels = m_instrument->StringLabels();
-    if (labels != m_stringRow->GetStrings())
+    StringRow& row = m_display->Row();
+    if (labels != row.GetStrings())
     {
         // Other strings: a lock on one of the old ones means nothing now.
-        m_stringRow->SetStrings(labels);
+        row.SetStrings(labels);
         LockString(-1);
         m_lastString = -1;
-        m_stringRow->Show(!labels.empty());
+        row.Show(!labels.empty());
         // The row needs room: the least size grows (or shrinks) with it.
         m_decorationFixed = wxDefaultSize;
         KeepClientAtLeastFitted();
@@ -771,8 +695,9 @@ void QuintavoFrame::OnCharHook(wxKeyEvent& event)
     }
     // Only plain digits, and only with strings to lock: everything else
     // goes on to the focused control as usual.
-    if (number < 0 || event.GetModifiers() != wxMOD_NONE || m_stringRow->GetStrings().empty() ||
-        !m_stringRow->LockFromKey(number))
+    StringRow& row = m_display->Row();
+    if (number < 0 || event.GetModifiers() != wxMOD_NONE || row.GetStrings().empty() ||
+        !row.LockFromKey(number))
     {
         event.Skip();
     }
@@ -876,13 +801,8 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent& event)
     {
         return;
     }
-    const MeasurementRun::Reading reading = m_run.GetReading();
-    ShowHeld(reading.held);
-    const int decimals = AppSettings::Instance().CentsDecimals;
-    const wxString deviation = ShownCentsText(reading.deviationCents, decimals);
-
-    m_notePanel->SetDisplayText(m_instrument->NoteText(reading.noteText), kCentred);
-    m_stringRow->SetReading(m_instrument->RowReading(reading, m_lockedString));
+    const Reading reading = m_run.GetReading();
+    m_display->Show(reading, *m_instrument, m_lockedString);
     if (reading.string.index >= 0 && !reading.string.far)
     {
         m_lastString = reading.string.index;
@@ -891,11 +811,6 @@ void QuintavoFrame::OnMeasurementUpdate(wxCommandEvent& event)
     {
         m_lastHz = reading.frequencyHz;
     }
-    m_deviationPanel->SetDisplayText(deviation, kCentred);
-    m_frequencyText->SetLabel(reading.frequencyHz > 0 ? FrequencyText(reading.frequencyHz)
-                                                      : wxString(kIdleText));
-    m_deviationBar->SetInterpolated(decimals > 0);
-    m_deviationBar->SetValue(ShownCents(reading.deviationCents, decimals));
     // A result comes with the level of its moment; the thread sends no
     // separate level event along with it.
     ShowLevel(reading.levelDb);

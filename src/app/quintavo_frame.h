@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/view_choice.h"
 #include "app/window_geometry.h"
 #include "audio/measurement_run.h"
 
@@ -10,19 +11,20 @@
 
 class InstrumentDisplay;
 class ReferenceTone;
-class StringRow;
+class TunerDisplay;
+class ViewMenu;
 class wxButton;
 class wxKeyEvent;
 class wxMenuItem;
-class wxLEDPanel;
 class wxLedBarGraph;
 class wxReadout;
 class wxBoxSizer;
 class wxSizer;
 class wxStatusBar;
 
-// The one main window: the tuner display (note and deviation panels, the
-// deviation bar), the signal level, Start/Stop, the menus and the status bar.
+// The one main window: the tuner display (the views of TunerDisplay), the
+// signal level, Start/Stop, the menus and the status bar. It chooses which
+// views show and hands them the measuring run's readings.
 class QuintavoFrame : public wxFrame
 {
 public:
@@ -35,6 +37,10 @@ public:
 private:
     wxSizer* CreateControls();
     void CreateMenus();
+    // Asks where, and writes the history there as a picture.
+    void SaveHistory();
+    // Shows the views chosen and fits the window to them.
+    void ShowViews(const ViewChoice& views);
     void CreateStatusBarFields();
     void BindEvents();
     void SetUpDisplays();
@@ -43,9 +49,10 @@ private:
     // The largest LED size at which the whole layout fits `client` with the
     // panels side by side (wxHORIZONTAL) or one over the other (wxVERTICAL).
     int LargestLedFitting(int orientation, const wxSize& client) const;
-    // The two captioned panels at LED size `led`, side by side or stacked.
-    wxSize PairSize(int orientation, int led) const;
     void KeepClientAtLeastFitted();
+    // The least client size the layout needs becomes the window's minimum,
+    // and a smaller client area grows to it.
+    void GrowToLeastClientSize();
 
     void OnButtonStartClick(wxCommandEvent& event);
     void OnButtonStopClick(wxCommandEvent& event);
@@ -67,10 +74,8 @@ private:
     void StartReferenceTone();
     void StopReferenceTone();
     // The least client size the layout needs: the fitted one, with the
-    // string row when it is shown.
+    // string row and the views shown.
     wxSize MinClientSize() const;
-    // The string row's size at LED size `led`; none while it is hidden.
-    wxSize RowSize(int led) const;
     // After a settings dialog: a running measurement follows the record, or
     // the status bar says why it cannot.
     void HandSettingsToRun();
@@ -83,7 +88,6 @@ private:
     void OnInputOverflows(wxCommandEvent& event);
     void OnMeasurementEnded(wxCommandEvent& event);
     void OnInputDevice(wxCommandEvent& event);
-    void ShowHeld(bool held);
     void ShowLevel(double level);
     void ShowIdle();
     void WidenForStatusTexts();
@@ -95,16 +99,11 @@ private:
 
     wxLedBarGraph* m_levelBar = nullptr;
     wxReadout* m_levelText = nullptr;
-    wxReadout* m_frequencyText = nullptr;
-    wxLEDPanel* m_deviationPanel = nullptr;
     wxButton* m_stopButton = nullptr;
     wxButton* m_startButton = nullptr;
     wxStatusBar* m_statusBar = nullptr;
-    wxLedBarGraph* m_deviationBar = nullptr;
-    wxLEDPanel* m_notePanel = nullptr;
-    // The instrument's strings under the panels; hidden for the chromatic
-    // tuner.
-    StringRow* m_stringRow = nullptr;
+    std::unique_ptr<TunerDisplay> m_display;
+    std::unique_ptr<ViewMenu> m_viewMenu;
     wxMenuItem* m_referenceToneItem = nullptr;
     std::unique_ptr<InstrumentDisplay> m_instrument;
     std::unique_ptr<ReferenceTone> m_referenceTone;
@@ -117,18 +116,13 @@ private:
     MeasurementRun m_run{this};
     // The status bar says "Stopping..." until the run's teardown has ended.
     bool m_showingStopping = false;
-    // The panels show a held note in their dimmed colour.
-    bool m_showingHeld = false;
     // The status bar says that settings were refused, until some are taken.
     bool m_showingRefused = false;
     std::string m_configDir;
     // The client size the layout was fitted to: the LED panels grow with
     // the space beyond it.
     wxSize m_fittedClientSize;
-    wxBoxSizer* m_panelPair = nullptr;
     wxSizer* m_tunerBox = nullptr;
-    wxWindow* m_noteCaption = nullptr;
-    wxWindow* m_deviationCaption = nullptr;
     wxSize m_contentMinSize;
     int m_tunerBoxExtraWidth = 0;
     // Where the window was last while neither maximised nor minimised: saved

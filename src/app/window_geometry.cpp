@@ -177,7 +177,18 @@ void NormalRect::Maximised(const wxTopLevelWindow& window)
     }
 }
 
-void Save(const wxTopLevelWindow& window, const wxRect& normal, const std::string& path)
+ViewChoice ReadViews(const std::string& path)
+{
+    std::string text;
+    if (!ReadSmallFile(path, kMaxFileBytes, text))
+    {
+        return ViewChoice();
+    }
+    return ViewChoice::Read(*ParseIniText(text));
+}
+
+void Save(const wxTopLevelWindow& window, const wxRect& normal, const std::string& path,
+          const ViewChoice& views)
 {
     // Written afresh from memory: the old file, whatever it holds, is
     // neither read nor parsed again on the way out.
@@ -188,6 +199,7 @@ void Save(const wxTopLevelWindow& window, const wxRect& normal, const std::strin
     {
         return;
     }
+    views.Write(config);
     wxLogNull quiet;
     wxTempFileOutputStream out(wxString::FromUTF8(path));
     if (out.IsOk() && config.Save(out, wxConvUTF8) && out.IsOk())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/view_choice.h"
+
 #include <wx/gdicmn.h>
 
 #include <string>
@@ -28,8 +30,12 @@ bool Restore(wxTopLevelWindow& window, const std::string& path);
 // Writes the window's state (maximised or not) with `normal` as its size and
 // position: the rectangle it had when last neither maximised nor minimised,
 // which un-maximising after the next start gives back. The toolkit knows
-// only the maximised size while the window is maximised.
-void Save(const wxTopLevelWindow& window, const wxRect& normal, const std::string& path);
+// only the maximised size while the window is maximised. The views shown
+// are kept with it.
+void Save(const wxTopLevelWindow& window, const wxRect& normal, const std::string& path,
+          const ViewChoice& views = ViewChoice());
+// The views the file keeps; the panels alone without a file.
+ViewChoice ReadViews(const std::string& path);
 
 // Keeps the rectangle a window last had while neither maximised nor
 // minimised (feed it every size and move event).

@@ -191,7 +191,7 @@ void AudioInputStream::Close()
     m_ring.set_capacity(0);
 }
 
-bool AudioInputStream::TakeFrame(std::vector<double>& frame)
+bool AudioInputStream::TakeFrame(std::vector<double>& frame, long long* endSample)
 {
     if (m_shared->bufferMutex.Lock() != wxMUTEX_NO_ERROR)
     {
@@ -199,6 +199,7 @@ bool AudioInputStream::TakeFrame(std::vector<double>& frame)
     }
     bool taken = false;
     const std::size_t n = static_cast<std::size_t>(m_frameSamples);
+    long long end = m_ringEnd;
     if (m_newestFrame && n > 0 && m_ring.size() >= n)
     {
         frame.assign(m_ring.end() - static_cast<std::ptrdiff_t>(n), m_ring.end());
@@ -207,11 +208,17 @@ bool AudioInputStream::TakeFrame(std::vector<double>& frame)
     }
     else if (!m_newestFrame && n > 0 && m_ring.size() > n)
     {
+        // The oldest frame ends where the newer samples behind it begin.
+        end -= static_cast<long long>(m_ring.size() - n);
         frame.assign(m_ring.begin(), m_ring.begin() + static_cast<std::ptrdiff_t>(n));
         m_ring.erase_begin(n);
         taken = true;
     }
     m_shared->bufferMutex.Unlock();
+    if (taken && endSample != nullptr)
+    {
+        *endSample = end / std::max(m_channels, 1);
+    }
     return taken;
 }
 
@@ -255,6 +262,7 @@ void AudioInputStream::PushFrame()
     {
         m_ring.push_back(x);
     }
+    m_ringEnd = (m_frames.Completed() - 1) * m_frames.Hop() + m_frames.Length();
     m_shared->bufferMutex.Unlock();
     m_frameReady.Post();
 }

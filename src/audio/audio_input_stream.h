@@ -101,8 +101,10 @@ public:
     // default): when the ring holds more than one frame, moves the oldest
     // frame into `frame` and returns true. With overlapping frames: moves
     // the newest complete frame and drops older ones, so a thread that falls
-    // behind catches up instead of queueing.
-    bool TakeFrame(std::vector<double>& frame);
+    // behind catches up instead of queueing. `endSample`, when given, gets
+    // the stream's sample count at the frame's end: a clock that runs on
+    // from frame to frame (the strobe's phase reference).
+    bool TakeFrame(std::vector<double>& frame, long long* endSample = nullptr);
     // True once after each block the callback has handled since the last
     // call: a new level is waiting to be shown.
     bool TakeLevelUpdate();
@@ -149,6 +151,9 @@ private:
     LevelMeterCoefficients m_levelCoefficients;
     FrameAssembler<float> m_frames;
     boost::circular_buffer<float> m_ring;
+    // The stream's sample count at the end of the newest frame in the ring;
+    // guarded by bufferMutex like the ring.
+    long long m_ringEnd = 0;
     FrameSignal m_frameReady;
     bool m_threadNamed = false;
     // A sample that was not an exact zero has arrived: frames are built

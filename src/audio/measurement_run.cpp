@@ -135,17 +135,13 @@ bool MeasurementRun::IsCurrent(const wxCommandEvent& event) const
     return m_loop.joinable() && event.GetInt() == m_serial;
 }
 
-MeasurementRun::Reading MeasurementRun::GetReading() const
+Reading MeasurementRun::GetReading() const
 {
     Reading reading;
     if (m_shared && m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
     {
-        reading.noteText = m_shared->noteText;
-        reading.deviationCents = m_shared->deviationCents;
-        reading.frequencyHz = m_shared->frequencyHz;
+        reading = m_shared->reading;
         reading.levelDb = m_shared->levelDb;
-        reading.held = m_shared->held;
-        reading.string = m_shared->string;
         m_shared->resultMutex.Unlock();
     }
     return reading;

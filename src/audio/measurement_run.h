@@ -39,17 +39,6 @@ public:
         Stopping
     };
 
-    // What the window shows of a result.
-    struct Reading
-    {
-        std::string noteText;
-        double deviationCents = 0.0;
-        double frequencyHz = 0.0;
-        double levelDb = -100.0;
-        bool held = false;
-        StringReading string;
-    };
-
     using DeviceList = std::optional<std::vector<std::string>>;
 
     explicit MeasurementRun(wxEvtHandler* sink);
@@ -82,7 +71,7 @@ public:
     // earlier run may still be queued after a Stop.
     bool IsCurrent(const wxCommandEvent& event) const;
 
-    Reading GetReading() const;
+    ::Reading GetReading() const;
 
     // Every reading goes to the instrument's string `index` (list order);
     // -1 lets the readings choose. Kept for the runs that follow.

@@ -200,7 +200,7 @@ MeasuringLoop::MeasuringLoop(std::shared_ptr<SharedMeasurement> shared,
 
 MeasuringLoop::~MeasuringLoop() = default;
 
-void MeasuringLoop::ProcessFrame(const std::vector<double>& frame)
+void MeasuringLoop::ProcessFrame(const std::vector<double>& frame, long long endSample)
 {
     // A level that cannot be read counts as too quiet.
     double level = m_settings.LevelThreshold - 1;
@@ -218,17 +218,25 @@ void MeasuringLoop::ProcessFrame(const std::vector<double>& frame)
     const FrameResult result =
         AnalyseFrame(frame, m_settings.SamplingFrequency, level, m_settings.LevelThreshold,
                      EstimatorOf(m_settings), *m_reader);
-    const double now =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    const ShownReading shown = m_smoother->Next(result, now);
+    const auto now = std::chrono::steady_clock::now();
+    const double elapsed = std::chrono::duration<double>(now - m_start).count();
+    Reading reading = ReadingOf(m_smoother->Next(result, elapsed));
+    reading.timeSeconds = std::chrono::duration<double>(now.time_since_epoch()).count();
+    // The strobe turns against the note shown, while one sounds: a frame
+    // too quiet to read (or a note only held) leaves the pattern standing.
+    if (result.frequency > 0.0 && reading.HasNote() && !reading.held)
+    {
+        reading.strobe = m_strobe.Measure(frame, endSample, m_settings.SamplingFrequency,
+                                          reading.targetHz, result.frequency);
+    }
+    else
+    {
+        m_strobe.Reset();
+    }
 
     if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
     {
-        m_shared->noteText = shown.noteText;
-        m_shared->deviationCents = shown.deviationCents;
-        m_shared->frequencyHz = shown.frequencyHz;
-        m_shared->held = shown.held;
-        m_shared->string = shown.string;
+        m_shared->reading = std::move(reading);
         m_shared->resultMutex.Unlock();
     }
 }
@@ -303,10 +311,7 @@ void MeasuringLoop::ShowNoNoteYet()
     m_smoother = MakeSmoother(m_settings);
     if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
     {
-        m_shared->noteText = ShownReading().noteText;
-        m_shared->deviationCents = 0;
-        m_shared->held = false;
-        m_shared->string = StringReading();
+        m_shared->reading = Reading();
         m_shared->resultMutex.Unlock();
     }
     m_shared->PostEvent(ID_MEASUREMENT_UPDATE);
@@ -442,9 +447,10 @@ void MeasuringLoop::Measure(const StopFlag& stop)
             // when no result came for a tenth of a second (a frame longer
             // than 4096 samples): ten updates a second are as fast as a
             // meter can be read.
-            if (stream.TakeFrame(frame))
+            long long endSample = 0;
+            if (stream.TakeFrame(frame, &endSample))
             {
-                ProcessFrame(frame);
+                ProcessFrame(frame, endSample);
                 stream.TakeLevelUpdate();
                 lastLevelPost = now;
                 m_shared->PostEvent(ID_MEASUREMENT_UPDATE);

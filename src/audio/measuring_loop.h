@@ -4,6 +4,7 @@
 #include "audio/stream_keeper.h"
 #include "core/settings_values.h"
 #include "measure/reading_smoother.h"
+#include "measure/strobe_meter.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -71,8 +72,10 @@ public:
     MeasuringLoop& operator=(const MeasuringLoop&) = delete;
 
     // One pass over a frame taken from the ring: level gate, estimation with
-    // the loop's settings, note lookup in its tuner, result published.
-    void ProcessFrame(const std::vector<double>& frame);
+    // the loop's settings, note lookup in its tuner, the strobe's phases,
+    // result published. `endSample` is the stream's sample count at the
+    // frame's end (the strobe's clock).
+    void ProcessFrame(const std::vector<double>& frame, long long endSample = 0);
 
     // Makes settings handed over since the last call the loop's own. True
     // when the stream has to be opened anew for them.
@@ -100,5 +103,6 @@ private:
     // tuner or the instrument.
     std::unique_ptr<NoteReader> m_reader;
     std::unique_ptr<ReadingSmoother> m_smoother;
+    StrobeMeter m_strobe;
     std::chrono::steady_clock::time_point m_start;
 };

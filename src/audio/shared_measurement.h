@@ -3,7 +3,7 @@
 #include "audio/settings_hand_over.h"
 #include "audio/status_text.h"
 
-#include "measure/frame_analysis.h"
+#include "measure/reading.h"
 
 #include <wx/thread.h>
 
@@ -75,16 +75,10 @@ struct SharedMeasurement
 
     wxMutex bufferMutex;
     wxMutex resultMutex;
-    std::string noteText;
-    // Unrounded; the window shows it in whole cents or tenths.
-    double deviationCents = 0.0;
-    // The shown note's fundamental; 0 without a note.
-    double frequencyHz = 0.0;
+    // The latest reading; its level is the one below, which the audio
+    // callback keeps up to date between readings.
+    Reading reading;
     double levelDb = -100.0;
-    // The shown note is the last one, held after the sound stopped.
-    bool held = false;
-    // The instrument's string the shown note belongs to.
-    StringReading string;
     // The string the player locked (index in the instrument's list), -1 for
     // none; set by the window, read by the measuring thread every frame.
     std::atomic<int> lockedString{-1};

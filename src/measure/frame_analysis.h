@@ -32,10 +32,14 @@ struct FrameResult
     double frequency = -1.0;
     // Note name and octave ("A4"), or "---" without a note.
     std::string noteText;
-    // Cents from the found note (or string) as measured, unrounded: the
-    // display truncates them to whole cents or rounds them to tenths
-    // (cents_text.h). 0 without a note.
-    double deviationCents = 0.0;
+    // Whole cents from the found note; 0 without a note.
+    int deviationCents = 0;
+    // The same deviation unrounded, for views that show it finer than the
+    // panel (a needle, a history); 0 without a note.
+    double cents = 0.0;
+    // The pitch the note (or string) is tuned to, in the octave that sounds;
+    // 0 without a note.
+    double targetHz = 0.0;
     StringReading string;
 };
 

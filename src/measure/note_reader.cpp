@@ -18,6 +18,13 @@ int NoteNumberOf(const TunerNote& note)
     return note.Octave * 12 + static_cast<int>(found - names.begin());
 }
 
+// Whole cents, truncated toward zero like the chromatic deviation.
+int WholeCents(double cents)
+{
+    constexpr double kLimit = static_cast<double>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::clamp(cents, -kLimit, kLimit));
+}
+
 std::vector<double> TargetsOf(const Tuner& tuner, const InstrumentSetup& setup)
 {
     return StringTargets(tuner, setup.strings, setup.capo);
@@ -45,7 +52,9 @@ void NoteReader::ReadChromatic(FrameResult& result) const
     {
         return;
     }
-    result.deviationCents = m_tuner.GetDeviationCents(note, result.frequency);
+    result.deviationCents = m_tuner.GetDeviation(note, result.frequency);
+    result.cents = 1200.0 * std::log2(result.frequency / note.Frequency);
+    result.targetHz = note.Frequency;
     if (m_tuner.NamesDegrees())
     {
         // A scale's degree and the octave it lies in ("5 4"), apart so that
@@ -82,7 +91,11 @@ void NoteReader::Read(FrameResult& result)
         return;
     }
     result.noteText = m_labels[static_cast<std::size_t>(match.index)];
-    result.deviationCents = match.cents;
+    result.deviationCents = WholeCents(match.cents);
+    result.cents = match.cents;
+    // After an octave rescue the cents are against the target moved by that
+    // octave, which is where this pitch is heading.
+    result.targetHz = result.frequency * std::exp2(-match.cents / 1200.0);
     result.string.index = match.index;
     result.string.far = match.far;
 }

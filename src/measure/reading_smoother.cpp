@@ -20,6 +20,7 @@ void ReadingSmoother::ForgetDeviations()
     // The frequencies go with them: both are kept for the same readings.
     m_cents.clear();
     m_frequencies.clear();
+    m_exactCents.clear();
 }
 
 namespace
@@ -35,16 +36,23 @@ template <typename T> double Median(const std::deque<T>& values)
 }
 } // namespace
 
-double ReadingSmoother::MedianCents() const
+int ReadingSmoother::MedianCents() const
 {
     // Empty only after ForgetDeviations while another note waits for its
-    // confirmation: the deviation shown last stays.
-    return m_cents.empty() ? m_lastNote.deviationCents : Median(m_cents);
+    // confirmation: the deviation shown last stays. Between two middle
+    // readings the mean is rounded half away from zero.
+    return m_cents.empty() ? m_lastNote.deviationCents
+                           : static_cast<int>(std::lround(Median(m_cents)));
 }
 
 double ReadingSmoother::MedianFrequency() const
 {
     return m_frequencies.empty() ? m_lastNote.frequencyHz : Median(m_frequencies);
+}
+
+double ReadingSmoother::MedianExactCents() const
+{
+    return m_exactCents.empty() ? m_lastNote.cents : Median(m_exactCents);
 }
 
 ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSeconds)
@@ -56,12 +64,15 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
         {
             m_cents.clear();
             m_frequencies.clear();
+            m_exactCents.clear();
         }
         m_shownNote = note;
         m_shownString = reading.string;
+        m_shownTarget = reading.targetHz;
         m_pendingNote.clear();
         m_cents.push_back(reading.deviationCents);
         m_frequencies.push_back(reading.frequency);
+        m_exactCents.push_back(reading.cents);
     }
     else if (note == m_pendingNote)
     {
@@ -69,9 +80,11 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
         // deviation starts afresh.
         m_shownNote = note;
         m_shownString = reading.string;
+        m_shownTarget = reading.targetHz;
         m_pendingNote.clear();
         m_cents.assign(1, reading.deviationCents);
         m_frequencies.assign(1, reading.frequency);
+        m_exactCents.assign(1, reading.cents);
     }
     else
     {
@@ -83,6 +96,7 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
     {
         m_cents.pop_front();
         m_frequencies.pop_front();
+        m_exactCents.pop_front();
     }
 
     ShownReading shown;
@@ -91,6 +105,8 @@ ShownReading ReadingSmoother::Next(const FrameResult& reading, double timeSecond
     {
         shown.deviationCents = MedianCents();
         shown.frequencyHz = MedianFrequency();
+        shown.cents = MedianExactCents();
+        shown.targetHz = m_shownTarget;
         shown.string = m_shownString;
         m_lastNote = shown;
         m_lastNoteTime = timeSeconds;

@@ -9,11 +9,15 @@
 struct ShownReading
 {
     std::string noteText = "---";
-    // Unrounded, as in FrameResult.
-    double deviationCents = 0.0;
+    int deviationCents = 0;
+    // The deviation unrounded: the median of the same readings' exact cents.
+    double cents = 0.0;
     // The fundamental behind it in Hz (the median over the same readings as
     // the deviation); 0 without a note.
     double frequencyHz = 0.0;
+    // The shown note's (or string's) target pitch in the octave that
+    // sounds, from its latest reading; 0 without a note.
+    double targetHz = 0.0;
     // The last note is being held after the input fell silent (shown
     // dimmed).
     bool held = false;
@@ -48,16 +52,19 @@ public:
     void ForgetDeviations();
 
 private:
-    double MedianCents() const;
+    int MedianCents() const;
     double MedianFrequency() const;
+    double MedianExactCents() const;
 
     int m_readings;
     double m_holdSeconds;
     std::string m_shownNote = "---";
     std::string m_pendingNote;
     StringReading m_shownString;
-    std::deque<double> m_cents;
+    std::deque<int> m_cents;
     std::deque<double> m_frequencies;
+    std::deque<double> m_exactCents;
+    double m_shownTarget = 0.0;
     ShownReading m_lastNote;
     double m_lastNoteTime = 0.0;
     bool m_haveLastNote = false;

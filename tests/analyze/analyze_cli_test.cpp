@@ -102,7 +102,9 @@ TEST_F(AnalyzeProgramTest, BadOptionsAnalyseNothing)
          {std::vector<std::string>{"--frame-length", "-4096", good},
           std::vector<std::string>{"--frame-length", "3000", good},
           std::vector<std::string>{"--window", "Gauss", good},
-          std::vector<std::string>{"--reference", "four-forty", good}, std::vector<std::string>{}})
+          std::vector<std::string>{"--reference", "four-forty", good},
+          std::vector<std::string>{"--plot", m_dir.Path("pitch.jpg"), good},
+          std::vector<std::string>{"--plot-scale", "cents", good}, std::vector<std::string>{}})
     {
         SCOPED_TRACE(::testing::PrintToString(args));
         const Run run = Program(args);
@@ -110,6 +112,11 @@ TEST_F(AnalyzeProgramTest, BadOptionsAnalyseNothing)
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("Run with --help"), std::string::npos) << run.err;
     }
+
+    // The plot's file is refused by its name before anything is analysed.
+    const Run jpeg = Program({"--plot", m_dir.Path("pitch.jpg"), good});
+    EXPECT_NE(jpeg.err.find("pitch.jpg\" does not end in .png, .svg or .pdf"), std::string::npos)
+        << jpeg.err;
 
     const Run help = Program({"--help"});
     EXPECT_EQ(help.status, kExitOk);

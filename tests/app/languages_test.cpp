@@ -44,6 +44,7 @@ struct LanguageCase
     const char* stop;
     const char* fileMenu;
     const char* settingsMenu;
+    const char* viewMenu;
     const char* toolsMenu;
     const char* infoMenu;
     const char* tunerItem;
@@ -81,6 +82,7 @@ const LanguageCase kLanguages[] = {
      "S&topp",
      "&Datei",
      "&Einstellungen",
+     "&Ansicht",
      "&Werkzeuge",
      "&Info",
      "Stimmgerät...",
@@ -104,6 +106,7 @@ const LanguageCase kLanguages[] = {
      "&Arrêter",
      "&Fichier",
      "&Réglages",
+     "Affic&hage",
      "&Outils",
      "&Info",
      "Accordeur...",
@@ -167,7 +170,7 @@ TEST_P(LanguageTest, MainWindowShowsTheTranslatedTexts)
               wxString::FromUTF8(c.noteCaption));
 
     wxMenuBar* bar = frame->GetMenuBar();
-    const char* const menus[] = {c.fileMenu, c.settingsMenu, c.toolsMenu, c.infoMenu};
+    const char* const menus[] = {c.fileMenu, c.settingsMenu, c.viewMenu, c.toolsMenu, c.infoMenu};
     std::set<wxChar> mnemonics = {Mnemonic(wxString::FromUTF8(c.start)),
                                   Mnemonic(wxString::FromUTF8(c.stop))};
     for (size_t i = 0; i < bar->GetMenuCount(); ++i)
@@ -176,7 +179,7 @@ TEST_P(LanguageTest, MainWindowShowsTheTranslatedTexts)
         mnemonics.insert(Mnemonic(bar->GetMenuLabel(i)));
     }
     // A translation must not give two of them the same Alt key.
-    EXPECT_EQ(mnemonics.size(), 6u);
+    EXPECT_EQ(mnemonics.size(), 7u);
     EXPECT_EQ(mnemonics.count(wxChar(0)), 0u);
 
     // The tuning system is stored in English and shown translated.

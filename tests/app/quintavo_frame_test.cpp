@@ -5,8 +5,10 @@
 #include "support/file_text.h"
 #include "support/temp_config_dir.h"
 #include "support/window_driver.h"
+#include "widgets/history_view.h"
 #include "widgets/led_bar_graph.h"
 #include "widgets/led_panel.h"
+#include "widgets/strobe_view.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -239,8 +241,8 @@ TEST(QuintavoFrame, MenusAndButtonsCanBeWorkedFromTheKeyboard)
     TempConfigDir config;
     auto* frame = new QuintavoFrame(nullptr);
     wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 4u);
-    const char* const menus[] = {"&File", "S&ettings", "T&ools", "&Info"};
+    ASSERT_EQ(bar->GetMenuCount(), 5u);
+    const char* const menus[] = {"&File", "S&ettings", "&View", "T&ools", "&Info"};
     // The Alt keys of the menu bar and the two buttons are all different, so
     // each reaches its own target rather than cycling the focus.
     std::set<wxChar> mnemonics;
@@ -259,7 +261,8 @@ TEST(QuintavoFrame, MenusAndButtonsCanBeWorkedFromTheKeyboard)
         EXPECT_EQ(bar->GetMenuLabel(i), menus[i]);
         for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems())
         {
-            EXPECT_TRUE(item->GetItemLabel().Contains("&")) << item->GetItemLabel();
+            EXPECT_TRUE(item->IsSeparator() || item->GetItemLabel().Contains("&"))
+                << item->GetItemLabel();
         }
     }
     for (const char* item : {"Tuner...", "Algorithm...", "Audio Input..."})
@@ -574,3 +577,78 @@ TEST(QuintavoFrame, OneIconForLauncherWindowAndAbout)
     delete frame;
 }
 } // namespace
+
+namespace
+{
+// Picks an item of the View menu as a click would: the item's new check
+// state comes with the event.
+void PickView(wxFrame* frame, const wxString& label, bool checked)
+{
+    const int id = frame->GetMenuBar()->FindMenuItem("View", label);
+    ASSERT_NE(id, wxNOT_FOUND) << label;
+    wxCommandEvent pick(wxEVT_MENU, id);
+    pick.SetInt(checked ? 1 : 0);
+    frame->ProcessWindowEvent(pick);
+}
+
+bool Checked(wxFrame* frame, const wxString& label)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    return bar->FindItem(bar->FindMenuItem("View", label))->IsChecked();
+}
+} // namespace
+
+// The panels alone at first start; the strobe and the history come with the
+// View menu, the window grows to show them, never loses its last view, and
+// the next start shows what the last one did.
+TEST(QuintavoFrame, ViewsAreChosenFromTheViewMenuAndComeBackAtTheNextStart)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    frame->Show();
+    const auto strobe = [&] { return All<StrobeView>(frame).at(0); };
+    const auto history = [&] { return All<HistoryView>(frame).at(0); };
+    const auto panel = [&] { return All<wxLEDPanel>(frame).at(0); };
+    EXPECT_TRUE(Checked(frame, "LED Panels"));
+    EXPECT_FALSE(strobe()->IsShown());
+    EXPECT_FALSE(history()->IsShown());
+    const int firstHeight = frame->GetClientSize().GetHeight();
+
+    PickView(frame, "Strobe", true);
+    EXPECT_TRUE(strobe()->IsShown());
+    EXPECT_TRUE(panel()->IsShown());
+    EXPECT_TRUE(Checked(frame, "Strobe"));
+    EXPECT_GT(frame->GetClientSize().GetHeight(), firstHeight) << "room for the strobe";
+    EXPECT_GE(strobe()->GetSize().GetHeight(), strobe()->GetBestSize().GetHeight());
+
+    PickView(frame, "LED Panels", false);
+    PickView(frame, "History", true);
+    PickView(frame, "Strobe", false);
+    EXPECT_FALSE(panel()->IsShown());
+    EXPECT_FALSE(strobe()->IsShown());
+    EXPECT_TRUE(history()->IsShown());
+    // The only view left cannot be switched off.
+    PickView(frame, "History", false);
+    EXPECT_TRUE(history()->IsShown());
+    EXPECT_TRUE(Checked(frame, "History"));
+    PickView(frame, "History by Frequency", true);
+    PickView(frame, "30 s", true);
+    EXPECT_EQ(history()->GetScale(), HistoryScale::Frequency);
+    EXPECT_EQ(history()->GetSpanSeconds(), 30.0);
+    delete frame;
+
+    // The settings file keeps exactly its keys: the views live in the
+    // window file.
+    EXPECT_EQ(ReadFileText(config.SettingsFile()).find("Strobe"), std::string::npos);
+    auto* again = new QuintavoFrame(nullptr);
+    const std::vector<HistoryView*> histories = All<HistoryView>(again);
+    ASSERT_EQ(histories.size(), 1u);
+    EXPECT_TRUE(histories[0]->IsShown());
+    EXPECT_EQ(histories[0]->GetScale(), HistoryScale::Frequency);
+    EXPECT_EQ(histories[0]->GetSpanSeconds(), 30.0);
+    EXPECT_FALSE(All<wxLEDPanel>(again).at(0)->IsShown());
+    EXPECT_FALSE(All<StrobeView>(again).at(0)->IsShown());
+    EXPECT_TRUE(Checked(again, "History"));
+    EXPECT_FALSE(Checked(again, "LED Panels"));
+    delete again;
+}

@@ -44,8 +44,8 @@ TEST(AnalyzeLiveStep, FileAnalyserAndMeasuringLoopAgreeOnAFrame)
 
         EXPECT_NE(fromFile.noteText, "---");
         EXPECT_NE(fromFile.deviationCents, 0);
-        EXPECT_EQ(shared->noteText, fromFile.noteText);
-        EXPECT_EQ(shared->deviationCents, fromFile.deviationCents);
+        EXPECT_EQ(shared->reading.noteText, fromFile.noteText);
+        EXPECT_EQ(shared->reading.deviationCents, fromFile.deviationCents);
     }
 }
 
@@ -62,10 +62,10 @@ TEST(AnalyzeLiveStep, TheNoiseFloorAfterANoteShowsNoNote)
     }
     const auto shared = std::make_shared<SharedMeasurement>();
     shared->levelDb = -11.0;
-    shared->noteText = "A4";
+    shared->reading.noteText = "A4";
     MeasuringLoop(shared, std::make_shared<LibraryThreads>(), settings).ProcessFrame(frame);
 
-    EXPECT_EQ(shared->noteText, "---");
-    EXPECT_EQ(shared->deviationCents, 0);
+    EXPECT_EQ(shared->reading.noteText, "---");
+    EXPECT_EQ(shared->reading.deviationCents, 0);
 }
 } // namespace

@@ -11,9 +11,11 @@
 #include "support/temp_config_dir.h"
 #include "support/tone_player.h"
 #include "support/window_driver.h"
+#include "widgets/history_view.h"
 #include "widgets/led_bar_graph.h"
 #include "widgets/led_panel.h"
 #include "widgets/string_row.h"
+#include "widgets/strobe_view.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -24,6 +26,7 @@
 #include <wx/eventfilter.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/odcombo.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -693,4 +696,58 @@ TEST_F(LiveSettingsTest, AScalaScaleLoadedInTheDialogNamesTheDegreePlayed)
         << Note() << " " << Deviation();
     Click("ID_BUTTON_Stop");
     ExpectIdleAfterStop();
+}
+
+// The strobe and the history on a live tone 20 cents sharp of A4: the
+// strobe turns at the tone's 5.1 Hz error, measured from its phase, and the
+// history scrolls while measuring and stands still once stopped.
+TEST_F(LiveMeasurementTest, TheStrobeTurnsAtTheTonesErrorAndTheHistoryStandsStillWhenStopped)
+{
+    const double hz = 440.0 * std::pow(2.0, 20.0 / 1200.0);
+    TonePlayer tone(hz);
+    for (const char* view : {"Strobe", "History"})
+    {
+        const int id = m_frame->GetMenuBar()->FindMenuItem("View", view);
+        ASSERT_NE(id, wxNOT_FOUND);
+        wxCommandEvent pick(wxEVT_MENU, id);
+        pick.SetInt(1);
+        m_frame->ProcessWindowEvent(pick);
+    }
+    std::vector<StrobeView*> strobes;
+    std::vector<HistoryView*> histories;
+    Collect(m_frame, strobes);
+    Collect(m_frame, histories);
+    ASSERT_EQ(strobes.size(), 1u);
+    ASSERT_EQ(histories.size(), 1u);
+    StrobeView& strobe = *strobes[0];
+    HistoryView& history = *histories[0];
+    // The views animate from timers, which only the toolkit's own loop runs.
+    const auto yieldUntil = [&](const std::function<bool()>& done, double seconds)
+    {
+        const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < limit && !done())
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        return done();
+    };
+    Pump(2.0);
+    Click("ID_BUTTON_Start");
+    ASSERT_TRUE(PumpUntil([&] { return Note() == "A4" && strobe.IsLive(); }, 30.0))
+        << Note() << " " << Status(1);
+    // A few frames in, the drift comes from the phase turned between them.
+    Pump(1.0);
+    const double now = StrobeView::Now();
+    EXPECT_NEAR(strobe.PhaseAt(0, now + 0.1) - strobe.PhaseAt(0, now), 0.1 * (hz - 440.0), 0.05);
+
+    const double start = history.GetNow();
+    EXPECT_TRUE(yieldUntil([&] { return history.GetNow() > start + 0.5; }, 30.0))
+        << "the history scrolls while measuring";
+
+    Click("ID_BUTTON_Stop");
+    EXPECT_FALSE(strobe.IsLive());
+    const double stopped = history.GetNow();
+    yieldUntil([] { return false; }, 0.5);
+    EXPECT_EQ(history.GetNow(), stopped) << "the history stands still once stopped";
 }

@@ -2,7 +2,6 @@
 #include "audio/measuring_loop.h"
 #include "audio/shared_measurement.h"
 #include "core/app_settings.h"
-#include "core/cents_text.h"
 #include "core/settings_defaults.h"
 #include "core/settings_file.h"
 #include "support/tone.h"
@@ -61,8 +60,7 @@ protected:
     std::string Measured()
     {
         m_loop->ProcessFrame(m_frame);
-        // As the window shows it at a first start: whole cents.
-        return m_shared.noteText + " " + CentsText(m_shared.deviationCents, 0);
+        return m_shared.reading.noteText + " " + std::to_string(m_shared.reading.deviationCents);
     }
 
     AppSettings& m_settings = AppSettings::Instance();
@@ -78,7 +76,7 @@ TEST_F(ProcessFrameTest, PublishesTheNoteOrDashesByLevel)
     EXPECT_EQ(Measured(), "A4 0");
 
     SetLevel(-61);
-    m_shared.deviationCents = 99;
+    m_shared.reading.deviationCents = 99;
     EXPECT_EQ(Measured(), "--- 0");
 
     SetLevel(-60); // exactly the threshold

@@ -57,7 +57,7 @@ TEST(NoteReader, ChromaticAtConcertPitchShowsTheTunersNote)
         reader.Read(result);
         const TunerNote note = tuner->FindNote(f);
         EXPECT_EQ(result.noteText, note.Name + std::to_string(note.Octave)) << f;
-        EXPECT_DOUBLE_EQ(result.deviationCents, tuner->GetDeviationCents(note, f)) << f;
+        EXPECT_EQ(result.deviationCents, tuner->GetDeviation(note, f)) << f;
         EXPECT_EQ(result.string, StringReading()) << f;
     }
 }
@@ -89,7 +89,7 @@ TEST(NoteReader, WritesTheTransposedNoteInTheChosenStyle)
         FrameResult result = Frame(Hz(c.concertNote, 7.5));
         reader.Read(result);
         EXPECT_EQ(result.noteText, c.shown);
-        EXPECT_NEAR(result.deviationCents, 7.5, 1e-9);
+        EXPECT_EQ(result.deviationCents, 7);
     }
 }
 
@@ -103,7 +103,7 @@ TEST(NoteReader, ReadsTheSoundingStringAndWarnsWhenTheLockedOneIsFar)
     FrameResult a2 = Frame(Hz(kA2, 10.4));
     reader.Read(a2);
     EXPECT_EQ(a2.noteText, "A2");
-    EXPECT_NEAR(a2.deviationCents, 10.4, 1e-9);
+    EXPECT_EQ(a2.deviationCents, 10);
     EXPECT_EQ(a2.string.index, 1);
     EXPECT_FALSE(a2.string.far);
 
@@ -123,7 +123,7 @@ TEST(NoteReader, ReadsTheSoundingStringAndWarnsWhenTheLockedOneIsFar)
     FrameResult between = Frame(Hz(kE2 - 4, 20.4)); // C2 + 20 cents
     reader.Read(between);
     EXPECT_EQ(between.noteText, "C2");
-    EXPECT_NEAR(between.deviationCents, 20.4, 1e-9);
+    EXPECT_EQ(between.deviationCents, 20);
     EXPECT_EQ(between.string.index, -1);
     EXPECT_TRUE(between.string.noString);
 }
@@ -139,7 +139,7 @@ TEST(NoteReader, CapoAndTranspositionMoveTheStringsNames)
     FrameResult b2 = Frame(Hz(kA2 + 2, -3.4));
     capo.Read(b2);
     EXPECT_EQ(b2.noteText, "B2");
-    EXPECT_NEAR(b2.deviationCents, -3.4, 1e-9); // unrounded, like the chromatic cents
+    EXPECT_EQ(b2.deviationCents, -3); // truncated toward zero, like the chromatic cents
 
     setup.capo = 0;
     setup.style = NoteNameStyle::German;

@@ -84,7 +84,7 @@ TEST(ReadingSmoother, ForgottenDeviationsRestartTheMedianAndKeepTheShownNote)
         EXPECT_DOUBLE_EQ(shown.frequencyHz,
                          shown.noteText == "---" ? 0.0 : 1000.0 + shown.deviationCents)
             << note << " " << cents;
-        return shown.noteText + " " + ::testing::PrintToString(shown.deviationCents);
+        return shown.noteText + " " + std::to_string(shown.deviationCents);
     };
     for (int i = 0; i < 3; ++i)
     {
