@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -20,23 +22,30 @@ constexpr double kHighestHarmonicShare = 0.45;
 
 // The coefficients a_m of a cosine-sum window written around its centre,
 // w(j') = sum_m a_m cos(2 pi m j' / (N - 1)), for the windows of
-// MakeWindow (in that form every sign is +).
-std::vector<double> CentredWindowCoefficients(int windowType)
+// MakeWindow (in that form every sign is +); held in place, as the model
+// of every frame takes them.
+struct CentredWindow
 {
-    switch (windowType)
+    std::array<double, 4> a{};
+    std::size_t size = 0;
+
+    static CentredWindow Of(int windowType)
     {
-    case WINDOW_HANNING:
-        return {0.5, 0.5};
-    case WINDOW_HAMMING:
-        return {0.538, 0.462};
-    case WINDOW_BLACKMAN:
-        return {0.42, 0.5, 0.08};
-    case WINDOW_BLACKMAN_HARRIS:
-        return {0.35875, 0.48829, 0.14128, 0.01168};
-    default:
-        return {1.0};
+        switch (windowType)
+        {
+        case WINDOW_HANNING:
+            return {{0.5, 0.5}, 2};
+        case WINDOW_HAMMING:
+            return {{0.538, 0.462}, 2};
+        case WINDOW_BLACKMAN:
+            return {{0.42, 0.5, 0.08}, 3};
+        case WINDOW_BLACKMAN_HARRIS:
+            return {{0.35875, 0.48829, 0.14128, 0.01168}, 4};
+        default:
+            return {{1.0}, 1};
+        }
     }
-}
+};
 
 // Sum over the centred indices j' = j - (N - 1) / 2, j = 0 ... N - 1, of
 // cos(theta j'): sin(N theta / 2) / sin(theta / 2), or N at theta = 0.
@@ -102,11 +111,162 @@ constexpr int kMaxHarmonics = FundamentalHarmonicFit::kMaxHarmonics;
 constexpr int kSeriesHarmonics = 2 * kMaxHarmonics;
 constexpr std::size_t kColumns = kSeriesHarmonics + 1;
 constexpr int kProbes = 3;
-// Chains of the Goertzel recursions: a multiple of four for the vector unit,
-// enough for three probes of the fit or one series with two probes beside
-// each of its first two harmonics.
+// Chains of the Goertzel recursions one pass over the frame can run: three
+// probes of the fit beside one series with two probes beside each of its
+// first two harmonics, so that the octave decision and the walk's first step
+// share a pass.
 constexpr std::size_t kChains =
-    (std::max(kProbes * kMaxHarmonics, kSeriesHarmonics + 4) + 3) / 4 * 4;
+    static_cast<std::size_t>(kProbes * kMaxHarmonics + kSeriesHarmonics + 4);
+
+// About how many Goertzel recursions a pass of the walk to the pitch runs:
+// a dozen more cost a pass far less than a pass of its own.
+constexpr std::size_t kPassChains = 20;
+// The most probes one pass of the walk computes.
+constexpr std::size_t kMaxPassProbes = kChains;
+
+// Two doubles side by side, the SSE2 width every x86-64 processor has (the
+// compiler maps it onto other vector units or scalar code elsewhere); each
+// lane computes exactly what scalar code would.
+using Lanes = double __attribute__((vector_size(16)));
+
+// The first `Vectors` vectors of Goertzel recursions over x[0 ... n - 1],
+// each of a vector's lanes a recursion of its own; its coefficients, and its
+// last two states after the pass, at the same place in `coefficient`, `s1`
+// and `s2`. With a fixed count the states stay in registers; two samples per
+// step let the two states of each recursion swap roles instead of being
+// copied. Each step is s0 = (x + c s1) - s2, as the recursion is written,
+// whatever the width of the vectors.
+template <typename V, std::size_t Vectors>
+__attribute__((always_inline)) inline void
+RunChainsOver(const double* x, std::size_t n, const double* coefficient, double* s1, double* s2)
+{
+    constexpr std::size_t lanes = sizeof(V) / sizeof(double);
+    V c[Vectors];
+    V newer[Vectors];
+    V older[Vectors];
+#pragma GCC unroll 16
+    for (std::size_t v = 0; v < Vectors; ++v)
+    {
+        std::memcpy(&c[v], coefficient + v * lanes, sizeof(V));
+        newer[v] = V{};
+        older[v] = V{};
+    }
+    std::size_t j = 0;
+    V x0{};
+    V x1{};
+    for (; j + 2 <= n; j += 2)
+    {
+#pragma GCC unroll 8
+        for (std::size_t l = 0; l < lanes; ++l)
+        {
+            x0[l] = x[j];
+            x1[l] = x[j + 1];
+        }
+#pragma GCC unroll 16
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            older[v] = x0 + c[v] * newer[v] - older[v];
+        }
+#pragma GCC unroll 16
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            newer[v] = x1 + c[v] * older[v] - newer[v];
+        }
+    }
+    if (j < n)
+    {
+#pragma GCC unroll 8
+        for (std::size_t l = 0; l < lanes; ++l)
+        {
+            x0[l] = x[j];
+        }
+#pragma GCC unroll 16
+        for (std::size_t v = 0; v < Vectors; ++v)
+        {
+            const V s0 = x0 + c[v] * newer[v] - older[v];
+            older[v] = newer[v];
+            newer[v] = s0;
+        }
+    }
+#pragma GCC unroll 16
+    for (std::size_t v = 0; v < Vectors; ++v)
+    {
+        std::memcpy(s1 + v * lanes, &newer[v], sizeof(V));
+        std::memcpy(s2 + v * lanes, &older[v], sizeof(V));
+    }
+}
+
+// The recursions of RunChainsOver, `count` of them, two to a vector.
+template <std::size_t... Vectors>
+void RunChains(const double* x, std::size_t n, std::size_t count, const double* coefficient,
+               double* s1, double* s2, std::index_sequence<Vectors...>)
+{
+    const std::size_t vectors = (count + 1) / 2;
+    // One case per count of vectors; the first that holds them runs.
+    const bool ran = ((vectors <= Vectors + 1 &&
+                       (RunChainsOver<Lanes, Vectors + 1>(x, n, coefficient, s1, s2), true)) ||
+                      ...);
+    static_cast<void>(ran);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Most x86-64 processors have AVX, whose vectors hold four doubles: as many
+// recursions then take half the instructions, and a pass with two dozen of
+// them costs about as long as one with a dozen, each recursion still waiting
+// on its own last result. Its additions and multiplications round exactly
+// as SSE2's do (AVX alone has no fused multiply-add), so the results are the
+// same on every processor.
+using WideLanes = double __attribute__((vector_size(32)));
+
+template <std::size_t... Vectors>
+__attribute__((target("avx"))) void RunWideChains(const double* x, std::size_t n, std::size_t count,
+                                                  const double* coefficient, double* s1, double* s2,
+                                                  std::index_sequence<Vectors...>)
+{
+    const std::size_t vectors = (count + 3) / 4;
+    const bool ran = ((vectors <= Vectors + 1 &&
+                       (RunChainsOver<WideLanes, Vectors + 1>(x, n, coefficient, s1, s2), true)) ||
+                      ...);
+    static_cast<void>(ran);
+}
+
+bool HasAvx()
+{
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return has;
+}
+#endif
+
+// The angles (radians per sample) of the Goertzel recursions that one pass
+// over the weighted frame y runs side by side and, after the pass, the
+// projection of y on each, sum_j y[j] e^(-i theta (j - centre)), with the
+// time origin at the frame's centre. Each recursion waits on its own last
+// result, so a pass costs about as long with a dozen more recursions as
+// without them: whatever is known to be needed goes into the same pass.
+class Projections
+{
+public:
+    // Asks for the angle theta; returns where its projection will be.
+    std::size_t Add(double theta)
+    {
+        m_theta[m_count] = theta;
+        return m_count++;
+    }
+
+    std::size_t Size() const { return m_count; }
+    double Theta(std::size_t i) const { return m_theta[i]; }
+    const std::complex<double>& operator[](std::size_t i) const { return m_result[i]; }
+    void Set(std::size_t i, const std::complex<double>& value) { m_result[i] = value; }
+
+private:
+    std::array<double, kChains> m_theta{};
+    std::array<std::complex<double>, kChains> m_result{};
+    std::size_t m_count = 0;
+};
 
 // What one fit of a series of harmonics says: the energy it explains and
 // the squared amplitude of each harmonic (index 0 the constant).
@@ -149,129 +309,130 @@ struct OctaveEvidence
 class HarmonicModel
 {
 public:
-    // `weighted` is `frame` multiplied by the window of windowType; the
-    // model keeps a reference to it. The fit weighs each sample's square
+    // Weights `frame` with the window of windowType into `weighted`, which
+    // the model keeps a reference to. The fit weighs each sample's square
     // error with the window, so the energy it explains is out of the
     // frame's energy in that measure, the sum of w x^2.
-    HarmonicModel(const std::vector<double>& frame, const std::vector<double>& weighted,
+    HarmonicModel(const std::vector<double>& frame, std::vector<double>& weighted,
                   double samplingFrequency, int windowType)
-        : m_weighted(weighted), m_window(CentredWindowCoefficients(windowType)),
+        : m_weighted(weighted), m_window(CentredWindow::Of(windowType)),
           m_samplingFrequency(samplingFrequency)
     {
-        for (std::size_t i = 0; i < m_weighted.size(); ++i)
+        // As ApplyWindow weights, with the sums on the way.
+        const std::vector<double>& w = KeptWindow(windowType, static_cast<int>(frame.size()));
+        weighted.resize(frame.size());
+        for (std::size_t i = 0; i < frame.size(); ++i)
         {
-            m_sum += m_weighted[i];
-            m_energy += m_weighted[i] * frame[i];
+            weighted[i] = frame[i] * w[i];
+            m_sum += weighted[i];
+            m_energy += weighted[i] * frame[i];
         }
+        // Every fit's Gram matrices hold it.
+        m_windowSum = WindowedCosineSum(0.0, static_cast<int>(m_weighted.size()));
     }
 
-    // The explained energy at three frequencies at once (one pass over the
-    // frame serves all of them).
-    std::array<double, kProbes> ExplainedEnergy(const std::array<double, kProbes>& frequencies,
-                                                int harmonics) const
+    // Asks `projections` for the first `harmonics` harmonics of
+    // `frequency`; returns where the first one's projection will be.
+    std::size_t AddProbe(Projections& projections, double frequency, int harmonics) const
+    {
+        const double w = 2.0 * kPi * frequency / m_samplingFrequency;
+        const std::size_t first = projections.Size();
+        for (int k = 1; k <= harmonics; ++k)
+        {
+            projections.Add(k * w);
+        }
+        return first;
+    }
+
+    // The energy explained at `frequency` by its first `harmonics`
+    // harmonics, from the frame's projections on them (as AddProbe asked
+    // for them, in a run of Projections).
+    double ProbeEnergy(const std::complex<double>* projections, double frequency,
+                       int harmonics) const
     {
         const int n = static_cast<int>(m_weighted.size());
-        // Goertzel recursions for every probe and harmonic side by side:
-        // independent chains, always all kChains of them (unused ones run
-        // on a zero coefficient), so the loop vectorises.
-        alignas(32) std::array<double, kChains> coefficient{};
-        alignas(32) std::array<double, kChains> s1{};
-        alignas(32) std::array<double, kChains> s2{};
-        for (int p = 0; p < kProbes; ++p)
+        const double w = 2.0 * kPi * frequency / m_samplingFrequency;
+        std::array<double, kColumns> cosProjection{};
+        std::array<double, kColumns> sinProjection{};
+        cosProjection[0] = m_sum;
+        for (int k = 1; k <= harmonics; ++k)
         {
-            const double w =
-                2.0 * kPi * frequencies[static_cast<std::size_t>(p)] / m_samplingFrequency;
-            for (int k = 1; k <= harmonics; ++k)
-            {
-                coefficient[static_cast<std::size_t>(p * harmonics + k - 1)] =
-                    2.0 * std::cos(k * w);
-            }
+            const std::complex<double>& centred = projections[k - 1];
+            cosProjection[static_cast<std::size_t>(k)] = centred.real();
+            sinProjection[static_cast<std::size_t>(k)] = -centred.imag();
         }
-        const std::size_t used = static_cast<std::size_t>(kProbes * harmonics);
-        if (used <= 8)
+        return Project(cosProjection, sinProjection, w, harmonics, n);
+    }
+
+    // Runs the recursions `projections` asks for in one pass over the
+    // frame and sets their projections.
+    void Run(Projections& projections) const
+    {
+        const std::size_t count = projections.Size();
+        // Every lane of the last vector runs: one without an angle of its
+        // own runs on a zero coefficient, and its result is dropped.
+        constexpr std::size_t kRoom = (kChains + 3) / 4 * 4;
+        alignas(32) std::array<double, kRoom> coefficient{};
+        alignas(32) std::array<double, kRoom> s1{};
+        alignas(32) std::array<double, kRoom> s2{};
+        for (std::size_t c = 0; c < count; ++c)
         {
-            RunChains<std::min<std::size_t>(8, kChains)>(coefficient, s1, s2);
+            coefficient[c] = 2.0 * std::cos(projections.Theta(c));
         }
-        else if (used <= 12)
+        const double* x = m_weighted.data();
+        const std::size_t samples = m_weighted.size();
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (HasAvx())
         {
-            RunChains<std::min<std::size_t>(12, kChains)>(coefficient, s1, s2);
-        }
-        else if (used <= 16)
-        {
-            RunChains<std::min<std::size_t>(16, kChains)>(coefficient, s1, s2);
-        }
-        else if (used <= 24)
-        {
-            RunChains<std::min<std::size_t>(24, kChains)>(coefficient, s1, s2);
+            RunWideChains(x, samples, count, coefficient.data(), s1.data(), s2.data(),
+                          std::make_index_sequence<kRoom / 4>());
         }
         else
+#endif
         {
-            RunChains<kChains>(coefficient, s1, s2);
+            RunChains(x, samples, count, coefficient.data(), s1.data(), s2.data(),
+                      std::make_index_sequence<kRoom / 2>());
         }
-
-        std::array<double, kProbes> explained{};
+        const int n = static_cast<int>(m_weighted.size());
         const double centre = (n - 1) / 2.0;
-        for (int p = 0; p < kProbes; ++p)
+        for (std::size_t c = 0; c < count; ++c)
         {
-            const double w =
-                2.0 * kPi * frequencies[static_cast<std::size_t>(p)] / m_samplingFrequency;
-            std::array<double, kColumns> cosProjection{};
-            std::array<double, kColumns> sinProjection{};
-            cosProjection[0] = m_sum;
-            for (int k = 1; k <= harmonics; ++k)
-            {
-                const std::size_t i = static_cast<std::size_t>(p * harmonics + k - 1);
-                const double theta = k * w;
-                // sum_j y[j] e^(-i theta (j - centre)) from the recursion's
-                // last two states.
-                const std::complex<double> centred =
-                    std::polar(1.0, theta * centre - theta * (n - 1)) *
-                    (s1[i] - std::polar(1.0, -theta) * s2[i]);
-                cosProjection[static_cast<std::size_t>(k)] = centred.real();
-                sinProjection[static_cast<std::size_t>(k)] = -centred.imag();
-            }
-            explained[static_cast<std::size_t>(p)] =
-                Project(cosProjection, sinProjection, w, harmonics, n);
+            const double theta = projections.Theta(c);
+            // sum_j y[j] e^(-i theta (j - centre)) from the recursion's last
+            // two states.
+            projections.Set(c, std::polar(1.0, theta * centre - theta * (n - 1)) *
+                                   (s1[c] - std::polar(1.0, -theta) * s2[c]));
         }
-        return explained;
     }
 
     // The lower series of `lower` against the upper one of 2 lower, over
-    // the harmonics of `lower` up to 2 * upperHarmonics, in one pass over
-    // the frame.
-    OctaveEvidence CompareOctave(double lower, int upperHarmonics) const
+    // the harmonics of `lower` up to 2 * upperHarmonics: AddOctave asks
+    // `projections` for what it needs (and returns where that starts),
+    // OctaveFrom tells from a run of them.
+    std::size_t AddOctave(Projections& projections, double lower, int upperHarmonics) const
     {
         const int n = static_cast<int>(m_weighted.size());
         const int count = 2 * std::clamp(upperHarmonics, 1, kMaxHarmonics);
         const double w = 2.0 * kPi * lower / m_samplingFrequency;
         const double aside = kPi / n; // half a bin
-        alignas(32) std::array<double, kChains> coefficient{};
-        alignas(32) std::array<double, kChains> s1{};
-        alignas(32) std::array<double, kChains> s2{};
-        std::array<double, kChains> theta{};
+        const std::size_t first = projections.Size();
         for (int k = 1; k <= count; ++k)
         {
-            theta[static_cast<std::size_t>(k - 1)] = k * w;
+            projections.Add(k * w);
         }
-        theta[static_cast<std::size_t>(count)] = w - aside;
-        theta[static_cast<std::size_t>(count + 1)] = w + aside;
-        theta[static_cast<std::size_t>(count + 2)] = 2.0 * w - aside;
-        theta[static_cast<std::size_t>(count + 3)] = 2.0 * w + aside;
-        for (int c = 0; c < count + 4; ++c)
-        {
-            coefficient[static_cast<std::size_t>(c)] =
-                2.0 * std::cos(theta[static_cast<std::size_t>(c)]);
-        }
-        if (count + 4 <= 8)
-        {
-            RunChains<std::min<std::size_t>(8, kChains)>(coefficient, s1, s2);
-        }
-        else
-        {
-            RunChains<kChains>(coefficient, s1, s2);
-        }
+        projections.Add(w - aside);
+        projections.Add(w + aside);
+        projections.Add(2.0 * w - aside);
+        projections.Add(2.0 * w + aside);
+        return first;
+    }
 
-        const double centre = (n - 1) / 2.0;
+    OctaveEvidence OctaveFrom(const Projections& projections, std::size_t start, double lower,
+                              int upperHarmonics) const
+    {
+        const int n = static_cast<int>(m_weighted.size());
+        const int count = 2 * std::clamp(upperHarmonics, 1, kMaxHarmonics);
+        const double w = 2.0 * kPi * lower / m_samplingFrequency;
         std::array<double, kColumns> cosProjection{};
         std::array<double, kColumns> sinProjection{};
         std::array<double, 4> asideMagnitude{};
@@ -279,9 +440,7 @@ public:
         for (int c = 0; c < count + 4; ++c)
         {
             const std::size_t i = static_cast<std::size_t>(c);
-            const std::complex<double> centred =
-                std::polar(1.0, theta[i] * centre - theta[i] * (n - 1)) *
-                (s1[i] - std::polar(1.0, -theta[i]) * s2[i]);
+            const std::complex<double>& centred = projections[start + i];
             if (c < count)
             {
                 cosProjection[i + 1] = centred.real();
@@ -295,7 +454,7 @@ public:
         std::array<double, 2 * kColumns> sums{};
         for (int m = 0; m <= 2 * count; ++m)
         {
-            sums[static_cast<std::size_t>(m)] = WindowedCosineSum(m * w, n);
+            sums[static_cast<std::size_t>(m)] = m == 0 ? m_windowSum : WindowedCosineSum(m * w, n);
         }
         std::array<int, kColumns> all{};
         std::array<int, kColumns> even{};
@@ -428,33 +587,14 @@ private:
         return fit;
     }
 
-    // The first `Chains` recursions over the weighted frame; a fixed count,
-    // so the loop over the chains vectorises, and independent chains side by
-    // side keep the processor busy while each waits for its last result.
-    template <std::size_t Chains>
-    void RunChains(const std::array<double, kChains>& coefficient, std::array<double, kChains>& s1,
-                   std::array<double, kChains>& s2) const
-    {
-        static_assert(Chains <= kChains, "more chains than room");
-        for (const double x : m_weighted)
-        {
-            for (std::size_t c = 0; c < Chains; ++c)
-            {
-                const double s0 = x + coefficient[c] * s1[c] - s2[c];
-                s2[c] = s1[c];
-                s1[c] = s0;
-            }
-        }
-    }
-
     // sum_j w[j] cos(theta j') in closed form for the cosine-sum window.
     double WindowedCosineSum(double theta, int n) const
     {
         const double step = 2.0 * kPi / (n - 1);
-        double sum = m_window[0] * CentredCosineSum(theta, n);
-        for (std::size_t m = 1; m < m_window.size(); ++m)
+        double sum = m_window.a[0] * CentredCosineSum(theta, n);
+        for (std::size_t m = 1; m < m_window.size; ++m)
         {
-            sum += m_window[m] / 2.0 *
+            sum += m_window.a[m] / 2.0 *
                    (CentredCosineSum(theta + m * step, n) + CentredCosineSum(theta - m * step, n));
         }
         return sum;
@@ -469,7 +609,7 @@ private:
         std::array<double, 2 * kColumns> sums{};
         for (int m = 0; m <= 2 * harmonics; ++m)
         {
-            sums[static_cast<std::size_t>(m)] = WindowedCosineSum(m * w, n);
+            sums[static_cast<std::size_t>(m)] = m == 0 ? m_windowSum : WindowedCosineSum(m * w, n);
         }
         std::array<std::array<double, kColumns>, kColumns> cosGram{};
         std::array<std::array<double, kColumns>, kColumns> sinGram{};
@@ -516,96 +656,154 @@ private:
     }
 
     const std::vector<double>& m_weighted;
-    std::vector<double> m_window;
+    CentredWindow m_window;
     double m_samplingFrequency;
     double m_sum = 0.0;
     double m_energy = 0.0;
+    // WindowedCosineSum at 0: sum_j w[j].
+    double m_windowSum = 0.0;
 };
 
-// The explained energies a walk has computed, by frequency: while it keeps
-// rising one way, two of each step's three probes are the last step's.
+// The probes a walk has computed, by frequency: the frame's projections on
+// their harmonics and, once the walk asks for it, the energy those explain.
+// While the walk keeps rising one way, two of each step's three probes are
+// the last step's; and a pass computes probes ahead that the walk may never
+// reach, whose energies are then never worked out.
 class EnergyMemory
 {
 public:
+    explicit EnergyMemory(int harmonics) : m_harmonics(harmonics) {}
+
+    int Harmonics() const { return m_harmonics; }
+
     // The energy remembered for `frequency` (to a part in 10^9: the probe
     // below a doubled step is the last centre, reached by other roundings).
-    bool Find(double frequency, double& energy) const
+    bool Find(const HarmonicModel& model, double frequency, double& energy)
     {
         for (std::size_t i = 0; i < m_count; ++i)
         {
-            if (std::fabs(m_entries[i].first - frequency) <= 1e-9 * std::fabs(frequency))
+            Entry& entry = m_entries[i];
+            if (std::fabs(entry.frequency - frequency) <= 1e-9 * std::fabs(frequency))
             {
-                energy = m_entries[i].second;
+                if (!entry.known)
+                {
+                    entry.energy =
+                        model.ProbeEnergy(entry.projections.data(), entry.frequency, m_harmonics);
+                    entry.known = true;
+                }
+                energy = entry.energy;
                 return true;
             }
         }
         return false;
     }
 
-    void Add(double frequency, double energy)
+    // Remembers the projections on the harmonics of `frequency`, the
+    // first of them at `projections`.
+    void Add(double frequency, const std::complex<double>* projections)
     {
-        m_entries[m_next] = {frequency, energy};
+        Entry& entry = m_entries[m_next];
+        entry.frequency = frequency;
+        std::copy(projections, projections + m_harmonics, entry.projections.begin());
+        entry.known = false;
         m_next = (m_next + 1) % m_entries.size();
         m_count = std::min(m_count + 1, m_entries.size());
     }
 
 private:
-    std::array<std::pair<double, double>, 16> m_entries{};
+    // Only entries below m_count are ever read, each written first.
+    struct Entry
+    {
+        double frequency;
+        std::array<std::complex<double>, kMaxHarmonics> projections;
+        double energy;
+        bool known;
+    };
+
+    int m_harmonics;
+    std::array<Entry, 32> m_entries;
     std::size_t m_next = 0;
     std::size_t m_count = 0;
 };
 
-// Walks to the maximum of the explained energy near `frequency`: steps of
-// `firstStep` times the fit's main lobe while the energy rises (doubling
-// while it keeps rising the same way), then
-// parabolic vertices with the step shrinking sixteenfold, until the step is
-// below `precision` times the lobe. Each pass over the frame computes three
-// probes; a step that needs fewer (while rising, only the one ahead is new)
-// fills the pass with the probes ahead of the steps that follow should the
-// energy keep rising the same way, so a long rise costs a third of the passes.
-double Climb(const HarmonicModel& model, double frequency, int harmonics, double lobe,
-             double firstStep, double precision)
+// How a walk to the maximum of the explained energy goes: the harmonics
+// fitted, the main lobe of their fit (in Hz), and the first and the last
+// step (in lobes).
+struct ClimbPlan
 {
-    EnergyMemory memory;
-    double step = lobe * firstStep;
+    int harmonics = 1;
+    double lobe = 0.0;
+    double firstStep = 0.0;
+    double precision = 0.0;
+};
+
+// The probes of a walk's first step from `frequency`.
+std::array<double, kProbes> FirstProbes(double frequency, const ClimbPlan& plan)
+{
+    const double step = plan.lobe * plan.firstStep;
+    return {frequency - step, frequency, frequency + step};
+}
+
+// Walks to the maximum of the explained energy near `frequency`: steps of
+// plan.firstStep times the fit's main lobe while the energy rises (doubling
+// while it keeps rising the same way), then parabolic vertices with the step
+// shrinking sixteenfold, until the step is below plan.precision times the
+// lobe. A step whose probes are not all known yet costs a pass over the
+// frame; while the walk is rising, the pass also computes the probes ahead
+// of the steps that follow should the energy keep rising the same way (as
+// many as fit in about kPassChains recursions), so a long rise from a start
+// the period search left far off (in noise) costs one or two passes.
+// `memory` may hold the first step's probes, computed beforehand.
+double Climb(const HarmonicModel& model, double frequency, const ClimbPlan& plan,
+             EnergyMemory& memory)
+{
+    // The memory remembers the projections on as many harmonics.
+    const int harmonics = memory.Harmonics();
+    const double lobe = plan.lobe;
+    const double precision = plan.precision;
+    const std::size_t passProbes = std::clamp(kPassChains / static_cast<std::size_t>(harmonics),
+                                              std::size_t{kProbes}, kMaxPassProbes);
+    // As FirstProbes steps.
+    double step = lobe * plan.firstStep;
     int direction = 0;
     for (int i = 0; i < 30 && step > lobe * precision; ++i)
     {
         const std::array<double, kProbes> wanted = {frequency - step, frequency, frequency + step};
         std::array<double, kProbes> energy{};
-        std::array<double, kProbes> batch{};
-        std::size_t missing = 0;
+        std::array<double, kMaxPassProbes> batch{};
+        std::size_t count = 0;
         for (std::size_t p = 0; p < kProbes; ++p)
         {
-            if (!memory.Find(wanted[p], energy[p]))
+            if (!memory.Find(model, wanted[p], energy[p]))
             {
-                batch[missing++] = wanted[p];
+                batch[count++] = wanted[p];
             }
         }
-        if (missing > 0)
+        if (count > 0)
         {
             // The probes ahead, as the steps below would place them.
             double ahead = frequency;
             double aheadStep = step;
-            for (std::size_t p = missing; p < kProbes; ++p)
+            for (; direction != 0 && count < passProbes; ++count)
             {
-                if (direction == 0)
-                {
-                    batch[p] = batch[0];
-                    continue;
-                }
                 ahead += direction * aheadStep;
                 aheadStep = std::min(2.0 * aheadStep, lobe / 2.0);
-                batch[p] = direction > 0 ? ahead + aheadStep : ahead - aheadStep;
+                batch[count] = direction > 0 ? ahead + aheadStep : ahead - aheadStep;
             }
-            const std::array<double, kProbes> computed = model.ExplainedEnergy(batch, harmonics);
+            Projections projections;
+            std::array<std::size_t, kMaxPassProbes> first{};
+            for (std::size_t p = 0; p < count; ++p)
+            {
+                first[p] = model.AddProbe(projections, batch[p], harmonics);
+            }
+            model.Run(projections);
+            for (std::size_t p = 0; p < count; ++p)
+            {
+                memory.Add(batch[p], &projections[first[p]]);
+            }
             for (std::size_t p = 0; p < kProbes; ++p)
             {
-                memory.Add(batch[p], computed[p]);
-            }
-            for (std::size_t p = 0; p < kProbes; ++p)
-            {
-                memory.Find(wanted[p], energy[p]);
+                memory.Find(model, wanted[p], energy[p]);
             }
         }
         const double below = energy[0];
@@ -649,37 +847,61 @@ Peak Vertex(double below, double centre, double above, double k)
     return {k + offset, centre - 0.25 * (below - above) * offset};
 }
 
-// The frame scaled to a largest magnitude of 1 into `scaled`, so that
-// neither huge nor tiny samples overflow or vanish in the sums of squares;
-// false for silence.
-bool Normalise(const std::vector<double>& frame, std::vector<double>& scaled)
+// The frame scaled to a largest magnitude of 1, so that neither huge nor
+// tiny samples overflow or vanish in the sums of squares, and less its mean,
+// into `centred`; false for silence. Both steps work on the frame in this
+// form: the period search because an offset would lift the difference
+// function above zero everywhere, the fit because the model's constant
+// takes what the window leaves of the offset.
+bool NormaliseAndCentre(const std::vector<double>& frame, std::vector<double>& centred)
 {
-    double largest = 0.0;
-    for (const double x : frame)
+    // Four running maxima, each waiting only on its own last comparison;
+    // the largest is the same in any order.
+    const std::size_t n = frame.size();
+    std::array<double, 4> largestOf{};
+    std::size_t i = 0;
+    for (; i + largestOf.size() <= n; i += largestOf.size())
     {
-        largest = std::max(largest, std::fabs(x));
+        for (std::size_t l = 0; l < largestOf.size(); ++l)
+        {
+            largestOf[l] = std::max(largestOf[l], std::fabs(frame[i + l]));
+        }
     }
+    for (; i < n; ++i)
+    {
+        largestOf[0] = std::max(largestOf[0], std::fabs(frame[i]));
+    }
+    const double largest =
+        std::max(std::max(largestOf[0], largestOf[1]), std::max(largestOf[2], largestOf[3]));
     if (!(largest > 0.0))
     {
         return false;
     }
-    scaled.resize(frame.size());
+    centred.resize(n);
     // A multiplication is far cheaper than a division per sample; only for
     // a largest sample so tiny that its reciprocal overflows is it divided.
     const double factor = 1.0 / largest;
+    double sum = 0.0;
     if (std::isfinite(factor))
     {
-        for (std::size_t i = 0; i < frame.size(); ++i)
+        for (std::size_t j = 0; j < n; ++j)
         {
-            scaled[i] = frame[i] * factor;
+            centred[j] = frame[j] * factor;
+            sum += centred[j];
         }
     }
     else
     {
-        for (std::size_t i = 0; i < frame.size(); ++i)
+        for (std::size_t j = 0; j < n; ++j)
         {
-            scaled[i] = frame[i] / largest;
+            centred[j] = frame[j] / largest;
+            sum += centred[j];
         }
+    }
+    const double mean = sum / static_cast<double>(n);
+    for (double& x : centred)
+    {
+        x -= mean;
     }
     return true;
 }
@@ -705,8 +927,8 @@ void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double
     // r(t) = sum_{j < half} x[j] x[j + t] is the correlation of the first
     // half (zero beyond) with the whole frame; for t <= n / 2 the circular
     // correlation never wraps. Both transforms come out of one complex one.
-    // Pair a holds the packed input, then the cross spectrum, then the
-    // energy's running sums; pair b the spectrum, then the correlation.
+    // Pair a holds the packed input, then the cross spectrum; pair b the
+    // spectrum, then the correlation.
     Scratch<double> aReal(n);
     Scratch<double> aImag(n);
     Scratch<double> bReal(n);
@@ -715,9 +937,18 @@ void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double
     std::vector<double>& packedImag = *aImag;
     packedReal.resize(n);
     packedImag.resize(n);
-    for (std::size_t j = 0; j < n; ++j)
+    // The energy of the first half, summed on the way (its running sum
+    // goes on below).
+    double firstHalf = 0.0;
+    for (std::size_t j = 0; j < half; ++j)
     {
-        packedReal[j] = j < half ? x[j] : 0.0;
+        packedReal[j] = x[j];
+        packedImag[j] = x[j];
+        firstHalf += x[j] * x[j];
+    }
+    for (std::size_t j = half; j < n; ++j)
+    {
+        packedReal[j] = 0.0;
         packedImag[j] = x[j];
     }
     std::vector<double>& zReal = *bReal;
@@ -733,7 +964,7 @@ void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double
     // half of it is computed.
     for (std::size_t k = 0; k <= n / 2; ++k)
     {
-        const std::size_t m = (n - k) % n;
+        const std::size_t m = k == 0 ? 0 : n - k;
         const double aRe = (zReal[k] + zReal[m]) / 2.0;
         const double aIm = (zImag[k] - zImag[m]) / 2.0;
         const double bRe = (zImag[k] + zImag[m]) / 2.0;
@@ -746,18 +977,21 @@ void NormalisedSquareDifference(const std::vector<double>& x, std::vector<double
     std::vector<double>& r = *bReal;
     TransformInto(crossReal, crossImag, FFT::kInverse, r, *bImag);
 
-    std::vector<double>& energy = *aReal;
-    energy.resize(n + 1);
-    energy[0] = 0.0;
-    for (std::size_t j = 0; j < n; ++j)
-    {
-        energy[j + 1] = energy[j] + x[j] * x[j];
-    }
+    // m(t) from the running sum of x[j]^2 at t and at t + half, which run
+    // side by side (each the sum of the same terms in the same order as
+    // one running sum over the whole frame).
     nsdf.resize(half + 1);
+    double before = 0.0;
+    double upTo = firstHalf;
     for (std::size_t t = 0; t <= half; ++t)
     {
-        const double m = energy[half] + (energy[t + half] - energy[t]);
+        const double m = firstHalf + (upTo - before);
         nsdf[t] = m > 0.0 ? 2.0 * r[t] / m : 0.0;
+        if (t < half)
+        {
+            before += x[t] * x[t];
+            upTo += x[t + half] * x[t + half];
+        }
     }
 }
 
@@ -833,6 +1067,106 @@ int HarmonicsFor(double frequency, double samplingFrequency)
                       kMaxHarmonics);
 }
 
+// The walk from the period of `lag` samples, `coarse` Hz, to the pitch: one
+// climb or two (count), the first in plans[0]. Where the doubt about the
+// interpolated period is already well inside the full fit's main lobe (all
+// but the highest notes), one climb from a small first step does; otherwise
+// a first climb with the lowest two harmonics, whose lobe is wide, lands
+// within it. The last climb's first step is about as large as the doubt
+// about its start; it ends far below a hundredth of a cent.
+struct PitchClimbs
+{
+    std::array<ClimbPlan, 2> plans{};
+    int count = 1;
+};
+
+PitchClimbs PlanClimbs(double coarse, double lag, double samplingFrequency, double frameLength)
+{
+    const int harmonics = HarmonicsFor(coarse, samplingFrequency);
+    const double lobe = samplingFrequency / frameLength;
+    const double doubt = PeriodDoubt(coarse, lag);
+    const double fullLobe = lobe / harmonics;
+    const ClimbPlan last{harmonics, fullLobe,
+                         std::clamp(std::min(doubt, fullLobe / 8.0) / fullLobe, 1.0 / 64.0, 0.25),
+                         5e-3};
+    if (doubt > lobe / harmonics / 8.0)
+    {
+        const int few = std::min(harmonics, 2);
+        return {{ClimbPlan{few, lobe / few, 0.25, 1.0 / (16.0 * harmonics)}, last}, 2};
+    }
+    return {{last, last}, 1};
+}
+
+// The first step of the walk to the pitch, computed ahead in the octave
+// decision's pass over the frame, which has room for it: the octave is
+// decided before the walk can start, yet most frames keep the period found,
+// and a pass costs hardly more for the probes beside it. The walk from the
+// period guessed then starts one pass further; from another period it
+// starts afresh.
+class ClimbAhead
+{
+public:
+    ClimbAhead(const HarmonicModel& model, double samplingFrequency, double frameLength)
+        : m_model(model), m_samplingFrequency(samplingFrequency), m_frameLength(frameLength)
+    {
+    }
+
+    // Asks `projections` for the first step from a period of `lag`
+    // samples, unless a pass has done so already.
+    void Add(Projections& projections, double lag)
+    {
+        if (m_added)
+        {
+            return;
+        }
+        m_added = true;
+        m_lag = lag;
+        const double coarse = m_samplingFrequency / lag;
+        m_plan = PlanClimbs(coarse, lag, m_samplingFrequency, m_frameLength).plans[0];
+        m_probes = FirstProbes(coarse, m_plan);
+        for (std::size_t p = 0; p < kProbes; ++p)
+        {
+            m_first[p] = m_model.AddProbe(projections, m_probes[p], m_plan.harmonics);
+        }
+    }
+
+    // Keeps what the run of `projections` that Add asked gave.
+    void Keep(const Projections& projections)
+    {
+        if (m_added && !m_kept)
+        {
+            m_projections = projections;
+            m_kept = true;
+        }
+    }
+
+    // Gives the first climb from a period of `lag` samples, whose memory
+    // is `memory`, its first step's probes when they were computed ahead
+    // for that period, in the order the climb would add them.
+    void Seed(double lag, EnergyMemory& memory) const
+    {
+        if (m_kept && lag == m_lag && memory.Harmonics() == m_plan.harmonics)
+        {
+            for (std::size_t p = 0; p < kProbes; ++p)
+            {
+                memory.Add(m_probes[p], &m_projections[m_first[p]]);
+            }
+        }
+    }
+
+private:
+    const HarmonicModel& m_model;
+    double m_samplingFrequency;
+    double m_frameLength;
+    bool m_added = false;
+    bool m_kept = false;
+    double m_lag = 0.0;
+    ClimbPlan m_plan;
+    std::array<double, kProbes> m_probes{};
+    std::array<std::size_t, kProbes> m_first{};
+    Projections m_projections;
+};
+
 // The lower series is the note: its odd harmonics explain more than noise
 // would with as many free parameters, and its fundamental is a line of its
 // own, within `tolerance` Hz of where the series puts it and no weaker than
@@ -868,18 +1202,25 @@ bool LowerIsALineBeside(const OctaveEvidence& e)
            !LowerIsARankBeside(e) && e.gain < kLineShare * e.lowerExplained;
 }
 
-// The period search: the frame less its mean and, for a highPass above 0,
-// its rumble, low-passed, into `filtered`; its normalised square
-// difference into `nsdf`; its peaks into `peaks`. The period is the
+// The period search: the frame without its mean (`centred`) and, for a
+// highPass above 0, its rumble, low-passed, into `filtered`; its normalised
+// square difference into `nsdf`; its peaks into `peaks`. The period is the
 // shortest lag whose peak reaches kPeakShare of the highest and the
 // threshold factor; nullptr when there is none.
-const Peak* FindPeriod(const std::vector<double>& scaled, double highPass, double samplingFrequency,
-                       double thresholdFactor, double minFrequency, double lpCutoffFrequency,
-                       std::vector<double>& filtered, std::vector<double>& nsdf,
-                       std::vector<Peak>& peaks)
+const Peak* FindPeriod(const std::vector<double>& centred, double highPass,
+                       double samplingFrequency, double thresholdFactor, double minFrequency,
+                       double lpCutoffFrequency, std::vector<double>& filtered,
+                       std::vector<double>& nsdf, std::vector<Peak>& peaks)
 {
-    RemoveDcAndRumble(scaled, highPass, samplingFrequency, filtered);
-    LowPassFilter(filtered, lpCutoffFrequency, samplingFrequency, 1.0, filtered);
+    if (highPass > 0.0)
+    {
+        RemoveRumble(centred, highPass, samplingFrequency, filtered);
+        LowPassFilter(filtered, lpCutoffFrequency, samplingFrequency, 1.0, filtered);
+    }
+    else
+    {
+        LowPassFilter(centred, lpCutoffFrequency, samplingFrequency, 1.0, filtered);
+    }
     NormalisedSquareDifference(filtered, nsdf);
     // Peaks are looked for up to twice the longest period of the range (as
     // far as the frame allows), so that a tone below the range shows as such
@@ -939,17 +1280,17 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
         return kNoFundamental;
     }
     // The buffers come back frame after frame.
-    Scratch<double> scaledFrame(frame.size());
+    Scratch<double> centredFrame(frame.size());
     Scratch<double> filtered(frame.size());
     Scratch<double> squareDifference(frame.size() / 2 + 1);
-    if (!Normalise(frame, *scaledFrame))
+    if (!NormaliseAndCentre(frame, *centredFrame))
     {
         return kNoFundamental;
     }
-    std::vector<double>& scaled = *scaledFrame;
+    const std::vector<double>& centred = *centredFrame;
 
     // Step 1: the period. A DC offset would lift the whole difference
-    // function above zero and leave it without peaks: the mean goes first.
+    // function above zero and leave it without peaks: the mean is gone.
     // Rumble far below the range does the same; when the frame then shows
     // no period, the search runs again behind a high-pass an octave under
     // the range's floor (only then: its start, where it has no past to go
@@ -957,11 +1298,11 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     // pass that cannot run in parallel).
     Scratch<Peak> peakList(0);
     std::vector<Peak>& peaks = *peakList;
-    const Peak* period = FindPeriod(scaled, 0.0, samplingFrequency, thresholdFactor, minFrequency,
+    const Peak* period = FindPeriod(centred, 0.0, samplingFrequency, thresholdFactor, minFrequency,
                                     lpCutoffFrequency, *filtered, *squareDifference, peaks);
     if (period == nullptr)
     {
-        period = FindPeriod(scaled, minFrequency / 2.0, samplingFrequency, thresholdFactor,
+        period = FindPeriod(centred, minFrequency / 2.0, samplingFrequency, thresholdFactor,
                             minFrequency, lpCutoffFrequency, *filtered, *squareDifference, peaks);
     }
     if (period == nullptr)
@@ -974,23 +1315,22 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     // The fit works on the frame without its mean, weighted with the
     // window; the model's constant takes what the window leaves of the
     // offset. (Not on a high-passed frame: its start would pull the lowest
-    // notes.) The filtered
-    // frame has served the period search; its buffer takes the weighted
-    // one.
-    double mean = 0.0;
-    for (const double x : scaled)
+    // notes.) The filtered frame has served the period search; its buffer
+    // takes the weighted one.
+    const HarmonicModel model(centred, *filtered, samplingFrequency, GetWindowType(window));
+    const double frameLength = static_cast<double>(centred.size());
+    ClimbAhead ahead(model, samplingFrequency, frameLength);
+    // The octave comparison, whose pass over the frame also takes the
+    // walk's first step from the period of `likelyLag`.
+    const auto compareOctave = [&](double lower, int upperHarmonics, double likelyLag)
     {
-        mean += x;
-    }
-    mean /= static_cast<double>(scaled.size());
-    for (double& x : scaled)
-    {
-        x -= mean;
-    }
-    std::vector<double>& weighted = *filtered;
-    ApplyWindow(scaled, GetWindowType(window), weighted);
-    const HarmonicModel model(scaled, weighted, samplingFrequency, GetWindowType(window));
-    const double frameLength = static_cast<double>(scaled.size());
+        Projections projections;
+        const std::size_t first = model.AddOctave(projections, lower, upperHarmonics);
+        ahead.Add(projections, likelyLag);
+        model.Run(projections);
+        ahead.Keep(projections);
+        return model.OctaveFrom(projections, first, lower, upperHarmonics);
+    };
 
     // Step 2: the octave. The period search prefers the shortest of nearly
     // equal repetitions; which series the frame holds is then decided by
@@ -1008,8 +1348,9 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
         {
             return kNoFundamental;
         }
+        const double named = half != nullptr ? half->position : lag / 2.0;
         const OctaveEvidence e =
-            model.CompareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency));
+            compareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency), named);
         if (!(halfRepeats && LowerIsARankBeside(e)) && !LowerIsALineBeside(e))
         {
             return kNoFundamental;
@@ -1017,7 +1358,7 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
         // A line as strong as the note takes the half period's peak under
         // the threshold or away; the series' own period is then half the one
         // found.
-        lag = half != nullptr ? half->position : lag / 2.0;
+        lag = named;
     }
     else
     {
@@ -1043,7 +1384,7 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
             // lower one) tell: this is tried in many frames, and the pass
             // over the frame costs by the harmonic.
             const int upper = std::min(HarmonicsFor(found, samplingFrequency), 2);
-            if (LowerIsTheNote(model.CompareOctave(lower, upper), frameLength, tolerance))
+            if (LowerIsTheNote(compareOctave(lower, upper, lag), frameLength, tolerance))
             {
                 lag = twice->position;
                 lowered = true;
@@ -1057,7 +1398,7 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
             // with little energy in its odd harmonics, the series of the
             // half period is the note.
             const OctaveEvidence e =
-                model.CompareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency));
+                compareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency), lag);
             if (e.fundamentalDb < -kAbsentDb && LowerIsARankBeside(e))
             {
                 lag = half->position;
@@ -1070,26 +1411,16 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
         return kNoFundamental;
     }
 
-    // Step 3: the pitch. First with the lowest two harmonics, whose wide
-    // main lobe the period's estimate surely lies in, then with all.
-    const int harmonics = HarmonicsFor(coarse, samplingFrequency);
-    const double lobe = samplingFrequency / frameLength;
-    // Where the doubt about the interpolated period is already well inside the full fit's main lobe
-    // (all but the highest notes), one walk from a small first step does; otherwise a first walk
-    // with the lowest two harmonics, whose lobe is wide, lands within it.
-    const double doubt = PeriodDoubt(coarse, lag);
-    double fine = coarse;
-    if (doubt > lobe / harmonics / 8.0)
+    // Step 3: the pitch, from the period's frequency (see PlanClimbs).
+    const PitchClimbs climbs = PlanClimbs(coarse, lag, samplingFrequency, frameLength);
+    EnergyMemory memory(climbs.plans[0].harmonics);
+    ahead.Seed(lag, memory);
+    double fine = Climb(model, coarse, climbs.plans[0], memory);
+    if (climbs.count == 2)
     {
-        const int few = std::min(harmonics, 2);
-        fine = Climb(model, coarse, few, lobe / few, 0.25, 1.0 / (16.0 * harmonics));
+        EnergyMemory again(climbs.plans[1].harmonics);
+        fine = Climb(model, fine, climbs.plans[1], again);
     }
-    // The first step about as large as the doubt about the start; the walk
-    // ends far below a hundredth of a cent.
-    const double fullLobe = lobe / harmonics;
-    const double firstStep =
-        std::clamp(std::min(doubt, fullLobe / 8.0) / fullLobe, 1.0 / 64.0, 0.25);
-    fine = Climb(model, fine, harmonics, fullLobe, firstStep, 5e-3);
     // The fit may only polish the period's estimate, never move to another
     // note: beyond a quarter tone from it something else won.
     if (!(std::fabs(std::log2(fine / coarse)) < 1.0 / 24.0))

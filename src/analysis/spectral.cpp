@@ -82,14 +82,21 @@ void RemoveDcAndRumble(const std::vector<double>& x, double cutoffFrequency,
     }
     mean = x.empty() ? 0.0 : mean / static_cast<double>(x.size());
     y.resize(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        y[i] = x[i] - mean;
+    }
+    RemoveRumble(y, cutoffFrequency, samplingFrequency, y);
+}
+
+void RemoveRumble(const std::vector<double>& x, double cutoffFrequency, double samplingFrequency,
+                  std::vector<double>& y)
+{
     const bool stable = std::isfinite(samplingFrequency) && samplingFrequency > 0.0 &&
                         cutoffFrequency > 0.0 && cutoffFrequency < samplingFrequency / 2.0;
     if (!stable)
     {
-        for (std::size_t i = 0; i < x.size(); ++i)
-        {
-            y[i] = x[i] - mean;
-        }
+        y = x;
         return;
     }
     // s / (s + 1) with the cut-off pre-warped, t = tan(pi fc / fs): one pole
@@ -106,9 +113,10 @@ void RemoveDcAndRumble(const std::vector<double>& x, double cutoffFrequency,
     double x1 = 0.0;
     double y1 = 0.0;
     // Each sample is read before its output is written, so y may be x.
+    y.resize(x.size());
     for (std::size_t i = 0; i < x.size(); ++i)
     {
-        const double xi = x[i] - mean;
+        const double xi = x[i];
         y1 = gain * (xi - x1) + pole * y1;
         x1 = xi;
         y[i] = y1;
@@ -196,6 +204,16 @@ std::vector<double> ApplyWindow(const std::vector<double>& x, int windowType)
 
 void ApplyWindow(const std::vector<double>& x, int windowType, std::vector<double>& result)
 {
+    const std::vector<double>& w = KeptWindow(windowType, static_cast<int>(x.size()));
+    result.resize(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        result[i] = x[i] * w[i];
+    }
+}
+
+const std::vector<double>& KeptWindow(int windowType, int n)
+{
     // A few cosines per sample are worth keeping: the estimators ask for the
     // same window frame after frame.
     struct LastWindow
@@ -205,18 +223,13 @@ void ApplyWindow(const std::vector<double>& x, int windowType, std::vector<doubl
         std::vector<double> w;
     };
     thread_local LastWindow last;
-    const int n = static_cast<int>(x.size());
     if (last.type != windowType || last.size != n)
     {
         last.w = MakeWindow(windowType, n);
         last.type = windowType;
         last.size = n;
     }
-    result.resize(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
-    {
-        result[i] = x[i] * last.w[i];
-    }
+    return last.w;
 }
 
 std::vector<double> Autocorrelation(const std::vector<double>& x)

@@ -50,6 +50,12 @@ void LowPassFilter(const std::vector<double>& x, double cutoffFrequency, double 
 // positive removes the mean only. y may be x.
 void RemoveDcAndRumble(const std::vector<double>& x, double cutoffFrequency,
                        double samplingFrequency, std::vector<double>& y);
+// The rumble of RemoveDcAndRumble alone, for a frame x whose mean is already
+// removed: the same high-pass from the same rest, with the same result as
+// RemoveDcAndRumble on the frame before its mean was taken off. A cut-off
+// or sampling frequency that describes no filter copies x. y may be x.
+void RemoveRumble(const std::vector<double>& x, double cutoffFrequency, double samplingFrequency,
+                  std::vector<double>& y);
 
 // Exact, case-sensitive match with one of AnalysisNames::kWindowNames; any
 // other name selects the rectangular window, so a damaged settings file
@@ -66,6 +72,9 @@ std::vector<double> MakeWindow(int windowType, int n);
 std::vector<double> ApplyWindow(const std::vector<double>& x, int windowType);
 // result may be x.
 void ApplyWindow(const std::vector<double>& x, int windowType, std::vector<double>& result);
+// The window ApplyWindow multiplies a frame of n samples by: the thread's
+// kept one, valid until the thread asks for another type or length.
+const std::vector<double>& KeptWindow(int windowType, int n);
 
 // Biased circular autocorrelation r[k] = (1/N) sum_n x[n] x[(n + k) mod N],
 // k = 0 ... N-1, through two transforms and without zero padding. r[0] is the

@@ -1,11 +1,14 @@
 #include "analysis/fundamental_harmonic_fit.h"
 
+#include "allocation_count.h"
 #include "test_signals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -313,6 +316,45 @@ TEST(FundamentalHarmonicFit, NoteStaysSteadyInNoiseAsStrongAsTheTone)
     }
 }
 
+TEST(FundamentalHarmonicFit, AllocatesNothingOnceItsThreadHasAnalysedAFrame)
+{
+    // The processing thread analyses frame after frame: after the first,
+    // every path (one walk, the octave decision and a long walk in noise,
+    // the second period search behind the high-pass) must make do with the
+    // memory it kept.
+    std::mt19937 random(3u);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    const std::vector<double> steady = HarmonicTone(220.0, 1.0);
+    std::vector<double> noisy = steady;
+    for (double& x : noisy)
+    {
+        x += noise(random);
+    }
+    std::vector<double> rumble = HarmonicTone(110.0, 1.0);
+    const double pi = std::acos(-1.0);
+    for (std::size_t n = 0; n < rumble.size(); ++n)
+    {
+        // Strong enough to leave the first period search without a period.
+        rumble[n] += 3.0 * std::sin(2.0 * pi * 8.0 * n / kSamplingFrequency);
+    }
+    const std::string window = "Blackman-Harris";
+    const FundamentalHarmonicFit fit;
+    const auto analyse = [&](const std::vector<double>& frame)
+    { return fit.GetFundamental(frame, window, kSamplingFrequency, 0.2, 40.0, 2100.0, 2500.0); };
+    const std::vector<double>* frames[] = {&steady, &noisy, &rumble};
+    for (const auto* frame : frames)
+    {
+        analyse(*frame);
+    }
+    for (std::size_t i = 0; i < std::size(frames); ++i)
+    {
+        const long before = AllocationCount();
+        const double f = analyse(*frames[i]);
+        EXPECT_EQ(AllocationCount() - before, 0) << "frame " << i;
+        EXPECT_GT(f, 0.0) << "frame " << i;
+    }
+}
+
 TEST(NormalisedSquareDifference, OneAtLagZeroAndAtTheExactPeriod)
 {
     const auto frame = test_signals::Harmonics(441.0, {1.0, 0.5, 0.25}); // period 100 samples
@@ -323,5 +365,33 @@ TEST(NormalisedSquareDifference, OneAtLagZeroAndAtTheExactPeriod)
     EXPECT_LT(nsdf[50], 0.5);
     EXPECT_TRUE(NormalisedSquareDifference(std::vector<double>(1000, 1.0)).empty());
     EXPECT_EQ(NormalisedSquareDifference(std::vector<double>(8, 0.0)), std::vector<double>(5, 0.0));
+}
+
+TEST(NormalisedSquareDifference, EqualsItsDefinitionAtEveryLag)
+{
+    // 2 r(t) / m(t) summed directly over the window of N / 2 samples, on a
+    // frame with an offset and a tone in noise: the transforms and the
+    // running energies must give it at every lag, the last included.
+    std::mt19937 random(11u);
+    std::normal_distribution<double> noise(0.0, 0.5);
+    std::vector<double> frame(256);
+    for (std::size_t j = 0; j < frame.size(); ++j)
+    {
+        frame[j] = 0.2 + std::sin(0.3 * static_cast<double>(j)) + noise(random);
+    }
+    const std::vector<double> nsdf = NormalisedSquareDifference(frame);
+    const std::size_t half = frame.size() / 2;
+    ASSERT_EQ(nsdf.size(), half + 1);
+    for (std::size_t t = 0; t <= half; ++t)
+    {
+        double r = 0.0;
+        double m = 0.0;
+        for (std::size_t j = 0; j < half; ++j)
+        {
+            r += frame[j] * frame[j + t];
+            m += frame[j] * frame[j] + frame[j + t] * frame[j + t];
+        }
+        EXPECT_NEAR(nsdf[t], 2.0 * r / m, 1e-12) << "lag " << t;
+    }
 }
 } // namespace

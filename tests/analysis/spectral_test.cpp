@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -85,6 +86,27 @@ TEST(ApplyWindow, MultipliesSampleBySample)
     ExpectAllNear(ApplyWindow({2.0, 4.0, 6.0, 8.0, 10.0}, WINDOW_HANNING),
                   {0.0, 2.0, 6.0, 4.0, 0.0}, 1e-12);
     EXPECT_TRUE(ApplyWindow({}, WINDOW_HAMMING).empty());
+}
+
+TEST(KeptWindow, IsTheWindowOfTheTypeAndLengthAskedFor)
+{
+    // The kept window must follow every change of type or length, back and
+    // forth, and stay what MakeWindow makes.
+    const std::pair<int, int> asked[] = {
+        {WINDOW_HANNING, 64},         {WINDOW_HANNING, 64}, {WINDOW_BLACKMAN_HARRIS, 64},
+        {WINDOW_BLACKMAN_HARRIS, 65}, {WINDOW_HANNING, 64}, {WINDOW_RECTANGULAR, 1},
+        {WINDOW_HAMMING, 0},          {WINDOW_HAMMING, 64},
+    };
+    for (const auto& [type, n] : asked)
+    {
+        EXPECT_EQ(KeptWindow(type, n), MakeWindow(type, n)) << "type " << type << " n " << n;
+        std::vector<double> x(static_cast<std::size_t>(n), 2.0);
+        ApplyWindow(x, type, x);
+        for (std::size_t i = 0; i < x.size(); ++i)
+        {
+            EXPECT_EQ(x[i], 2.0 * KeptWindow(type, n)[i]);
+        }
+    }
 }
 
 // Coefficient a1 as the textbook writes it, with C = 1 / tan(pi fc / fs).
@@ -198,6 +220,41 @@ TEST(RemoveDcAndRumble, KeepsTheToneAndDropsOffsetAndRumble)
     for (std::size_t i = 0; i < y.size(); i += 1000)
     {
         EXPECT_NEAR(y[i], rumble[i] - mean, 1e-12);
+    }
+}
+
+TEST(RemoveRumble, OfTheCentredFrameIsRemoveDcAndRumbleOfTheFrame)
+{
+    // Callers that take the mean off themselves rely on getting exactly what
+    // RemoveDcAndRumble gives, in place or not, with a filter or without.
+    std::mt19937 random(5u);
+    std::normal_distribution<double> noise(0.25, 1.0);
+    std::vector<double> x(1000);
+    for (double& v : x)
+    {
+        v = noise(random);
+    }
+    double mean = 0.0;
+    for (const double v : x)
+    {
+        mean += v;
+    }
+    mean /= static_cast<double>(x.size());
+    std::vector<double> centred(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        centred[i] = x[i] - mean;
+    }
+    for (const double cutoff : {20.0, 0.0, kFs})
+    {
+        std::vector<double> expected;
+        RemoveDcAndRumble(x, cutoff, kFs, expected);
+        std::vector<double> y;
+        RemoveRumble(centred, cutoff, kFs, y);
+        EXPECT_EQ(y, expected) << "cut-off " << cutoff;
+        std::vector<double> inPlace = centred;
+        RemoveRumble(inPlace, cutoff, kFs, inPlace);
+        EXPECT_EQ(inPlace, expected) << "cut-off " << cutoff;
     }
 }
 
