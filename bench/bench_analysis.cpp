@@ -2,7 +2,9 @@
 // transform of the same length as the yardstick. After the usual output a
 // summary pairs each of our transforms with FFTW's and states each
 // estimator's cost as a share of the frame period (the time the frame takes
-// to record), which is the budget the processing thread has for it.
+// to record), which is the budget the processing thread has for it. Last
+// comes the accuracy the tuner's display in tenths of a cent rests on:
+// Harmonic Fit with its preset on steady tones, clean and in noise.
 //
 // Typical run (Release build):
 //   bench_analysis --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -132,6 +135,87 @@ void BenchEstimator(benchmark::State& state, const char* algorithm, bool noisy, 
         benchmark::DoNotOptimize(result);
     }
     state.counters["Hz"] = result;
+}
+
+// A steady tone of five partials as ToneFrame's at `frequency`, starting at
+// `phase`, with white noise `snrDb` below its power (none when infinite).
+std::vector<double> SteadyTone(int n, double frequency, double phase, double snrDb,
+                               std::mt19937& generator)
+{
+    const double pi = std::acos(-1.0);
+    const double amplitudes[] = {1.0, 0.7, 0.5, 0.3, 0.2};
+    std::vector<double> frame(static_cast<std::size_t>(n), 0.0);
+    double power = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        double& x = frame[static_cast<std::size_t>(i)];
+        for (int h = 0; h < 5; ++h)
+        {
+            x += amplitudes[h] * std::sin(2.0 * pi * (h + 1) * frequency * i / kSamplingFrequency +
+                                          phase * (h + 1));
+        }
+        power += x * x / n;
+    }
+    if (std::isfinite(snrDb))
+    {
+        std::normal_distribution<double> noise(0.0,
+                                               std::sqrt(power * std::pow(10.0, -snrDb / 10.0)));
+        for (double& x : frame)
+        {
+            x += noise(generator);
+        }
+    }
+    return frame;
+}
+
+// How well Harmonic Fit's readings carry a display in tenths of a cent: the
+// notes of equal temperament from E1 to B6 (the preset's range is 40 to
+// 2100 Hz), each a few ways off its target, one frame of 4096 samples each. A reading shows the
+// right tenth when its deviation rounds to the tenth the true one does.
+void PrintTenthsAccuracy()
+{
+    // None on a boundary between two tenths, where a coin flip would decide.
+    const double detunes[] = {-37.33, -12.66, -0.96, 0.04, 0.53, 0.96, 23.28};
+    std::mt19937 generator(11u);
+    std::uniform_real_distribution<double> phases(0.0, 6.283);
+    std::printf("\n%s (its preset, N=4096) on steady tones, E1 to B6 each %zu ways off, "
+                "error of the reading in cents:\n",
+                AnalysisNames::kHarmonicFit, std::size(detunes));
+    std::printf("%-14s %8s %10s %10s %10s %14s %14s\n", "tone", "frames", "median", "95 %", "max",
+                "right tenth", "within 0.1");
+    for (const double snr : {HUGE_VAL, 40.0, 20.0})
+    {
+        std::vector<double> errors;
+        int rightTenth = 0;
+        int withinTenth = 0;
+        for (int note = 16; note <= 83; ++note) // E1 to B6, 12 * octave + pitch class
+        {
+            const double target = 440.0 * std::pow(2.0, (note - 57) / 12.0);
+            for (const double detune : detunes)
+            {
+                const double frequency = target * std::pow(2.0, detune / 1200.0);
+                const std::vector<double> frame =
+                    SteadyTone(4096, frequency, phases(generator), snr, generator);
+                const double found =
+                    FundamentalContext(frame, kSamplingFrequency)
+                        .GetFundamental(AnalysisNames::kHarmonicFit, AnalysisNames::kBlackmanHarris,
+                                        0.2, 40.0, 2100.0, 2500.0);
+                const double error = found > 0.0 ? 1200.0 * std::log2(found / frequency) : HUGE_VAL;
+                errors.push_back(std::abs(error));
+                const double shown = std::round((detune + error) * 10.0);
+                rightTenth += shown == std::round(detune * 10.0);
+                withinTenth += std::abs(shown - std::round(detune * 10.0)) <= 1.0;
+            }
+        }
+        std::sort(errors.begin(), errors.end());
+        const auto at = [&](double share)
+        { return errors[static_cast<std::size_t>(share * (errors.size() - 1))]; };
+        const std::string tone =
+            std::isfinite(snr) ? "SNR " + std::to_string(static_cast<int>(snr)) + " dB" : "clean";
+        std::printf("%-14s %8zu %10.3f %10.3f %10.3f %13.1f%% %13.1f%%\n", tone.c_str(),
+                    errors.size(), at(0.5), at(0.95), errors.back(),
+                    100.0 * rightTenth / errors.size(), 100.0 * withinTenth / errors.size());
+    }
 }
 
 // Keeps the median (or, without repetitions, the single) real time of every
@@ -277,6 +361,7 @@ int main(int argc, char** argv)
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();
+    PrintTenthsAccuracy();
     benchmark::Shutdown();
     return 0;
 }

@@ -15,12 +15,14 @@ seconds="${QUINTAVO_FUZZ_SECONDS:-30}"
 
 # Each target with the longest input worth trying: whole settings files and
 # number texts, a command line, an 8192-sample frame of 16-bit samples (the
-# input repeats to fill it), a handful of lookups, and a small audio file.
+# input repeats to fill it), a handful of lookups, a Scala scale with its
+# keyboard mapping, and a small audio file.
 targets=(
   fuzz_settings_text:4096
   fuzz_analyze_options:1024
   fuzz_estimators:4096
   fuzz_tuner:256
+  fuzz_scala:4096
   fuzz_audio_file:8192
 )
 names=("${targets[@]%%:*}")

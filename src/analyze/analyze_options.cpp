@@ -1,9 +1,11 @@
 #include "analyze/analyze_options.h"
 
 #include "analysis/analysis_names.h"
+#include "core/number_text.h"
 #include "core/settings_check.h"
 #include "core/settings_defaults.h"
 #include "core/settings_file.h"
+#include "core/tuning_choice.h"
 #include "core/version.h"
 #include "tuning/instruments.h"
 #include "tuning/note_names.h"
@@ -47,7 +49,29 @@ public:
         Add(app, given, "--tuning-system", &SettingsValues::TuningMode, "TuningMode",
             "Tuning system: " + QuotedNameList(kTuningSystemNames), "NAME");
         Add(app, given, "--key-note", &SettingsValues::KeyNote, "KeyNote",
-            "Key note of just intonation and meantone: " + QuotedNameList(kNoteNames), "NOTE");
+            "Key note of just intonation, meantone and the temperaments (degree 0 of a Scala "
+            "scale): " +
+                QuotedNameList(kNoteNames),
+            "NOTE");
+        Add(app, given, "--temperament", &SettingsValues::Temperament, "Temperament",
+            "A temperament in place of the tuning system: " + QuotedNameList(kTemperamentNames),
+            "NAME");
+        Add(app, given, "--stretch", &SettingsValues::StretchCents, "StretchCents",
+            "Cents each octave of \"" + std::string(kStretchedEqual) + "\" is widened by, 0 to " +
+                FormatNumber(kMaxStretchCents),
+            "CENTS");
+        Add(app, given, "--scala", &SettingsValues::ScalaFile, "ScalaFile",
+            "Tune to the scale of this Scala file (.scl; implies --temperament \"" +
+                std::string(kScalaScale) + "\")",
+            "FILE");
+        Add(app, given, "--kbm", &SettingsValues::ScalaMappingFile, "ScalaMappingFile",
+            "Place the Scala scale by this keyboard mapping (.kbm): its reference key and "
+            "frequency, and its unmapped keys",
+            "FILE");
+        Add(app, given, "--cents-decimals", &SettingsValues::CentsDecimals, "CentsDecimals",
+            "Decimals of the cents: 0 for whole cents cut toward zero (as the tuner shows them "
+            "at first), 1 for tenths rounded to the nearest",
+            "N");
         Add(app, given, "--algorithm", &SettingsValues::TuningAlgo, "TuningAlgo",
             "Estimator: " + QuotedNameList(kAlgorithmNames), "NAME");
         Add(app, given, "--window", &SettingsValues::Window, "Window",
@@ -184,6 +208,32 @@ void ApplyPreset(SettingsValues& settings, const std::string& givenAlgorithm,
     }
 }
 
+// A tuning system, a temperament and a Scala file given together: the
+// command line's choice wins over the settings file's, and a scale or a
+// mapping beside another temperament is a contradiction to report.
+void ChooseTemperament(SettingsValues& settings, const SettingOptions& options)
+{
+    using namespace TuningNames;
+    if (options.Given("ScalaFile"))
+    {
+        if (options.Given("Temperament") && settings.Temperament != kScalaScale)
+        {
+            throw CLI::ValidationError("--scala", "needs --temperament \"" +
+                                                      std::string(kScalaScale) +
+                                                      "\" (or no --temperament)");
+        }
+        settings.Temperament = kScalaScale;
+    }
+    else if (options.Given("TuningMode") && !options.Given("Temperament"))
+    {
+        settings.Temperament.clear();
+    }
+    if (options.Given("ScalaMappingFile") && settings.Temperament != kScalaScale)
+    {
+        throw CLI::ValidationError("--kbm", "needs a Scala scale (--scala FILE)");
+    }
+}
+
 // Checked after merging, so that a bad value from the settings file is
 // refused as well: the live tuner would silently show nothing with it.
 void Validate(const SettingsValues& settings, const SettingOptions& options,
@@ -295,7 +345,15 @@ ParsedCommandLine ParseAnalyzeCommandLine(int argc, const char* const* argv, std
             }
             settings.Instrument = Instruments::kCustom;
         }
+        ChooseTemperament(settings, settingOptions);
         Validate(settings, settingOptions, settingsFile);
+        const ScalaLoad scale = LoadSettingsScale(settings);
+        if (!scale.file.empty())
+        {
+            const char* key = scale.file == settings.ScalaFile ? "ScalaFile" : "ScalaMappingFile";
+            throw CLI::ValidationError(settingOptions.SourceOf(key, settingsFile),
+                                       ScalaLoadProblem(scale));
+        }
 
         options.format = format == "jsonl" ? OutputFormat::Jsonl : OutputFormat::Csv;
         options.plotScale = plotScale == "cents" ? PlotScale::Cents : PlotScale::Frequency;

@@ -1,6 +1,7 @@
 #include "analyze/analyze_report.h"
 
 #include "analyze/valid_utf8.h"
+#include "core/cents_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -144,8 +145,10 @@ private:
 };
 } // namespace
 
-ReportWriter::ReportWriter(std::ostream& out, OutputFormat format, bool summary, bool strings)
-    : m_out(out), m_format(format), m_summary(summary), m_strings(strings && !summary)
+ReportWriter::ReportWriter(std::ostream& out, OutputFormat format, bool summary, bool strings,
+                           int centsDecimals)
+    : m_out(out), m_format(format), m_summary(summary), m_strings(strings && !summary),
+      m_centsDecimals(centsDecimals)
 {
 }
 
@@ -177,7 +180,8 @@ void ReportWriter::WriteFrame(const std::string& path, const AnalysedFrame& fram
                                  {"level_db", row.Number(frame.levelDb, 2)},
                                  {"frequency_hz", row.Number(frequency, 2)},
                                  {"note", row.Text(r.noteText)},
-                                 {"cents", std::to_string(r.deviationCents)}};
+                                 {"cents", m_centsDecimals > 0 ? CentsText(r.cents, m_centsDecimals)
+                                                               : std::to_string(r.deviationCents)}};
     if (m_strings)
     {
         // Last, so the columns scripts already read keep their places.

@@ -16,8 +16,11 @@ class ReportWriter
 {
 public:
     // `strings`: frame rows get a last column, "string", with the name of
-    // the instrument's string each note belongs to.
-    ReportWriter(std::ostream& out, OutputFormat format, bool summary, bool strings = false);
+    // the instrument's string each note belongs to. `centsDecimals`: the
+    // "cents" column as the tuner shows it, whole cents cut toward zero (0)
+    // or tenths rounded to the nearest (1).
+    ReportWriter(std::ostream& out, OutputFormat format, bool summary, bool strings = false,
+                 int centsDecimals = 0);
 
     // The CSV header; nothing for JSON Lines.
     void WriteHeader() const;
@@ -31,4 +34,5 @@ private:
     const OutputFormat m_format;
     const bool m_summary;
     const bool m_strings;
+    const int m_centsDecimals;
 };

@@ -4,9 +4,9 @@
 #include "analyze/analyze_report.h"
 #include "analyze/analyze_summary.h"
 #include "analyze/pitch_plot.h"
+#include "core/tuning_choice.h"
 #include "tuning/note_names.h"
 #include "tuning/tuner.h"
-#include "tuning/tuner_factory.h"
 #include "tuning/tuning_names.h"
 
 #include <algorithm>
@@ -124,12 +124,11 @@ int RunAnalysis(const AnalyzeOptions& options, std::ostream& out, std::ostream& 
                 bool showProgress)
 {
     const SettingsValues& settings = options.settings;
-    const std::unique_ptr<Tuner> tuner = TunerFactory().CreateTuner(
-        settings.TuningBasisFrequency, settings.KeyNote, settings.TuningMode);
-    tuner->CreateNoteTable();
+    const std::unique_ptr<Tuner> tuner = MakeTuner(settings);
 
     const bool strings = !InstrumentOf(settings).strings.empty();
-    const ReportWriter report(out, options.format, options.summary, strings);
+    const ReportWriter report(out, options.format, options.summary, strings,
+                              settings.CentsDecimals);
     report.WriteHeader();
     const bool plot = !options.plotPath.empty();
     const std::vector<std::string> plotPaths =
@@ -153,7 +152,7 @@ int RunAnalysis(const AnalyzeOptions& options, std::ostream& out, std::ostream& 
         }
         // Frame rows are written as they come, so a long file needs no memory
         // for them and a pipe sees them at once; a summary waits for the end.
-        SummaryBuilder summary;
+        SummaryBuilder summary(settings.CentsDecimals);
         // A plot needs the whole file before its axes are known.
         std::vector<PlotFrame> plotFrames;
         const FrameSink onFrame = [&](const AnalysedFrame& frame)

@@ -1,5 +1,7 @@
 #include "analyze/analyze_summary.h"
 
+#include "core/cents_text.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -29,8 +31,9 @@ void SummaryBuilder::Add(const AnalysedFrame& frame)
     ++m_frames;
     if (frame.result.noteText != kNoNoteText)
     {
-        m_voiced.push_back(
-            {frame.result.frequency, frame.result.noteText, frame.result.deviationCents});
+        m_voiced.push_back({frame.result.frequency, frame.result.noteText,
+                            m_centsDecimals > 0 ? ShownCents(frame.result.cents, m_centsDecimals)
+                                                : frame.result.deviationCents});
     }
 }
 

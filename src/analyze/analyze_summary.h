@@ -18,7 +18,8 @@ struct FileSummary
     // The note found most often ("---" when none was found); of notes found
     // equally often, the one heard first.
     std::string note;
-    // Median deviation of the frames that gave that note.
+    // Median deviation of the frames that gave that note, each as shown
+    // (cents_text.h).
     std::optional<double> medianCents;
 };
 
@@ -27,6 +28,10 @@ struct FileSummary
 class SummaryBuilder
 {
 public:
+    // `centsDecimals`: the frames' deviations count as shown with that many
+    // decimals, so the median of whole cents is the one always written.
+    explicit SummaryBuilder(int centsDecimals = 0) : m_centsDecimals(centsDecimals) {}
+
     void Add(const AnalysedFrame& frame);
     FileSummary Result() const;
 
@@ -35,9 +40,10 @@ private:
     {
         double frequency;
         std::string note;
-        int cents;
+        double cents;
     };
 
+    int m_centsDecimals;
     std::size_t m_frames = 0;
     std::vector<Voiced> m_voiced;
 };

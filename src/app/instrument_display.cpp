@@ -1,20 +1,18 @@
 #include "app/instrument_display.h"
 
 #include "app/panel_note.h"
+#include "core/tuning_choice.h"
 #include "measure/note_reader.h"
 #include "tuning/instruments.h"
-#include "tuning/tuner_factory.h"
+#include "tuning/tuner.h"
 
 #include <wx/intl.h>
 
 #include <cmath>
 
 InstrumentDisplay::InstrumentDisplay(const SettingsValues& settings)
-    : m_settings(settings), m_setup(InstrumentOf(settings)),
-      m_tuner(TunerFactory().CreateTuner(settings.TuningBasisFrequency, settings.KeyNote,
-                                         settings.TuningMode))
+    : m_settings(settings), m_setup(InstrumentOf(settings)), m_tuner(MakeTuner(settings))
 {
-    m_tuner->CreateNoteTable();
     m_targets = StringTargets(*m_tuner, m_setup.strings, m_setup.capo);
     // The same names the measurement gives the strings' notes.
     const NoteReader reader(*m_tuner, m_setup);

@@ -13,6 +13,7 @@
 #include "core/settings_defaults.h"
 #include "core/settings_file.h"
 #include "core/shown_number.h"
+#include "core/tuning_choice.h"
 #include "core/version.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/algorithm_settings.h"
@@ -510,6 +511,14 @@ void QuintavoFrame::LoadSettings()
     const LoadedSettings loaded = LoadUsableSettings(m_configDir + kSettingsFileName);
     const std::vector<std::string>& reset = loaded.replaced;
     settings.Assign(loaded.values);
+    // The Scala files are read afresh at every start; one that is gone or
+    // damaged is named, and equal temperament stands in for it.
+    wxString scale = ShownScalaLoadProblem(LoadSettingsScale(settings));
+    if (!scale.empty())
+    {
+        // TRANSLATORS: %s names the Scala file and what is wrong with it.
+        scale = wxString::Format(_("Scala scale not used, equal temperament instead: %s"), scale);
+    }
     ApplyInstrument();
     // Said once, here: closing then neither waits nor asks.
     if (!CanKeepSettingsIn(m_configDir))
@@ -521,7 +530,7 @@ void QuintavoFrame::LoadSettings()
     }
     if (reset.empty())
     {
-        m_statusBar->SetStatusText(_("Idle state."), 1);
+        m_statusBar->SetStatusText(scale.empty() ? _("Idle state.") : scale, 1);
         return;
     }
     wxString keys;
@@ -530,7 +539,9 @@ void QuintavoFrame::LoadSettings()
         keys << (keys.empty() ? "" : ", ") << wxString::FromUTF8(key);
     }
     m_statusBar->SetStatusText(
-        wxString::Format(_("Unusable settings replaced by their defaults: %s"), keys), 1);
+        wxString::Format(_("Unusable settings replaced by their defaults: %s"), keys) +
+            (scale.empty() ? wxString() : " | " + scale),
+        1);
 }
 
 void QuintavoFrame::SaveSettings() const
@@ -614,7 +625,7 @@ void QuintavoFrame::HandSettingsToRun()
 void QuintavoFrame::ShowTuningSystem()
 {
     // Stored in English, shown in the user's language.
-    wxString text = wxGetTranslation(wxString::FromUTF8(AppSettings::Instance().TuningMode));
+    wxString text = ShownTuningSystem(AppSettings::Instance());
     const wxString transposition = m_instrument->TranspositionText();
     if (!transposition.empty())
     {

@@ -1,6 +1,8 @@
 #include "app/tuner_display.h"
 
 #include "app/instrument_display.h"
+#include "core/app_settings.h"
+#include "core/cents_text.h"
 #include "core/shown_number.h"
 #include "tuning/instrument_setup.h"
 #include "widgets/history_view.h"
@@ -151,14 +153,23 @@ void TunerDisplay::ShowHeld(bool held)
 void TunerDisplay::Show(const Reading& reading, const InstrumentDisplay& instrument, int locked)
 {
     ShowHeld(reading.held);
+    // Whole cents cut toward zero, as always, or tenths of the exact cents
+    // with the bar between its cells.
+    const int decimals = AppSettings::Instance().CentsDecimals;
     wxString deviation;
     deviation << reading.deviationCents;
+    if (decimals > 0)
+    {
+        deviation = ShownCentsText(reading.cents, decimals);
+    }
     m_notePanel->SetDisplayText(instrument.NoteText(reading.noteText), kCentred);
     m_stringRow->SetReading(instrument.RowReading(reading, locked));
     m_deviationPanel->SetDisplayText(deviation, kCentred);
     m_frequencyText->SetLabel(reading.frequencyHz > 0 ? FrequencyText(reading.frequencyHz)
                                                       : wxString(kIdleText));
-    m_deviationBar->SetValue(reading.deviationCents);
+    m_deviationBar->SetInterpolated(decimals > 0);
+    m_deviationBar->SetValue(decimals > 0 ? ShownCents(reading.cents, decimals)
+                                          : reading.deviationCents);
     if (m_views.strobe)
     {
         m_strobe->SetReading(reading);

@@ -4,9 +4,10 @@
 #include "audio/library_threads.h"
 #include "core/number_text.h"
 #include "core/settings_check.h"
+#include "core/tuning_choice.h"
 #include "measure/frame_analysis.h"
 #include "measure/note_reader.h"
-#include "tuning/tuner_factory.h"
+#include "tuning/tuner.h"
 
 #include <pthread.h>
 #include <wx/translation.h>
@@ -165,18 +166,12 @@ StatusText CheckMeasurementSettings(int numPointsPerFrame, double samplingFreque
 
 namespace
 {
-bool SameTuner(const TunerValues& a, const TunerValues& b)
+bool SameTuner(const SettingsValues& a, const SettingsValues& b)
 {
     return a.TuningBasisFrequency == b.TuningBasisFrequency && a.TuningMode == b.TuningMode &&
-           a.KeyNote == b.KeyNote;
-}
-
-std::unique_ptr<Tuner> MakeTuner(const TunerValues& values)
-{
-    std::unique_ptr<Tuner> tuner =
-        TunerFactory().CreateTuner(values.TuningBasisFrequency, values.KeyNote, values.TuningMode);
-    tuner->CreateNoteTable();
-    return tuner;
+           a.KeyNote == b.KeyNote &&
+           static_cast<const TemperamentValues&>(a) == static_cast<const TemperamentValues&>(b) &&
+           a.LoadedScale == b.LoadedScale;
 }
 
 std::unique_ptr<NoteReader> MakeReader(const Tuner& tuner, const InstrumentValues& values,

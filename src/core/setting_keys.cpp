@@ -1,6 +1,7 @@
 #include "core/setting_keys.h"
 
 #include "analysis/analysis_names.h"
+#include "core/cents_text.h"
 #include "core/number_text.h"
 #include "core/reference_sounds.h"
 #include "core/settings_check.h"
@@ -240,6 +241,42 @@ std::string ReferenceVolumeProblem(const SettingsValues& v)
                   std::to_string(v.ReferenceVolume) + " must be a volume from 0 to 100 %");
 }
 
+std::string TemperamentProblem(const SettingsValues& v)
+{
+    if (v.Temperament.empty())
+    {
+        return std::string();
+    }
+    const std::string name = NameProblem(v.Temperament, TuningNames::kTemperamentNames);
+    if (!name.empty())
+    {
+        return name;
+    }
+    return Unless(v.Temperament != TuningNames::kScalaScale || !v.ScalaFile.empty(),
+                  "\"" + std::string(TuningNames::kScalaScale) + "\" needs a Scala file");
+}
+
+std::string StretchCentsProblem(const SettingsValues& v)
+{
+    return Unless(v.StretchCents >= 0.0 && v.StretchCents <= kMaxStretchCents,
+                  FormatNumber(v.StretchCents) + " must be from 0 to " +
+                      FormatNumber(kMaxStretchCents) + " cents an octave");
+}
+
+std::string ScalaPathProblem(const std::string& path)
+{
+    return Unless(IsPrintable(path, kMaxScalaPathLength), "a path of at most " +
+                                                              std::to_string(kMaxScalaPathLength) +
+                                                              " printable characters");
+}
+
+std::string CentsDecimalsProblem(const SettingsValues& v)
+{
+    return Unless(v.CentsDecimals >= 0 && v.CentsDecimals <= kMaxCentsDecimals,
+                  std::to_string(v.CentsDecimals) + " must be 0 (whole cents) or " +
+                      std::to_string(kMaxCentsDecimals) + " (tenths)");
+}
+
 bool Always(const SettingsValues&)
 {
     return true;
@@ -312,6 +349,17 @@ std::vector<SettingSection> MakeSections()
                  [](const V& v) { return NameProblem(v.ReferenceSound, ReferenceSounds::kNames); }),
              TextKey<&V::OutputDevice>("OutputDevice", [](const V& v)
                                        { return DeviceNameProblem(v.OutputDevice); }),
+         }},
+        {"TemperamentSettings",
+         &DiffersFromDefault<TemperamentValues>,
+         {
+             TextKey<&V::Temperament>("Temperament", &TemperamentProblem),
+             NumberKey<&V::StretchCents>("StretchCents", &StretchCentsProblem),
+             TextKey<&V::ScalaFile>("ScalaFile",
+                                    [](const V& v) { return ScalaPathProblem(v.ScalaFile); }),
+             TextKey<&V::ScalaMappingFile>("ScalaMappingFile", [](const V& v)
+                                           { return ScalaPathProblem(v.ScalaMappingFile); }),
+             IntegerKey<&V::CentsDecimals>("CentsDecimals", &CentsDecimalsProblem),
          }},
     };
 }

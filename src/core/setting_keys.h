@@ -38,8 +38,9 @@ struct SettingSection
     std::vector<SettingKey> keys;
 };
 
-// The three sections in the order the file holds them, each with its keys in
-// that order: [TunerSettings], [AlgorithmSettings], [AudioSettings].
+// The sections in the order the file holds them, each with its keys in that
+// order: [TunerSettings], [AlgorithmSettings], [AudioSettings],
+// [InstrumentSettings], [TemperamentSettings].
 const std::vector<SettingSection>& SettingSections();
 
 // The key of that name in any section, or nullptr.

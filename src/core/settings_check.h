@@ -29,6 +29,10 @@ inline constexpr std::size_t kMaxCustomStringsLength = 256;
 inline constexpr std::int32_t kMaxCapo = 12;
 inline constexpr double kMinInTuneCents = 0.1;
 inline constexpr double kMaxInTuneCents = 25.0;
+// The widest stretch of the stretched equal temperament, in cents an octave
+// (a piano's is a few), and the longest path of a Scala file kept.
+inline constexpr double kMaxStretchCents = 20.0;
+inline constexpr std::size_t kMaxScalaPathLength = 4096;
 
 bool IsValidFrameLength(std::int32_t points);
 

@@ -4,7 +4,10 @@
 #include "tuning/instrument_setup.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+struct TuningTable;
 
 // The settings as plain, copyable values, in the two groups the settings file
 // and the two settings dialogs use. Fields are spelled like their INI keys.
@@ -100,7 +103,45 @@ struct InstrumentValues
     bool operator!=(const InstrumentValues& other) const { return !(*this == other); }
 };
 
-struct SettingsValues : TunerValues, AlgorithmValues, AudioValues, InstrumentValues
+// [TemperamentSettings]: the tunings beyond the three of [TunerSettings] and
+// the deviation in tenths of a cent. Newer than the other groups, kept like
+// [AudioSettings]: a file without it reads as these defaults, which leave
+// TuningMode the tuning system and show whole cents as every earlier version.
+struct TemperamentValues
+{
+    // A name of TuningNames::kTemperamentNames, which then takes the place
+    // of TuningMode (left as it was for older versions); empty for none.
+    std::string Temperament;
+    // Cents each octave of the stretched equal temperament is widened by.
+    double StretchCents = 0.0;
+    // The Scala scale (.scl) of "Scala Scale" and its keyboard mapping
+    // (.kbm, empty for none), by path; read at start and when chosen.
+    std::string ScalaFile;
+    std::string ScalaMappingFile;
+    // Decimals of the shown deviation: 0 for whole cents cut toward zero,
+    // 1 for tenths rounded to the nearest (cents_text.h).
+    std::int32_t CentsDecimals = 0;
+    // What was read from the two files (scala_files.h), shared and never
+    // changed, so that copies for the measuring thread are cheap and safe.
+    // Not a key of the file; none before they were read or when they could
+    // not be, and then equal temperament is used.
+    std::shared_ptr<const TuningTable> LoadedScale;
+
+    // The file's keys only: the loaded scale follows ScalaFile.
+    bool operator==(const TemperamentValues& other) const
+    {
+        return Temperament == other.Temperament && StretchCents == other.StretchCents &&
+               ScalaFile == other.ScalaFile && ScalaMappingFile == other.ScalaMappingFile &&
+               CentsDecimals == other.CentsDecimals;
+    }
+    bool operator!=(const TemperamentValues& other) const { return !(*this == other); }
+};
+
+struct SettingsValues : TunerValues,
+                        AlgorithmValues,
+                        AudioValues,
+                        InstrumentValues,
+                        TemperamentValues
 {
 };
 

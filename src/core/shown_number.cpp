@@ -1,5 +1,6 @@
 #include "core/shown_number.h"
 
+#include "core/cents_text.h"
 #include "core/number_text.h"
 
 #include <wx/translation.h>
@@ -31,6 +32,11 @@ wxString ShownNumber(double value)
 wxString ShownFixed(double value, int decimals)
 {
     return WithMark(FormatFixed(value, decimals));
+}
+
+wxString ShownCentsText(double cents, int decimals)
+{
+    return WithMark(CentsText(cents, decimals));
 }
 
 double ParseTypedNumber(const wxString& text)

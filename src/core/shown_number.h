@@ -22,3 +22,6 @@ wxString ShownFixed(double value, int decimals);
 // ParseLeadingNumber (number_text.h) of typed text, reading the shown
 // decimal mark as well as ".".
 double ParseTypedNumber(const wxString& text);
+
+// CentsText (cents_text.h) with the shown decimal mark.
+wxString ShownCentsText(double cents, int decimals);

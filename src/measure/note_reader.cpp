@@ -55,6 +55,14 @@ void NoteReader::ReadChromatic(FrameResult& result) const
     result.deviationCents = m_tuner.GetDeviation(note, result.frequency);
     result.cents = 1200.0 * std::log2(result.frequency / note.Frequency);
     result.targetHz = note.Frequency;
+    if (m_tuner.NamesDegrees())
+    {
+        // A scale's degree and the octave it lies in ("5 4"), apart so that
+        // a numbered degree does not run into the octave. Transpositions
+        // and name styles are for the twelve pitch classes.
+        result.noteText = note.Name + " " + std::to_string(note.Octave);
+        return;
+    }
     result.noteText = NoteText(NoteNumberOf(note) + m_setup.transposition, m_setup.style);
 }
 

@@ -84,9 +84,17 @@ TunerNote Tuner::FindNote(double frequency) const
 
 int Tuner::GetDeviation(const TunerNote& note, double frequency) const
 {
+    // Two finite positive doubles lie less than 2100 octaves apart, so this
+    // only guards the conversion against a future change of the arithmetic.
+    constexpr double kLimit = static_cast<double>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::clamp(GetDeviationCents(note, frequency), -kLimit, kLimit));
+}
+
+double Tuner::GetDeviationCents(const TunerNote& note, double frequency) const
+{
     if (!IsUsableFrequency(note.Frequency) || !IsUsableFrequency(frequency))
     {
-        return 0;
+        return 0.0;
     }
     // The 1200th power comes first, then the logarithm. That order decides
     // how values next to a whole cent truncate, so it is kept. The power
@@ -109,10 +117,7 @@ int Tuner::GetDeviation(const TunerNote& note, double frequency) const
     {
         cents = 1200.0 * (std::log2(frequency) - std::log2(note.Frequency));
     }
-    // Two finite positive doubles lie less than 2100 octaves apart, so this
-    // only guards the conversion against a future change of the arithmetic.
-    constexpr double kLimit = static_cast<double>(std::numeric_limits<int>::max());
-    return static_cast<int>(std::clamp(cents, -kLimit, kLimit));
+    return cents;
 }
 
 int Tuner::GetKeyNoteIndex(const std::string& keyNote)

@@ -3,6 +3,7 @@
 #include "tuning/tuner_note.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A tuning system: maps a measured frequency to the note whose capture window
@@ -39,6 +40,13 @@ public:
     // positive means sharp. 0 when the note or the frequency has no usable
     // (finite, positive) frequency, as for the no-note result.
     int GetDeviation(const TunerNote& note, double frequency) const;
+    // The same interval before the truncation, for a display in tenths.
+    double GetDeviationCents(const TunerNote& note, double frequency) const;
+
+    // True when the notes are a scale's degrees rather than the twelve
+    // pitch classes: their names are the degrees' and transpositions and
+    // note-name styles do not apply to them.
+    virtual bool NamesDegrees() const { return false; }
 
     // Semitones from the key note up to A; 0 for any text that is not one of
     // the twelve exact, case-sensitive pitch-class names.
@@ -55,6 +63,11 @@ protected:
     // HarmonicStep), leaving names and windows alone. For tunings that are a
     // fixed offset per step away from equal temperament.
     void ShiftTargetsByStep(const std::vector<double>& centOffsets);
+
+    // Replaces the built table with one of the tuning's own (names, targets
+    // and windows), for tunings that are not twelve steps moved from equal
+    // temperament. The notes must be in ascending order of their windows.
+    void ReplaceNotes(std::vector<TunerNote> notes) { m_notes = std::move(notes); }
 
 private:
     // Moves the targets of the freshly built equal-tempered table for this

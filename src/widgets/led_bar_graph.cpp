@@ -68,6 +68,8 @@ struct CellState
 {
     bool lit = false;
     bool atEnd = false;
+    // How far a lit cell glows, 0 (unlit) to 1 (fully lit).
+    double glow = 1.0;
 };
 
 // Which cells are lit for the normalised value v (-1 at the minimum, +1 at
@@ -141,6 +143,29 @@ CellState StateOf(int mode, int i, int g, double v)
     }
     return s;
 }
+// The centre-zero bar with the value's position between cells: the cells
+// from the centre out to the value are lit, and the one the value is inside
+// glows by how far the value has come into it. A cell lit without
+// interpolation is exactly one with some glow, so both agree on which cells
+// show anything.
+CellState Interpolated(const CellState& plain, int mode, int i, int g, double v)
+{
+    const int h = g / 2;
+    if (mode != wxLEDBAR_CENTER_ZERO || std::isnan(v) || v == 0 || i == h)
+    {
+        return plain;
+    }
+    const int k = v > 0 ? i - h : h - i; // cells out from the centre on the value's side
+    if (k < 1)
+    {
+        return plain;
+    }
+    CellState s = plain;
+    const double reached = std::min(std::abs(v), 1.0) * h;
+    s.glow = std::clamp(reached - (k - 1), 0.0, 1.0);
+    s.lit = s.glow > 0.0;
+    return s;
+}
 } // namespace
 
 wxLedBarGraph::wxLedBarGraph(wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -184,6 +209,19 @@ void wxLedBarGraph::SetValue(double value)
 {
     m_value = value;
     UpdateNormalised();
+}
+
+void wxLedBarGraph::SetInterpolated(bool interpolated)
+{
+    if (interpolated == m_interpolated)
+    {
+        return;
+    }
+    m_interpolated = interpolated;
+    if (GetHandle())
+    {
+        Refresh(false);
+    }
 }
 
 void wxLedBarGraph::SetLedCount(int count)
@@ -309,13 +347,17 @@ void wxLedBarGraph::UpdateNormalised()
 wxColour wxLedBarGraph::CellColour(int i) const
 {
     const int g = m_ledCount;
-    const CellState s = StateOf(m_barMode, i, g, m_normalised);
+    CellState s = StateOf(m_barMode, i, g, m_normalised);
+    if (m_interpolated)
+    {
+        s = Interpolated(s, m_barMode, i, g, m_normalised);
+    }
     double factor = kUnlit;
     if (s.lit)
     {
         const bool fullEnd = s.atEnd && (i == 0 || i == g - 1);
         const bool centre = m_barMode == wxLEDBAR_CENTER_ZERO && i == g / 2;
-        factor = fullEnd || centre ? kFull : kLit;
+        factor = kUnlit + ((fullEnd || centre ? kFull : kLit) - kUnlit) * s.glow;
     }
     return Dimmed(ZonesFor(m_barMode, g).ColourOf(i), factor);
 }

@@ -37,6 +37,12 @@ public:
     void SetMaxValue(double value);
     void SetMinValue(double value);
     void SetValue(double value);
+    // In the centre-zero mode, shows where between two cells the value lies:
+    // the cell the value has reached only part of the way glows that part
+    // of the way from unlit to lit, so a change smaller than a cell still
+    // shows. Off by default: a cell is then lit or not.
+    void SetInterpolated(bool interpolated);
+    bool IsInterpolated() const { return m_interpolated; }
 
     // The integer setters re-run the layout at once.
     void SetLedCount(int count);
@@ -88,6 +94,7 @@ private:
     double m_min = -1.0;
     double m_value = 0.0;
     double m_normalised = 0.0;
+    bool m_interpolated = false;
     mutable std::vector<std::pair<wxUint32, wxBrush>> m_brushes;
 
     wxDECLARE_DYNAMIC_CLASS(wxLedBarGraph);

@@ -175,6 +175,50 @@ TEST_F(AnalyzeProgramTest, AnInstrumentNamesTheStringOfEachNote)
     EXPECT_NE(custom.out.find(R"("string":"H2"})"), std::string::npos) << custom.out;
 }
 
+// The cents column as the tuner shows them: whole cents cut toward zero by
+// default, tenths rounded to the nearest when asked; and the notes of a
+// Scala scale named by degree and octave.
+TEST_F(AnalyzeProgramTest, CentsInTenthsAndScalaDegrees)
+{
+    // A4 0.96 cents sharp: whole cents show 0, tenths 1.0.
+    const std::string file =
+        m_dir.Write("sharp.wav", SineTone(440.0 * std::pow(2.0, 0.96 / 1200.0), kRate, 0.5), kRate);
+    const std::vector<std::string> common = {"--algorithm", "Harmonic Fit", "--format", "jsonl"};
+    std::vector<std::string> args = common;
+    args.push_back(file);
+    const Run whole = Program(args);
+    ASSERT_EQ(whole.status, kExitOk) << whole.err;
+    EXPECT_NE(whole.out.find(R"("note":"A4","cents":0})"), std::string::npos) << whole.out;
+    EXPECT_EQ(whole.out.find(R"("cents":1)"), std::string::npos) << whole.out;
+
+    args.insert(args.end() - 1, {"--cents-decimals", "1"});
+    const Run tenths = Program(args);
+    ASSERT_EQ(tenths.status, kExitOk) << tenths.err;
+    for (const std::string& row : Lines(tenths.out))
+    {
+        if (row.find(R"("note":"A4")") != std::string::npos)
+        {
+            EXPECT_NE(row.find(R"("cents":1.0})"), std::string::npos) << row;
+        }
+    }
+
+    // 19 equal steps from C4 (the key note): degree 5 is 315.8 cents up.
+    std::string edo = "19-EDO\n19\n";
+    for (int step = 1; step < 19; ++step)
+    {
+        edo += std::to_string(1200.0 * step / 19) + "\n";
+    }
+    const std::string scale = m_dir.WriteText("19.scl", edo + "2/1\n");
+    const double degree5 = 440.0 * std::pow(2.0, -0.75 + 5.0 / 19.0);
+    const std::string tone = m_dir.Write("degree5.wav", SineTone(degree5, kRate, 0.5), kRate);
+    args = common;
+    args.insert(args.end(), {"--scala", scale, "--key-note", "C", "--summary", tone});
+    const Run degree = Program(args);
+    ASSERT_EQ(degree.status, kExitOk) << degree.err;
+    EXPECT_NE(degree.out.find(R"("note":"5 4","median_cents":0.0})"), std::string::npos)
+        << degree.out;
+}
+
 // stderr of the runs above is a file, so even a long file shows no progress
 // there; on a terminal a file over 30 s does, and the line is blanked again.
 TEST_F(AnalyzeProgramTest, ProgressOnlyForLongFilesAndOnlyWhenAsked)

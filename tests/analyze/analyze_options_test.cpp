@@ -102,6 +102,44 @@ TEST_F(AnalyzeOptionsTest, EveryOptionSetsItsSetting)
     EXPECT_EQ(s.LPCutoffFrequency, 900.0);
 }
 
+TEST_F(AnalyzeOptionsTest, TemperamentsAndScalaScalesAndTenthsOfACent)
+{
+    const std::string scale = m_dir.WriteText("7.scl", "seven\n7\n9/8\n5/4\n4/3\n3/2\n5/3\n"
+                                                       "15/8\n2/1\n");
+    const std::string mapping = m_dir.WriteText("7.kbm", "12\n0\n127\n60\n69\n440\n7\n"
+                                                         "0\nx\n1\nx\n2\n3\nx\n4\nx\n5\nx\n6\n");
+    const Outcome scala =
+        Parse({"--scala", scale, "--kbm", mapping, "--cents-decimals", "1", "x.wav"});
+    ASSERT_TRUE(scala.parsed.options) << scala.err;
+    const SettingsValues& s = scala.parsed.options->settings;
+    EXPECT_EQ(s.Temperament, "Scala Scale");
+    EXPECT_EQ(s.ScalaFile, scale);
+    EXPECT_EQ(s.ScalaMappingFile, mapping);
+    EXPECT_EQ(s.CentsDecimals, 1);
+    // Read once here, so a file that goes away later cannot change the run.
+    EXPECT_TRUE(s.LoadedScale);
+
+    const Outcome stretched =
+        Parse({"--temperament", "Stretched Equal Temperament", "--stretch", "2.5", "x.wav"});
+    ASSERT_TRUE(stretched.parsed.options) << stretched.err;
+    EXPECT_EQ(stretched.parsed.options->settings.Temperament, "Stretched Equal Temperament");
+    EXPECT_EQ(stretched.parsed.options->settings.StretchCents, 2.5);
+    EXPECT_EQ(stretched.parsed.options->settings.CentsDecimals, 0);
+
+    // A tuning system given on the command line wins over a settings file's
+    // temperament.
+    const std::string ini =
+        m_dir.WriteText("t.ini", "[TemperamentSettings]\nTemperament=Kellner\n");
+    const Outcome fromFile = Parse({"--settings", ini, "x.wav"});
+    ASSERT_TRUE(fromFile.parsed.options) << fromFile.err;
+    EXPECT_EQ(fromFile.parsed.options->settings.Temperament, "Kellner");
+    const Outcome system =
+        Parse({"--settings", ini, "--tuning-system", "Just Intonation", "x.wav"});
+    ASSERT_TRUE(system.parsed.options) << system.err;
+    EXPECT_EQ(system.parsed.options->settings.Temperament, "");
+    EXPECT_EQ(system.parsed.options->settings.TuningMode, "Just Intonation");
+}
+
 // The file's keys replace the defaults, its missing keys get the settings
 // file's own defaults (as in the GUI), and options given replace both.
 TEST_F(AnalyzeOptionsTest, SettingsFileIsTheStartingPointForTheOptions)
@@ -177,6 +215,9 @@ TEST_F(AnalyzeOptionsTest, BadValuesAreUsageErrorsThatSayWhy)
         m_dir.WriteText("bad.ini", "[AlgorithmSettings]\nTuningAlgo=Zero Crossings\n");
     const std::string oddIni = m_dir.WriteText("odd.ini", "[AlgorithmSettings]\n"
                                                           "NumPointsPerFrame=3000\n");
+    const std::string scale = m_dir.WriteText("fifths.scl", "fifths\n2\n3/2\n2/1\n");
+    const std::string badScale = m_dir.WriteText("bad.scl", "bad\nmany\n");
+    const std::string badMapping = m_dir.WriteText("bad.kbm", "twelve\n");
     struct Case
     {
         std::vector<std::string> args;
@@ -213,6 +254,19 @@ TEST_F(AnalyzeOptionsTest, BadValuesAreUsageErrorsThatSayWhy)
         {{"--transpose", "H", "a.wav"}, "--transpose: \"H\" is no transposition"},
         {{"--capo", "13", "a.wav"}, "--capo: 13 must be a fret"},
         {{"--note-names", "Dutch", "a.wav"}, "--note-names: unknown name \"Dutch\""},
+        {{"--temperament", "Werckmeister", "a.wav"},
+         R"(--temperament: unknown name "Werckmeister"; valid names: "Pythagorean")"},
+        {{"--temperament", "Scala Scale", "a.wav"},
+         "--temperament: \"Scala Scale\" needs a Scala file"},
+        {{"--stretch", "25", "a.wav"}, "--stretch: 25 must be from 0 to 20 cents an octave"},
+        {{"--cents-decimals", "2", "a.wav"}, "--cents-decimals: 2 must be 0 (whole cents) or 1"},
+        {{"--scala", m_dir.Path("none.scl"), "a.wav"},
+         "--scala: cannot read " + m_dir.Path("none.scl")},
+        {{"--scala", badScale, "a.wav"}, "--scala: " + badScale + ": line 2: \"many\" is not a"},
+        {{"--scala", scale, "--kbm", badMapping, "a.wav"},
+         "--kbm: " + badMapping + ": line 1: \"twelve\" is not a whole number"},
+        {{"--kbm", badMapping, "a.wav"}, "--kbm: needs a Scala scale"},
+        {{"--temperament", "Vallotti", "--scala", scale, "a.wav"}, "--scala: needs --temperament"},
         {{}, "FILE is required"},
     };
     for (const Case& c : cases)

@@ -115,6 +115,10 @@ TEST(QuintavoFrame, ClosingWritesTheSettingsFile)
     EXPECT_NE(text.find("NumPointsPerFrame=4096\n"), std::string::npos);
 }
 
+// The first-start file's two older sections.
+const char* const kStartFile = "[TunerSettings]\nTuningBasisFrequency=440\n"
+                               "TuningMode=Equal Temperament\nKeyNote=A\n";
+
 TEST(QuintavoFrame, UnusableSettingsFromTheFileAreReplacedNamedAndNotWrittenBack)
 {
     TempConfigDir config;
@@ -149,6 +153,35 @@ TEST(QuintavoFrame, UnusableSettingsFromTheFileAreReplacedNamedAndNotWrittenBack
     EXPECT_NE(saved.find("NumPointsPerFrame=16384\n"), std::string::npos);
     EXPECT_EQ(saved.find("nan"), std::string::npos);
     EXPECT_EQ(saved.find("xxxx"), std::string::npos);
+}
+
+// A Scala scale is read afresh at every start. Gone since the last one: the
+// status bar says so, equal temperament is used, and the path is kept for
+// when the file is back.
+TEST(QuintavoFrame, AMissingScalaFileIsNamedAndEqualTemperamentUsed)
+{
+    TempConfigDir config;
+    wxFileName::Mkdir(config.SettingsDir(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const std::string scale = config.SettingsDir() + "gone.scl";
+    std::ofstream(config.SettingsFile())
+        << kStartFile << "[TemperamentSettings]\nTemperament=Scala Scale\nScalaFile=" << scale
+        << "\nCentsDecimals=1\n";
+    auto* frame = new QuintavoFrame(nullptr);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1),
+              "Scala scale not used, equal temperament instead: Cannot read gone.scl");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Equal Temperament");
+    EXPECT_FALSE(AppSettings::Instance().LoadedScale);
+    delete frame;
+    EXPECT_NE(ReadFileText(config.SettingsFile()).find("ScalaFile=" + scale + "\n"),
+              std::string::npos);
+
+    // Back again: read, and named in the status bar.
+    std::ofstream(scale) << "fifths\n2\n3/2\n2/1\n";
+    frame = new QuintavoFrame(nullptr);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "Idle state.");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "Scala Scale gone.scl");
+    EXPECT_TRUE(AppSettings::Instance().LoadedScale);
+    delete frame;
 }
 } // namespace
 

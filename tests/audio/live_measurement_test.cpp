@@ -5,6 +5,7 @@
 #include "audio/shared_measurement.h"
 #include "core/app_settings.h"
 #include "core/settings_defaults.h"
+#include "dialogs/tuner_settings.h"
 #include "support/dialog_user.h"
 #include "support/private_sound_server.h"
 #include "support/temp_config_dir.h"
@@ -19,11 +20,14 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/eventfilter.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/odcombo.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -34,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -645,6 +650,52 @@ TEST_F(LiveSettingsTest, AGuitarsSoundingStringIsNamedAndALockedFarStringSaysSo)
     EXPECT_EQ(row.GetReading().sounding, -1);
 
     Click("ID_BUTTON_Stop");
+}
+
+// An early-music player's first minute with a scale of their own: a Scala
+// file loaded in the tuner dialog, its fifth degree played, the panel names
+// the degree and its octave, with the deviation in tenths of a cent.
+TEST_F(LiveSettingsTest, AScalaScaleLoadedInTheDialogNamesTheDegreePlayed)
+{
+    // Just major, degree 0 on the key note C4 (261.63 Hz, from A4 = 440):
+    // degree 5 is 5/3 above it, 436.04 Hz.
+    const std::string scale = m_config.ConfigHome() + "/just-major.scl";
+    wxFileName::Mkdir(wxString::FromUTF8(m_config.ConfigHome()), wxS_DIR_DEFAULT,
+                      wxPATH_MKDIR_FULL);
+    std::ofstream(scale) << "! just-major.scl\nJust major\n7\n9/8\n5/4\n4/3\n3/2\n5/3\n15/8\n2/1\n";
+    TonePlayer tone(440.0 * std::pow(2.0, -9.0 / 12.0) * 5.0 / 3.0);
+    AppSettings::Instance().AssignAlgorithm(*FindAlgorithmPreset("Harmonic Fit"));
+    Pump(2.0);
+    Click("ID_BUTTON_Start");
+    UseDialog("Tuner...",
+              [&](wxDialog& dialog)
+              {
+                  auto* tuner = dynamic_cast<TunerSettings*>(&dialog);
+                  ASSERT_NE(tuner, nullptr);
+                  EXPECT_EQ(tuner->LoadScalaFiles({scale}), "");
+                  EXPECT_EQ(Find<wxChoice>(dialog, "ID_COMBOBOX1")->GetStringSelection(),
+                            "Scala Scale");
+                  Find<wxOwnerDrawnComboBox>(dialog, "ID_COMBOBOX2")->SetValue("C");
+                  Find<wxCheckBox>(dialog, "ID_CHECKTENTHS")->SetValue(true);
+                  WindowDriver::Click(&dialog, "ID_BUTTON1");
+              });
+    EXPECT_EQ(AppSettings::Instance().ScalaFile, scale);
+    EXPECT_EQ(AppSettings::Instance().Temperament, "Scala Scale");
+    EXPECT_EQ(Status(2), "Scala Scale just-major.scl");
+
+    ASSERT_TRUE(PumpUntil([&] { return Note() == "5 4"; }, 30.0)) << Note() << " " << Status(1);
+    // Tenths, near 0: the played pitch is the scale's own.
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            double cents = 99.0;
+            return Note() == "5 4" && Deviation().Contains(".") && Deviation().ToCDouble(&cents) &&
+                   std::abs(cents) <= 1.0;
+        },
+        30.0))
+        << Note() << " " << Deviation();
+    Click("ID_BUTTON_Stop");
+    ExpectIdleAfterStop();
 }
 
 // The strobe and the history on a live tone 20 cents sharp of A4: the

@@ -160,11 +160,39 @@ TEST_F(SettingsFileTest, InstrumentSectionIsWrittenOnlyWhenItDiffersAndReadsBack
                 static_cast<InstrumentValues&>(m_settings));
 }
 
+TEST_F(SettingsFileTest, TemperamentSectionIsWrittenOnlyWhenItDiffersAndReadsBack)
+{
+    // The first start shows whole cents and writes no such section.
+    m_settings.Assign(NoFileDefaults());
+    EXPECT_EQ(m_settings.CentsDecimals, 0);
+    EXPECT_TRUE(m_settings.Temperament.empty());
+    ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
+    EXPECT_EQ(ReadFileText(m_config.SettingsFile()), kDefaultFile);
+
+    m_settings.Temperament = "Scala Scale";
+    m_settings.StretchCents = 1.5;
+    m_settings.ScalaFile = "/home/me/scales/31-edo.scl";
+    m_settings.ScalaMappingFile = "/home/me/scales/31-edo.kbm";
+    m_settings.CentsDecimals = 1;
+    ASSERT_TRUE(SaveSettingsFile(m_config.SettingsFile(), m_settings));
+    // TuningMode stays what older versions read.
+    EXPECT_EQ(ReadFileText(m_config.SettingsFile()),
+              std::string(kDefaultFile) +
+                  "[TemperamentSettings]\nTemperament=Scala Scale\nStretchCents=1.5\n"
+                  "ScalaFile=/home/me/scales/31-edo.scl\n"
+                  "ScalaMappingFile=/home/me/scales/31-edo.kbm\nCentsDecimals=1\n");
+    const LoadedSettings loaded = LoadUsableSettings(m_config.SettingsFile());
+    EXPECT_TRUE(loaded.replaced.empty());
+    EXPECT_TRUE(static_cast<const TemperamentValues&>(loaded.values) ==
+                static_cast<TemperamentValues&>(m_settings));
+}
+
 // What is left of a file's text once a key's line is replaced by `line` (or
 // added to the section's end when the file has no such key).
 std::string WithLine(const std::string& section, const std::string& key, const std::string& line)
 {
-    std::string text = std::string(kDefaultFile) + "[AudioSettings]\n[InstrumentSettings]\n";
+    std::string text = std::string(kDefaultFile) +
+                       "[AudioSettings]\n[InstrumentSettings]\n[TemperamentSettings]\n";
     const std::string header = "[" + section + "]\n";
     const std::size_t sectionStart = text.find(header) + header.size();
     const std::size_t keyStart = text.find(key + "=", sectionStart);
@@ -233,6 +261,15 @@ TEST_F(SettingsFileTest, EveryKeyWithABadValueIsNamedReplacedAndNotWrittenBack)
         {"ReferenceVolume", "101"},
         {"ReferenceSound", "Square"},
         {"OutputDevice", "Line\x02Out"},
+        {"Temperament", "Werckmeister"},
+        // A Scala scale without its file is no tuning.
+        {"Temperament", "Scala Scale"},
+        {"StretchCents", "-1"},
+        {"StretchCents", "20.5"},
+        {"ScalaFile", std::string(5000, 's')},
+        {"ScalaMappingFile", "a\x03.kbm"},
+        {"CentsDecimals", "2"},
+        {"CentsDecimals", "-1"},
     };
     std::set<std::string> covered;
     const SettingsValues& defaults = MissingKeyDefaults();

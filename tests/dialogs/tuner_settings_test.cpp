@@ -4,12 +4,15 @@
 #include "dialog_test_support.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/odcombo.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <string>
+#include <utility>
 
 using DialogTest::Click;
 using DialogTest::Find;
@@ -25,6 +28,9 @@ protected:
     {
         return Find<wxOwnerDrawnComboBox>(d, "ID_COMBOBOX2");
     }
+    static wxTextCtrl* Stretch(wxWindow& d) { return Find<wxTextCtrl>(d, "ID_TEXTSTRETCH"); }
+    static wxCheckBox* Tenths(wxWindow& d) { return Find<wxCheckBox>(d, "ID_CHECKTENTHS"); }
+    static wxStaticText* ScalaNote(wxWindow& d) { return Find<wxStaticText>(d, "ID_SCALANOTE"); }
 };
 
 TEST_F(TunerSettingsTest, OpensWithTheRecordValuesFormattedForEditing)
@@ -111,12 +117,91 @@ TEST_F(TunerSettingsTest, OkStoresThePickedSystemAndTheKeyNoteAsTyped)
     }
 }
 
+TEST_F(TunerSettingsTest, TemperamentsAreListedAndStoredBesideTheClassicSystem)
+{
+    AppSettings& settings = AppSettings::Instance();
+    {
+        TunerSettings dialog(nullptr);
+        EXPECT_EQ(System(dialog)->GetCount(), 13u);
+        EXPECT_EQ(System(dialog)->GetString(6), "Werckmeister III");
+        EXPECT_FALSE(Tenths(dialog)->GetValue());
+        System(dialog)->SetStringSelection("Werckmeister III");
+        Tenths(dialog)->SetValue(true);
+        Click(dialog, "ID_BUTTON1");
+    }
+    EXPECT_EQ(settings.Temperament, "Werckmeister III");
+    // What older versions read stays a system they know.
+    EXPECT_EQ(settings.TuningMode, "Equal Temperament");
+    EXPECT_EQ(settings.CentsDecimals, 1);
+
+    settings.Temperament = "Stretched Equal Temperament";
+    settings.StretchCents = 1.5;
+    for (const auto& [typed, stored] : {std::pair{"2.5", 2.5}, {"99", 20.0}, {"-3", 0.0}})
+    {
+        TunerSettings dialog(nullptr);
+        EXPECT_EQ(System(dialog)->GetStringSelection(), "Stretched Equal Temperament");
+        Stretch(dialog)->ChangeValue(typed);
+        Click(dialog, "ID_BUTTON1");
+        EXPECT_EQ(settings.StretchCents, stored) << typed;
+    }
+
+    TunerSettings dialog(nullptr);
+    System(dialog)->SetStringSelection("Just Intonation");
+    Tenths(dialog)->SetValue(false);
+    Click(dialog, "ID_BUTTON1");
+    EXPECT_EQ(settings.TuningMode, "Just Intonation");
+    EXPECT_EQ(settings.Temperament, "");
+    EXPECT_EQ(settings.CentsDecimals, 0);
+}
+
+TEST_F(TunerSettingsTest, LoadScalaFileSelectsTheScaleOrSaysWhatIsWrongAndWhere)
+{
+    const DialogTest::TempDir dir;
+    const std::string bad = dir.Write("bad.scl", "bad\n2\n3/2\n");
+    const std::string scale = dir.Write("fifths.scl", "fifths\n2\n3/2\n2/1\n");
+    const std::string mapping = dir.Write("fifths.kbm", "2\n0\n127\n60\n60\n261.63\n0\n0\nx\n");
+    AppSettings& settings = AppSettings::Instance();
+    TunerSettings dialog(nullptr);
+
+    // Nothing loaded yet: Ok keeps the dialog and the record as they were.
+    System(dialog)->SetStringSelection("Scala Scale");
+    Click(dialog, "ID_BUTTON1");
+    EXPECT_EQ(ScalaNote(dialog)->GetLabel(), "Load a Scala file first.");
+    EXPECT_EQ(settings.Temperament, "");
+
+    EXPECT_EQ(dialog.LoadScalaFiles({bad}), "bad.scl, line 3: the file ends after 1 of its 2 "
+                                            "pitches");
+    EXPECT_EQ(ScalaNote(dialog)->GetLabel(), dialog.LoadScalaFiles({bad}));
+    EXPECT_EQ(dialog.LoadScalaFiles({mapping}),
+              "A keyboard mapping needs a Scala scale (.scl): load both together.");
+
+    System(dialog)->SetSelection(0);
+    EXPECT_EQ(dialog.LoadScalaFiles({mapping, scale}), "");
+    EXPECT_EQ(System(dialog)->GetStringSelection(), "Scala Scale");
+    EXPECT_EQ(ScalaNote(dialog)->GetLabel(), "fifths.scl, fifths.kbm");
+    Click(dialog, "ID_BUTTON1");
+    EXPECT_EQ(settings.Temperament, "Scala Scale");
+    EXPECT_EQ(settings.ScalaFile, scale);
+    EXPECT_EQ(settings.ScalaMappingFile, mapping);
+    ASSERT_TRUE(settings.LoadedScale);
+
+    // A scale picked alone has no mapping; the next dialog shows the file.
+    EXPECT_EQ(dialog.LoadScalaFiles({scale}), "");
+    Click(dialog, "ID_BUTTON1");
+    EXPECT_EQ(settings.ScalaMappingFile, "");
+    TunerSettings again(nullptr);
+    EXPECT_EQ(System(again)->GetStringSelection(), "Scala Scale");
+    EXPECT_EQ(ScalaNote(again)->GetLabel(), "fifths.scl");
+}
+
 TEST_F(TunerSettingsTest, DefaultSettingsWritesAtOnceAndDiscardsEdits)
 {
     AppSettings& settings = AppSettings::Instance();
     settings.TuningBasisFrequency = 432;
     settings.TuningMode = "Just Intonation";
     settings.KeyNote = "D";
+    settings.Temperament = "Kellner";
+    settings.CentsDecimals = 1;
     TunerSettings dialog(nullptr);
     dialog.Show();
     Basis(dialog)->ChangeValue("415");
@@ -125,6 +210,9 @@ TEST_F(TunerSettingsTest, DefaultSettingsWritesAtOnceAndDiscardsEdits)
     Click(dialog, "ID_BUTTON2");
     EXPECT_EQ(settings.TuningBasisFrequency, 440.0);
     EXPECT_EQ(settings.TuningMode, "Equal Temperament");
+    EXPECT_EQ(settings.Temperament, "");
+    EXPECT_EQ(settings.CentsDecimals, 0);
+    EXPECT_FALSE(Tenths(dialog)->GetValue());
     EXPECT_EQ(settings.KeyNote, "A");
     EXPECT_EQ(Basis(dialog)->GetValue(), "440");
     EXPECT_EQ(System(dialog)->GetStringSelection(), "Equal Temperament");

@@ -87,8 +87,14 @@ run_pipewire() {
   # The replacement takes PulseAudio's commands at run time, not a script.
   pactl load-module module-null-sink sink_name=quintavo_null rate=44100 channels=1 >>"$log"
   pactl load-module module-null-sink sink_name=quintavo_second rate=44100 channels=1 >>"$log"
-  pactl set-default-sink quintavo_null
-  pactl set-default-source quintavo_null.monitor
+  # The defaults live in the session manager's metadata, which WirePlumber
+  # may not have made yet when the server first answers: until then pactl
+  # says "Not supported", and the server would never become ready.
+  for i in $(seq 1 200); do
+    pactl set-default-sink quintavo_null 2>/dev/null &&
+      pactl set-default-source quintavo_null.monitor 2>/dev/null && break
+    sleep 0.05
+  done
   # The server lives as long as its processes; a kill of the group ends all,
   # and so does a TERM to this shell (a test that started it has died).
   trap 'trap - TERM; kill 0' TERM

@@ -188,6 +188,41 @@ TEST_F(LedBarGraphTest, MainWindowBarsAfterStopLightOnlyTheirRestingCell)
     }
 }
 
+TEST_F(LedBarGraphTest, InterpolatedDeviationBarGlowsThePartlyReachedCell)
+{
+    // The window's deviation bar: 24 cells for -50 to +50 cents, 4 1/6
+    // cents a cell. 6.25 cents reach one and a half cells out from the
+    // centre: the first cell is lit, the second half-way, the third unlit.
+    m_bar->SetBarMode(wxLEDBAR_CENTER_ZERO);
+    m_bar->SetMinValue(-50);
+    m_bar->SetMaxValue(50);
+    ASSERT_EQ(m_bar->GetLedCount(), 24);
+    const auto green = [](double factor)
+    { return wxColour(0, static_cast<unsigned char>(255 * factor), 0); };
+    const double half = 0.15 + (0.7 - 0.15) * 0.5;
+
+    m_bar->SetValue(6.25);
+    EXPECT_EQ(CellColour(Paint(), 14), green(0.7)) << "whole cells without interpolation";
+    m_bar->SetInterpolated(true);
+    for (const double value : {6.25, -6.25})
+    {
+        SCOPED_TRACE(value);
+        m_bar->SetValue(value);
+        const int out = value > 0 ? 1 : -1;
+        const wxImage image = Paint();
+        EXPECT_EQ(CellColour(image, 12), green(1.0)); // the centre
+        EXPECT_EQ(CellColour(image, 12 + out), green(0.7));
+        EXPECT_EQ(CellColour(image, 12 + 2 * out), green(half));
+        EXPECT_EQ(CellColour(image, 12 + 3 * out), green(0.15));
+    }
+    // A tenth of a cent more glows brighter: finer than a cell still shows.
+    m_bar->SetValue(6.3);
+    EXPECT_GT(CellColour(Paint(), 14).Green(), green(half).Green());
+    // At the end of the range the end cell lights in full, as without.
+    m_bar->SetValue(60);
+    EXPECT_EQ(CellColour(Paint(), 23), wxColour(255, 0, 0));
+}
+
 TEST_F(LedBarGraphTest, UnknownBarModeDrawsEveryCellUnlit)
 {
     m_bar->SetBarMode(7);

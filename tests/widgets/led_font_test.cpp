@@ -81,8 +81,9 @@ TEST(LedFont, NoteNamesOfEveryStyleFitTheNotePanel)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "font test");
     auto* panel = new wxLEDPanel(frame, wxID_ANY, wxSize(4, 4), wxSize(35, 9), 0);
-    for (const char* text :
-         {"Bb3", "Eb-1", "H2", "Do4", "Re#3", "Mi2", "Fa3", "Sol#4", "La4", "Si3", "Sol#-1"})
+    // And the deviation in tenths with either decimal mark.
+    for (const char* text : {"Bb3", "Eb-1", "H2", "Do4", "Re#3", "Mi2", "Fa3", "Sol#4", "La4",
+                             "Si3", "Sol#-1", "-49.9", "-49,9"})
     {
         SCOPED_TRACE(text);
         int expected = 0;
