@@ -13,7 +13,7 @@
 // frame follows, from Google Benchmark.
 #include "analysis/string_set_estimator.h"
 
-#include "plucked_strings.h"
+#include "support/plucked_strings.h"
 
 #include <benchmark/benchmark.h>
 

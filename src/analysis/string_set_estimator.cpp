@@ -1045,11 +1045,11 @@ void StringSetEstimator::Judge()
     }
 }
 
-const std::vector<StringReading>& StringSetEstimator::Estimate(const std::vector<double>& frame,
+const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<double>& frame,
                                                                double samplingFrequency,
                                                                const std::vector<double>& targets)
 {
-    m_readings.assign(targets.size(), StringReading{});
+    m_readings.assign(targets.size(), StringPitch{});
     for (StringState& s : m_strings)
     {
         s = StringState{};
@@ -1216,7 +1216,7 @@ const std::vector<StringReading>& StringSetEstimator::Estimate(const std::vector
         {
             continue;
         }
-        StringReading& r = m_readings[i];
+        StringPitch& r = m_readings[i];
         r.sounding = true;
         r.frequency = s.f * std::sqrt(1.0 + s.b);
         r.inharmonicity = s.b;

@@ -6,7 +6,7 @@
 #include <vector>
 
 // What one frame says about one string of a strummed instrument.
-struct StringReading
+struct StringPitch
 {
     // The frequency of the string's first partial in Hz (what a tuner reads
     // on that string alone); 0 when the string is not sounding.
@@ -83,7 +83,7 @@ public:
     // their readings). A frame longer than maxFrameLength is analysed by
     // its last maxFrameLength samples. The readings stay valid until the
     // next call.
-    const std::vector<StringReading>& Estimate(const std::vector<double>& frame,
+    const std::vector<StringPitch>& Estimate(const std::vector<double>& frame,
                                                double samplingFrequency,
                                                const std::vector<double>& targets);
 
@@ -179,5 +179,5 @@ private:
     std::vector<double> m_normalRhs;
     std::size_t m_componentCount = 0;
     bool m_dropped = false;
-    std::vector<StringReading> m_readings;
+    std::vector<StringPitch> m_readings;
 };

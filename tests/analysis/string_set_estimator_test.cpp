@@ -2,7 +2,7 @@
 
 #include "allocation_count.h"
 #include "bad_frames.h"
-#include "plucked_strings.h"
+#include "support/plucked_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ double Cents(double hz, double reference)
 
 // Every struck string read within `tolerance` cents of its pitch, every
 // other one silent.
-void ExpectReadings(const std::vector<StringReading>& readings,
+void ExpectReadings(const std::vector<StringPitch>& readings,
                     const std::vector<PluckedString>& strings, double tolerance = kTolerance)
 {
     ASSERT_EQ(readings.size(), strings.size());
@@ -175,7 +175,7 @@ TEST(StringSetEstimator, BadInputReadsSilentOrStillReadsTheStrum)
     for (const bad_frames::BadFrame& bad : bad_frames::FaultsOf(strum))
     {
         SCOPED_TRACE(bad.name);
-        for (const StringReading& r : estimator.Estimate(bad.frame, kFs, targets))
+        for (const StringPitch& r : estimator.Estimate(bad.frame, kFs, targets))
         {
             if (bad.expect == bad_frames::Expect::None)
             {
@@ -191,13 +191,13 @@ TEST(StringSetEstimator, BadInputReadsSilentOrStillReadsTheStrum)
     for (const double fs : {0.0, -kFs, nan, inf})
     {
         SCOPED_TRACE(::testing::Message() << "sampling frequency " << fs);
-        for (const StringReading& r : estimator.Estimate(strum, fs, targets))
+        for (const StringPitch& r : estimator.Estimate(strum, fs, targets))
         {
             EXPECT_FALSE(r.sounding);
         }
     }
     const std::vector<double> tooShort(strum.begin(), strum.begin() + 1000);
-    for (const StringReading& r : estimator.Estimate(tooShort, kFs, targets))
+    for (const StringPitch& r : estimator.Estimate(tooShort, kFs, targets))
     {
         EXPECT_FALSE(r.sounding);
     }
@@ -251,7 +251,7 @@ TEST(StringSetEstimator, AllocatesNothingPerFrameAndRepeatsItsReadings)
         Strum(strings, 12000, kFs, 40.0),
     };
     StringSetEstimator estimator(kLength, 12);
-    std::vector<std::vector<StringReading>> first;
+    std::vector<std::vector<StringPitch>> first;
     for (const auto& frame : frames)
     {
         first.push_back(estimator.Estimate(frame, kFs, GuitarTargets()));
@@ -259,7 +259,7 @@ TEST(StringSetEstimator, AllocatesNothingPerFrameAndRepeatsItsReadings)
     for (std::size_t i = 0; i < frames.size(); ++i)
     {
         const long before = AllocationCount();
-        const std::vector<StringReading>& again =
+        const std::vector<StringPitch>& again =
             estimator.Estimate(frames[i], kFs, GuitarTargets());
         EXPECT_EQ(AllocationCount() - before, 0) << "frame " << i;
         for (std::size_t s = 0; s < again.size(); ++s)
