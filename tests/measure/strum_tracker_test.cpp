@@ -48,7 +48,7 @@ StrumReading FeedOverlapping(StrumTracker& tracker, const std::vector<double>& s
 
 TEST(StrumTrackerTest, OverlappingFramesAreReadAsTheStreamTheyCameFrom)
 {
-    const std::vector<double> detunes = {-12.0, 7.0, 0.0, -3.5, 20.0, -8.0};
+    const std::vector<double> detunes = {-12.0, 7.0, 0.0, -3.5, 20.0, -22.0};
     // A length the hop divides, so the last frame ends at the signal's end.
     const std::size_t length = StrumTracker::kFrameLength + 8 * kHop;
     const std::vector<double> signal = plucked_strings::Strum(GuitarStrum(detunes), length, kFs);
