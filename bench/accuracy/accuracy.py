@@ -9,7 +9,10 @@ aubiopitch runs with yin and mcomb over the same files, Praat's
 "To Pitch (ac)" with its floor and ceiling set to the search range. Only
 frames that start in the sustained part of each note count (0.25 s to
 1.0 s; the note is released at 1.2 s), and only files
-whose reference pitch the corpus renderer could establish.
+whose reference pitch the corpus renderer could establish. A note whose
+reference lies outside the search range of a table is no note the tuner is
+to find: it is counted apart, by whether the estimator showed no pitch or
+the right note for it, and left out of every other figure of that table.
 
 Each sample set, the faulty notes and the synthetic tones are scored apart;
 the steadiness figure is the standard deviation of the shown cents over the
@@ -76,6 +79,11 @@ def classify(estimate, reference):
     if any(abs(c - o) < TOLERANCE_CENTS for o in TWELFTH_CENTS):
         return "twelfth", None
     return "other", None
+
+
+def in_range(reference, search_range):
+    """Whether a reference pitch lies in the search range (None: no range)."""
+    return search_range is None or search_range[0] <= reference <= search_range[1]
 
 
 def band_of(reference):
@@ -238,7 +246,7 @@ class Score:
     over files, so that a file weighs the same whatever an estimator's frame
     length."""
 
-    def __init__(self, items, frames, window, cpu):
+    def __init__(self, items, frames, window, cpu, search_range=None):
         self.cpu = cpu
         self.files = 0
         # Notes without one voiced frame in the scored part.
@@ -249,12 +257,26 @@ class Score:
         self.group_correct = collections.defaultdict(list)
         self.deviations = []
         self.band_deviations = collections.defaultdict(list)
+        # Notes whose reference lies outside the search range: no estimator
+        # is to find them, so they are counted apart, and how many were
+        # handled well (every scored frame without a pitch or on the note).
+        self.outside = 0
+        self.outside_handled = 0
+        # (file, reference Hz, frame counts by category) of the notes in
+        # the range that are not right in every scored frame.
+        self.failures = []
         for item in items:
             scored = [hz for start, hz in frames.get(item.path, [])
                       if window[0] <= start <= window[1]]
             if not scored:
                 raise SystemExit(f"no frame of {item.file} starts in the scored part")
             counts = collections.Counter()
+            if not in_range(item.reference, search_range):
+                counts.update(classify(hz, item.reference)[0] for hz in scored)
+                self.outside += 1
+                if counts["correct"] + counts["unvoiced"] == len(scored):
+                    self.outside_handled += 1
+                continue
             for hz in scored:
                 category, deviation = classify(hz, item.reference)
                 counts[category] += 1
@@ -270,8 +292,12 @@ class Score:
             if item.organ:
                 self.organ_files += 1
                 self.organ_correct += counts["correct"] / len(scored)
+            if counts["correct"] < len(scored):
+                self.failures.append((item.file, item.reference, counts))
 
     def percent(self, category):
+        if self.files == 0:
+            return None
         return 100.0 * self.shares[category] / self.files
 
     def percent_without_organ(self):
@@ -281,7 +307,12 @@ class Score:
         return 100.0 * (self.shares["correct"] - self.organ_correct) / files
 
     def group_percent(self, group):
-        return 100.0 * float(np.mean(self.group_correct[group]))
+        shares = self.group_correct.get(group)
+        return 100.0 * float(np.mean(shares)) if shares else None
+
+    def outside_text(self):
+        """Notes outside the range handled well, of all of them."""
+        return f"{self.outside_handled}/{self.outside}" if self.outside else "–"
 
 
 def fmt(value, digits=1):
@@ -301,7 +332,7 @@ def summary_table(scores, items):
     bands = [name for name, _, _ in BANDS if name in present]
     header = (["Estimator", "Correct %", "Without organ %", "Octave %", "×3, ⅓ %",
                "Other wrong %", "Unvoiced %", "Silent notes", "Median abs ¢", "P95 abs ¢"] +
-              [f"Bias ¢ {b}" for b in bands] + ["CPU s"])
+              [f"Bias ¢ {b}" for b in bands] + ["Outside range", "CPU s"])
     rows = []
     for name, score in scores:
         absolute = np.abs(score.deviations)
@@ -313,12 +344,14 @@ def summary_table(scores, items):
         for b in bands:
             d = score.band_deviations.get(b)
             row.append(fmt(float(np.median(d)) if d else None))
+        row.append(score.outside_text())
         row.append(fmt(score.cpu, 2))
         rows.append(row)
     return markdown_table(header, rows)
 
 
-def group_table(scores, items, label):
+def group_table(scores, items, label, search_range):
+    items = [item for item in items if in_range(item.reference, search_range)]
     groups = list(dict.fromkeys(item.group for item in items))
     files = collections.Counter(item.group for item in items)
     header = [label, "Files"] + [name for name, _ in scores]
@@ -331,7 +364,7 @@ def overall_table(overall, corpora):
     """Notes right per set, over all sets (files weigh alike), and the same
     without the organ notes."""
     header = ["Estimator"] + [f"{c} %" for c in corpora] + ["All sets %", "Without organ %",
-                                                              "Silent notes"]
+                                                              "Silent notes", "Outside range"]
     rows = []
     for name, per_corpus in overall.items():
         files = sum(score.files for score in per_corpus.values())
@@ -339,11 +372,29 @@ def overall_table(overall, corpora):
         organ = sum(score.organ_files for score in per_corpus.values())
         organ_correct = sum(score.organ_correct for score in per_corpus.values())
         silent = sum(score.silent for score in per_corpus.values())
+        outside = sum(score.outside for score in per_corpus.values())
+        handled = sum(score.outside_handled for score in per_corpus.values())
         rows.append([name] + [fmt(per_corpus[c].percent("correct")) if c in per_corpus else "–"
                               for c in corpora] +
-                    [fmt(100.0 * correct / files),
-                     fmt(100.0 * (correct - organ_correct) / (files - organ)), str(silent)])
+                    [fmt(100.0 * correct / files) if files else "–",
+                     fmt(100.0 * (correct - organ_correct) / (files - organ))
+                     if files > organ else "–", str(silent),
+                     f"{handled}/{outside}" if outside else "–"])
     return markdown_table(header, rows)
+
+
+def failure_table(scores):
+    """The notes each estimator misses in some scored frame: its share of
+    right frames and how many frames fell in each other category."""
+    header = ["Estimator", "File", "Reference Hz", "Correct %", "Octave", "×3, ⅓", "Other",
+              "Unvoiced"]
+    rows = []
+    for name, score in scores:
+        for file, reference, counts in score.failures:
+            total = sum(counts.values())
+            rows.append([name, file, fmt(reference, 2), fmt(100.0 * counts["correct"] / total)] +
+                        [str(counts[c]) for c in ("octave", "twelfth", "other", "unvoiced")])
+    return markdown_table(header, rows) if rows else "None."
 
 
 def nearest_note_cents(hz, reference_a4=440.0):
@@ -405,6 +456,9 @@ def main():
                         help="run only these of quintavo-analyze's estimators (default: all)")
     parser.add_argument("--quick", action="store_true",
                         help="quintavo-analyze only, wide range only: no Praat, no aubio")
+    parser.add_argument("--failures", action="store_true",
+                        help="list, per set, the notes in the search range that one of "
+                        "quintavo-analyze's estimators does not get right in every scored frame")
     args = parser.parse_args()
 
     if not os.access(args.analyzer, os.X_OK):
@@ -429,9 +483,15 @@ def main():
           "good to a few cents. Bias: median signed deviation per octave of the reference. "
           "CPU s: user + system time of the child processes (quintavo-analyze and Praat run "
           "once per table and estimator, aubiopitch once per file). aubio has no search "
-          "range: its rows are the same in both range settings (aubio's and Praat's frames "
-          "are kept in the corpus directory for the next run). Without organ: the notes "
-          "of the organ stops left out. Silent notes: notes without one voiced frame.\n")
+          "range: its frames are the same in both range settings, scored against the notes "
+          "of each range (aubio's and Praat's frames are kept in the corpus directory for "
+          "the next run). Without organ: the notes "
+          "of the organ stops left out. Silent notes: notes without one voiced frame. "
+          "Outside range: notes whose reference lies outside the search range of the table "
+          "(the tuner is to show no pitch for them, rather than another note) are left out "
+          "of every other figure, Correct % and Without organ % included, and counted here "
+          "apart: how many of them had every scored frame without a pitch or on the right "
+          "note, of how many there were.\n")
     sys.stdout.flush()
 
     corpora = [c for c in dict.fromkeys(item.corpus for item in items)
@@ -443,15 +503,16 @@ def main():
     others = [] if args.quick else [f"aubio {m}" for m in AUBIO_METHODS]
     if not args.quick:
         others.insert(0, "Praat ac")
+    # aubio's frames, scored in each range's tables against the notes of
+    # that range.
     aubio = {}
     if not args.quick:
         for corpus in corpora:
             for method in AUBIO_METHODS:
-                frames, cpu = cached(
+                aubio[corpus, method] = cached(
                     args.corpus, f"aubio-{corpus}-{method}-{args.aubio_buffer}-{args.aubio_hop}",
                     lambda: run_aubio(method, by_corpus[corpus], args.aubio_buffer,
                                       args.aubio_hop, args.jobs))
-                aubio[corpus, method] = Score(by_corpus[corpus], frames, window, cpu)
 
     ranges = [(f"{WIDE_RANGE[0]:g}-{WIDE_RANGE[1]:g} Hz", WIDE_RANGE)]
     if not args.quick:
@@ -464,15 +525,19 @@ def main():
             for algorithm in algorithms:
                 frames, cpu = run_quintavo(args.analyzer, algorithm, search_range,
                                            by_corpus[corpus])
-                scores.append((algorithm, Score(by_corpus[corpus], frames, window, cpu)))
+                scores.append((algorithm, Score(by_corpus[corpus], frames, window, cpu,
+                                                search_range)))
             if not args.quick:
                 frames, cpu = cached(
                     args.corpus,
                     f"praat-{corpus}-{search_range[0]:g}-{search_range[1]:g}-{args.praat_step:g}",
                     lambda: run_praat(by_corpus[corpus], search_range, args.praat_step,
                                       args.aubio_buffer))
-                scores.append(("Praat ac", Score(by_corpus[corpus], frames, window, cpu)))
-                scores += [(f"aubio {m}", aubio[corpus, m]) for m in AUBIO_METHODS]
+                scores.append(("Praat ac", Score(by_corpus[corpus], frames, window, cpu,
+                                                 search_range)))
+                scores += [(f"aubio {m}", Score(by_corpus[corpus], *aubio[corpus, m], window,
+                                                search_range=search_range))
+                           for m in AUBIO_METHODS]
             for name, score in scores:
                 overall[name][corpus] = score
             label = "Instrument" if corpus != "synthetic" else "Case"
@@ -481,7 +546,10 @@ def main():
             print(summary_table(scores, by_corpus[corpus]) + "\n")
             if index == 0:
                 print(f"Correct % by {label.lower()}:\n")
-                print(group_table(scores, by_corpus[corpus], label) + "\n")
+                print(group_table(scores, by_corpus[corpus], label, search_range) + "\n")
+            if args.failures:
+                print(f"Notes not right in every scored frame ({corpus}, {range_name}):\n")
+                print(failure_table([(n, sc) for n, sc in scores if n in algorithms]) + "\n")
             sys.stdout.flush()
         print(f"### Notes right by set, search range {range_name}\n")
         print(overall_table(overall, corpora) + "\n")

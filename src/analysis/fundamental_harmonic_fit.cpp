@@ -15,6 +15,11 @@
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
+// How much of a steady line's bend over three probes half a bin apart the
+// frame's spectrum must show near a harmonic for a line to peak there: a
+// partial that drifts or swells within the frame bends a little less, a band
+// of spread energy hardly at all.
+constexpr double kLineSharpness = 0.5;
 
 // Harmonics are fitted up to this share of the sampling frequency, below the
 // region where anti-alias filters of real inputs bend the spectrum.
@@ -493,12 +498,17 @@ public:
         // series moves with it (vibrato moves the second twice as far as
         // the first); mains hum beside the fundamental stays where it is.
         const double halfBin = m_samplingFrequency / (2.0 * n);
+        // How a steady line's logarithm bends over the three probes when it
+        // peaks on the middle one (the window's transform half a bin off
+        // its centre against at it, twice).
+        const double lineBend =
+            2.0 * std::log(std::fabs(WindowedCosineSum(kPi / n, n)) / m_windowSum);
         const double first =
             LineOffset(asideMagnitude[0], std::hypot(cosProjection[1], sinProjection[1]),
-                       asideMagnitude[1], halfBin);
+                       asideMagnitude[1], halfBin, lineBend);
         const double second =
             LineOffset(asideMagnitude[2], std::hypot(cosProjection[2], sinProjection[2]),
-                       asideMagnitude[3], halfBin);
+                       asideMagnitude[3], halfBin, lineBend);
         // Vibrato within the frame moves the second line between as far as
         // the first (as heard) and twice as far (as the harmonic would):
         // the first must lie in that span.
@@ -514,8 +524,12 @@ private:
     // on it and half a bin above: the vertex of a parabola through their
     // logarithms (the main lobe is close to a Gaussian, whose logarithm a
     // parabola fits), in Hz; infinite when the middle one is not the
-    // largest.
-    static double LineOffset(double below, double centre, double above, double halfBin)
+    // largest, or when the logarithms bend by less than kLineSharpness of
+    // `lineBend`, a steady line's bend: energy spread over a band (a
+    // reverberant tail, noise) then has no place to peak, and the vertex of
+    // a nearly straight parabola lands anywhere.
+    static double LineOffset(double below, double centre, double above, double halfBin,
+                             double lineBend)
     {
         if (!(centre > below && centre > above))
         {
@@ -524,7 +538,12 @@ private:
         const double a = std::log(below);
         const double b = std::log(centre);
         const double c = std::log(above);
-        return halfBin * 0.5 * (a - c) / (a - 2.0 * b + c);
+        const double bend = a - 2.0 * b + c;
+        if (!(bend <= kLineSharpness * lineBend))
+        {
+            return std::numeric_limits<double>::infinity();
+        }
+        return halfBin * 0.5 * (a - c) / bend;
     }
 
     // The weighted least-squares fit of the constant and the harmonics
@@ -1045,6 +1064,17 @@ constexpr double kExactRepeat = 2e-4;
 // How far from where its series puts it, in bins of the frame's transform, a
 // fundamental's line may peak and still be the series' own.
 constexpr double kLineBins = 0.08;
+// How far, as a share of its frequency, the fundamental's line of a lower
+// series that is a tone of its own (with an odd overtone present besides)
+// may also peak from there (ten cents): the partials of real notes stray
+// from their harmonic places by a few cents (the detuned layers of a sampled
+// instrument, whose odd partials may come from another layer than the even
+// ones; vibrato that moves a weak partial's line toward where in the frame
+// it is loudest). A lone line a few cents off the sub-octave (a sympathetic
+// string, a resonance of the body or the room) is no such tone. Above about
+// 150 Hz this is the wider of the two; below, where mains hum lies a hertz or
+// two (tens of cents) beside a note's sub-octave, the bins.
+constexpr double kLineStray = 0.005793; // 2^(10 / 1200) - 1
 // How far the double period's peak may lie under the period's for the
 // lower octave to be tried: decay and inharmonicity repeat the longer lag a
 // little less well even when it is the true period.
@@ -1169,13 +1199,19 @@ private:
 
 // The lower series is the note: its odd harmonics explain more than noise
 // would with as many free parameters, and its fundamental is a line of its
-// own, within `tolerance` Hz of where the series puts it and no weaker than
-// kPresentDb under its strongest harmonic.
-bool LowerIsTheNote(const OctaveEvidence& e, double frameLength, double tolerance)
+// own, no weaker than kPresentDb under its strongest harmonic, within
+// `tolerance` Hz of where the series puts it (or kLineStray of `lower`, its
+// frequency, when that is wider and an odd overtone is present too) plus
+// `doubt`.
+bool LowerIsTheNote(const OctaveEvidence& e, double frameLength, double lower, double tolerance,
+                    double doubt)
 {
     const bool significant =
         e.gain > kPenalty * e.addedParameters * e.residual / frameLength && e.gain > 0.0;
-    return significant && std::fabs(e.fundamentalOffset) <= tolerance &&
+    const double allowed =
+        (e.oddOvertoneDb > -kPresentDb ? std::max(tolerance, kLineStray * lower) : tolerance) +
+        doubt;
+    return significant && std::fabs(e.fundamentalOffset) <= allowed &&
            e.fundamentalDb > -kPresentDb;
 }
 
@@ -1374,17 +1410,18 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
             // A weak but present fundamental: the frame repeats as well at
             // the double period, and the odd harmonics of its series carry
             // energy that noise would not. Its fundamental must lie where
-            // the double period puts it, to 0.08 of a bin and the doubt
-            // about that period: mains hum a hertz or two beside a note's
-            // sub-octave repeats there as well.
+            // the double period puts it, to 0.08 of a bin (ten cents where
+            // that is wider and the series has an odd overtone besides) and
+            // the doubt about that period: mains hum a hertz or two beside a
+            // note's sub-octave repeats there as well.
             const double lower = samplingFrequency / twice->position;
-            const double tolerance =
-                kLineBins * samplingFrequency / frameLength + PeriodDoubt(lower, twice->position);
             // The first two harmonics of the series found (four of the
             // lower one) tell: this is tried in many frames, and the pass
             // over the frame costs by the harmonic.
             const int upper = std::min(HarmonicsFor(found, samplingFrequency), 2);
-            if (LowerIsTheNote(compareOctave(lower, upper, lag), frameLength, tolerance))
+            if (LowerIsTheNote(compareOctave(lower, upper, lag), frameLength, lower,
+                               kLineBins * samplingFrequency / frameLength,
+                               PeriodDoubt(lower, twice->position)))
             {
                 lag = twice->position;
                 lowered = true;

@@ -28,7 +28,10 @@
 //    would with as many more free parameters, and its fundamental is a line
 //    of its own that moves with its series (it peaks within 0.08 of a bin
 //    of where the double period and the line of the second harmonic put
-//    it; mains hum a hertz or two beside a note's sub-octave does not),
+//    it, or ten cents where that is wider and the series has an odd
+//    overtone too, as a sampled instrument's detuned layer may; mains hum a
+//    hertz or two beside a note's sub-octave does not, nor does energy
+//    spread over a band, which has no sharp peak),
 //    no more than 30 dB under its strongest harmonic. A fundamental 25 dB under its
 //    octave is still the note; a frame with nothing at half the frequency keeps its period. The
 //    other way round, an organ's quint rank a fifth above the pressed note makes the wave repeat

@@ -239,6 +239,24 @@ TEST(FundamentalHarmonicFit, AWeakButPresentFundamentalIsNotReadAnOctaveUp)
             }
         }
     }
+    // A sampled instrument whose odd partials come from a layer a few cents
+    // sharp of the even ones' (its fundamental's line then peaks further
+    // from the series than a fraction of a bin): with the fundamental 25 dB
+    // down and the third partial as present, the note is still the lower one.
+    for (const auto& [f, detune] : {std::pair{246.9, 8.0}, {493.9, 8.0}, {987.8, 4.0}})
+    {
+        SCOPED_TRACE(::testing::Message() << f << " Hz, odd partials " << detune << " cents sharp");
+        const double odd = std::pow(10.0, -25.0 / 20.0);
+        const double sharp = std::pow(2.0, detune / 1200.0);
+        std::vector<std::pair<double, double>> partials;
+        for (int h = 1; h <= 8 && h * f < 0.45 * kSamplingFrequency; ++h)
+        {
+            partials.push_back(
+                {h % 2 == 1 ? h * sharp : h, (h % 2 == 1 ? odd * 2.0 / (h + 1) : 1.0 / h) * 0.5});
+        }
+        const double estimate = Estimate(Partials(f, partials, [](std::size_t) { return 0.0; }));
+        EXPECT_NEAR(Cents(estimate, f), 0.0, 1.0);
+    }
 }
 
 TEST(FundamentalHarmonicFit, AnOrganRankBesideThePressedNoteNamesThatNote)
