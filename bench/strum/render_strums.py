@@ -56,6 +56,8 @@ DEFAULT_MANIFEST = os.path.join(HERE, "strums.csv")
 DEFAULT_OUT = os.path.join(REPO, "build", "strum-corpus")
 sys.path.insert(0, os.path.join(REPO, "bench", "accuracy"))
 
+from render_corpus import write_wav  # noqa: E402 (after the path it is found on)
+
 SAMPLE_RATE = 44100
 STRUM_AT = 0.1          # seconds into the file the first string is struck
 FILE_SECONDS = 1.9      # the scored part ends 1.5 s after the strum
@@ -159,17 +161,6 @@ def read_strums(path):
 
 
 # ---------------------------------------------------------------- audio
-
-def write_wav(path, samples):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    pcm = np.clip(np.round(samples * 32767.0), -32768, 32767).astype("<i2")
-    import wave
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(SAMPLE_RATE)
-        w.writeframes(pcm.tobytes())
-
 
 def scored_power(x):
     a = int((STRUM_AT + SCORED[0]) * SAMPLE_RATE)
