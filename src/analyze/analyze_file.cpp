@@ -5,6 +5,7 @@
 #include "measure/level_follower.h"
 #include "measure/note_reader.h"
 #include "measure/reading_smoother.h"
+#include "tuning/instruments.h"
 
 #include <sndfile.h>
 
@@ -107,12 +108,21 @@ double AudibleSample(double x)
 class FrameCutter
 {
 public:
-    FrameCutter(const SettingsValues& settings, const Tuner& tuner, double sampleRate)
+    FrameCutter(const SettingsValues& settings, const Tuner& tuner, double sampleRate,
+                bool readStrum)
         : m_reader(tuner, InstrumentOf(settings)), m_sampleRate(sampleRate),
           m_levelThreshold(settings.LevelThreshold), m_estimator(EstimatorOf(settings)),
           m_level(sampleRate), m_frames(settings.NumPointsPerFrame, settings.HopSamples),
           m_smoother(settings.Smoothing, settings.HoldSeconds)
     {
+        const InstrumentSetup setup = InstrumentOf(settings);
+        if (readStrum && !setup.strings.empty())
+        {
+            // Every frame read, and nothing held: the rows say what each
+            // frame holds.
+            m_strum = std::make_unique<StrumTracker>(
+                StringTargets(tuner, setup.strings, setup.capo), 0.0, 0.0);
+        }
     }
 
     void Add(double sample, FileAnalysis& analysis, const FrameSink& onFrame)
@@ -140,6 +150,13 @@ public:
             analysed.stringText =
                 m_reader.StringLabels()[static_cast<std::size_t>(shown.string.index)];
         }
+        if (m_strum)
+        {
+            const long long end = static_cast<long long>(analysis.frames) * m_frames.Hop() +
+                                  static_cast<long long>(m_frames.Length());
+            analysed.strum = m_strum->Next(m_frames.Frame(), end, m_sampleRate,
+                                           analysed.levelDb >= m_levelThreshold);
+        }
         ++analysis.frames;
         onFrame(analysed);
     }
@@ -154,10 +171,11 @@ private:
     PeakEnvelope m_envelope;
     FrameAssembler<double> m_frames;
     ReadingSmoother m_smoother;
+    std::unique_ptr<StrumTracker> m_strum;
 };
 
 void Analyse(FileAnalysis& analysis, const SettingsValues& settings, const Tuner& tuner,
-             const FrameSink& onFrame, const AnalysisProgress& progress)
+             const FrameSink& onFrame, const AnalysisProgress& progress, bool readStrum)
 {
     SF_INFO info{};
     const SndfilePtr file(sf_open(analysis.path.c_str(), SFM_READ, &info));
@@ -182,7 +200,7 @@ void Analyse(FileAnalysis& analysis, const SettingsValues& settings, const Tuner
     const double secondsTotal = static_cast<double>(info.frames) / info.samplerate;
     std::vector<double> block(static_cast<std::size_t>(kBlockFrames) *
                               static_cast<std::size_t>(info.channels));
-    FrameCutter cutter(settings, tuner, info.samplerate);
+    FrameCutter cutter(settings, tuner, info.samplerate, readStrum);
     sf_count_t framesRead = 0;
     sf_count_t got = 0;
     int blocks = 0;
@@ -231,13 +249,13 @@ void Analyse(FileAnalysis& analysis, const SettingsValues& settings, const Tuner
 
 FileAnalysis AnalyseFile(const std::string& path, const SettingsValues& settings,
                          const Tuner& tuner, const FrameSink& onFrame,
-                         const AnalysisProgress& progress)
+                         const AnalysisProgress& progress, bool readStrum)
 {
     FileAnalysis analysis;
     analysis.path = path;
     try
     {
-        Analyse(analysis, settings, tuner, onFrame, progress);
+        Analyse(analysis, settings, tuner, onFrame, progress, readStrum);
     }
     catch (const std::bad_alloc&)
     {

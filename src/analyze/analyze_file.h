@@ -2,6 +2,7 @@
 
 #include "core/settings_values.h"
 #include "measure/frame_analysis.h"
+#include "measure/strum_tracker.h"
 
 #include <cstddef>
 #include <functional>
@@ -27,6 +28,9 @@ struct AnalysedFrame
     // The instrument's string the note belongs to, as its name is shown
     // ("A2"); empty in the chromatic tuner and for a note near no string.
     std::string stringText;
+    // Every string of the instrument, read from the StrumTracker::kFrameLength
+    // samples that end where this frame ends; only when asked for.
+    StrumReading strum;
 };
 
 // Each analysed frame as soon as it is known, in file order.
@@ -66,6 +70,11 @@ struct FileAnalysis
 // truncated or not audio gives an error. Most are found before the first
 // frame; a file that turns out to be damaged further on has had the frames
 // before the damage handed on, and the error says where reading stopped.
+//
+// With `readStrum` (an instrument of 1 to StrumReading::kMaxStrings strings)
+// every frame also reads all the instrument's strings at once, as from a
+// strum, without a hold: a string that does not sound in that frame has no
+// reading.
 FileAnalysis AnalyseFile(const std::string& path, const SettingsValues& settings,
                          const Tuner& tuner, const FrameSink& onFrame,
-                         const AnalysisProgress& progress = nullptr);
+                         const AnalysisProgress& progress = nullptr, bool readStrum = false);

@@ -7,6 +7,7 @@
 #include "core/settings_file.h"
 #include "core/tuning_choice.h"
 #include "core/version.h"
+#include "measure/strum_tracker.h"
 #include "tuning/instruments.h"
 #include "tuning/note_names.h"
 #include "tuning/transposition.h"
@@ -282,9 +283,16 @@ ParsedCommandLine ParseAnalyzeCommandLine(int argc, const char* const* argv, std
         ->check(CLI::IsMember({"csv", "jsonl"}))
         ->capture_default_str()
         ->type_name("FORMAT");
-    app.add_flag("--summary", options.summary,
-                 "One row per file: voiced share, median frequency, most frequent note and its "
-                 "median deviation");
+    CLI::Option* summary =
+        app.add_flag("--summary", options.summary,
+                     "One row per file: voiced share, median frequency, most frequent note and its "
+                     "median deviation");
+    app.add_flag("--strum", options.strum,
+                 "One row per frame and string: every string of the instrument (--instrument) "
+                 "read at once, as from a strum; columns file, time_s, string, frequency_hz "
+                 "(the string's first partial) and cents (from the string's target), empty "
+                 "for a string that does not sound")
+        ->excludes(summary);
     CLI::Option* plot =
         app.add_option("--plot", options.plotPath,
                        "Also draw each file's pitch contour (pitch against time, with the level "
@@ -355,6 +363,14 @@ ParsedCommandLine ParseAnalyzeCommandLine(int argc, const char* const* argv, std
                                        ScalaLoadProblem(scale));
         }
 
+        const std::size_t strings = InstrumentOf(settings).strings.size();
+        if (options.strum && (strings == 0 || strings > StrumReading::kMaxStrings))
+        {
+            throw CLI::ValidationError(
+                "--strum", "needs an instrument with 1 to " +
+                               std::to_string(StrumReading::kMaxStrings) +
+                               " strings (--instrument or --strings), not the chromatic tuner");
+        }
         options.format = format == "jsonl" ? OutputFormat::Jsonl : OutputFormat::Csv;
         options.plotScale = plotScale == "cents" ? PlotScale::Cents : PlotScale::Frequency;
         options.settings = settings;

@@ -20,6 +20,9 @@ struct AnalyzeOptions
     OutputFormat format = OutputFormat::Csv;
     // One row per file instead of one per frame.
     bool summary = false;
+    // One row per frame and string: every string of the instrument read at
+    // once, as from a strum.
+    bool strum = false;
     // Where to draw each file's pitch contour (PNG, SVG or PDF by the
     // name's extension); empty for no plot. With several files each gets
     // its own plot, named by PlotPathsFor.

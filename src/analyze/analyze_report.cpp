@@ -200,3 +200,35 @@ void ReportWriter::WriteSummary(const std::string& path, const FileSummary& summ
                          {"note", row.Text(summary.note)},
                          {"median_cents", row.Number(summary.medianCents, 1)}});
 }
+
+void ReportWriter::WriteStrumHeader() const
+{
+    if (m_format == OutputFormat::Csv)
+    {
+        m_out << "file,time_s,string,frequency_hz,cents\n";
+    }
+}
+
+void ReportWriter::WriteStrumFrame(const std::string& path, const AnalysedFrame& frame,
+                                   const std::vector<std::string>& names) const
+{
+    const RowFormat row(m_format);
+    for (std::size_t i = 0; i < names.size() && i < frame.strum.count; ++i)
+    {
+        const StrumString& string = frame.strum.strings[i];
+        std::optional<double> frequency;
+        std::optional<double> cents;
+        if (string.sounding)
+        {
+            frequency = string.frequencyHz;
+            cents = string.cents;
+        }
+        // A thousandth of a hertz and a hundredth of a cent: the low strings
+        // need the one to show the other.
+        row.WriteRow(m_out, {{"file", row.Text(path)},
+                             {"time_s", Fixed(frame.timeSeconds, 3)},
+                             {"string", row.Text(names[i])},
+                             {"frequency_hz", row.Number(frequency, 3)},
+                             {"cents", row.Number(cents, 2)}});
+    }
+}

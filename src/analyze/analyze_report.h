@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 // Writes the analyser's results: one row per frame, or one per file in
 // summary mode, as CSV with a header line or as JSON Lines with the same
@@ -28,6 +29,14 @@ public:
     void WriteFrame(const std::string& path, const AnalysedFrame& frame) const;
     // One file's row (summary mode).
     void WriteSummary(const std::string& path, const FileSummary& summary) const;
+
+    // The strum rows' CSV header; nothing for JSON Lines.
+    void WriteStrumHeader() const;
+    // A row per string of the frame's strum reading (`names` in the
+    // instrument's order): its first partial in Hz and the cents from its
+    // target, both empty (null) when the string does not sound.
+    void WriteStrumFrame(const std::string& path, const AnalysedFrame& frame,
+                         const std::vector<std::string>& names) const;
 
 private:
     std::ostream& m_out;

@@ -129,7 +129,22 @@ int RunAnalysis(const AnalyzeOptions& options, std::ostream& out, std::ostream& 
     const bool strings = !InstrumentOf(settings).strings.empty();
     const ReportWriter report(out, options.format, options.summary, strings,
                               settings.CentsDecimals);
-    report.WriteHeader();
+    // The strings' names as the strum rows give them: as the tuner shows
+    // them (written pitch, capo, note name style).
+    std::vector<std::string> strumNames;
+    if (options.strum)
+    {
+        const InstrumentSetup setup = InstrumentOf(settings);
+        for (const int note : setup.strings)
+        {
+            strumNames.push_back(NoteText(note + setup.capo + setup.transposition, setup.style));
+        }
+        report.WriteStrumHeader();
+    }
+    else
+    {
+        report.WriteHeader();
+    }
     const bool plot = !options.plotPath.empty();
     const std::vector<std::string> plotPaths =
         plot ? PlotPathsFor(options.plotPath, options.files) : std::vector<std::string>();
@@ -161,7 +176,11 @@ int RunAnalysis(const AnalyzeOptions& options, std::ostream& out, std::ostream& 
             {
                 plotFrames.push_back(PlotFrameOf(frame));
             }
-            if (options.summary)
+            if (options.strum)
+            {
+                report.WriteStrumFrame(path, frame, strumNames);
+            }
+            else if (options.summary)
             {
                 summary.Add(frame);
             }
@@ -170,7 +189,8 @@ int RunAnalysis(const AnalyzeOptions& options, std::ostream& out, std::ostream& 
                 report.WriteFrame(path, frame);
             }
         };
-        const FileAnalysis analysis = AnalyseFile(path, settings, *tuner, onFrame, onProgress);
+        const FileAnalysis analysis =
+            AnalyseFile(path, settings, *tuner, onFrame, onProgress, options.strum);
         progress.Clear();
         out.flush();
         if (!analysis.Ok())

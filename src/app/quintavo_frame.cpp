@@ -242,11 +242,14 @@ void QuintavoFrame::ShowViews(const ViewChoice& views)
     }
     const ViewChoice& shown = m_display->Views();
     m_viewMenu->Show(shown);
+    // The strings are read only while their view shows: a strum costs
+    // several times a note's analysis.
+    m_run.SetStrumWanted(m_display->StrumShown());
     // The views beyond the panels take the room the window has to spare;
     // the panels alone keep the window as it always was.
     if (wxSizerItem* item = GetSizer()->GetItem(m_tunerBox))
     {
-        item->SetProportion(shown.AnyExtraView() ? 1 : 0);
+        item->SetProportion(m_display->ExtraViewShown() ? 1 : 0);
     }
     GrowToLeastClientSize();
     // Measured again once the window manager has placed the new size.
@@ -653,6 +656,14 @@ void QuintavoFrame::ApplyInstrument()
         m_decorationFixed = wxDefaultSize;
         KeepClientAtLeastFitted();
         FitLedsToWindow();
+    }
+    m_viewMenu->EnableStrum(TunerDisplay::CanShowStrum(labels.size()));
+    const bool strumWasShown = m_display->StrumShown();
+    m_display->SetStrumStrings(labels, settings.InTuneCents);
+    if (m_display->Views().strum && m_display->StrumShown() != strumWasShown)
+    {
+        // The strum view comes or goes with the instrument's strings.
+        ShowViews(m_display->Views());
     }
     if (m_referenceTone && m_referenceTone->IsPlaying())
     {

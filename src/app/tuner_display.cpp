@@ -11,6 +11,7 @@
 #include "widgets/readout.h"
 #include "widgets/string_row.h"
 #include "widgets/strobe_view.h"
+#include "widgets/strum_view.h"
 
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -97,6 +98,9 @@ TunerDisplay::TunerDisplay(wxWindow* parent)
     m_history = new HistoryView(box, wxNewId());
     m_history->Hide();
     m_box->Add(m_history, 1, wxALL | wxEXPAND, kBorder);
+    m_strum = new StrumView(box, wxNewId());
+    m_strum->Hide();
+    m_box->Add(m_strum, 1, wxALL | wxEXPAND, kBorder);
     m_historyTimer.SetOwner(m_history);
     m_history->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnHistoryTimer(); });
     SetUpDisplays();
@@ -181,6 +185,29 @@ void TunerDisplay::Show(const Reading& reading, const InstrumentDisplay& instrum
     {
         m_historyTimer.Start(kHistoryStepMilliseconds);
     }
+    if (StrumShown())
+    {
+        ShowStrum(reading.strum);
+    }
+}
+
+void TunerDisplay::ShowStrum(const StrumReading& strum)
+{
+    std::vector<StrumColumn> columns(m_strumNames.size());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+    {
+        columns[i].name = m_strumNames[i];
+        // A reading for other strings (the instrument just changed) shows
+        // nothing until the next.
+        if (strum.count == columns.size())
+        {
+            const StrumString& string = strum.strings[i];
+            columns[i].sounding = string.sounding;
+            columns[i].held = string.held;
+            columns[i].cents = string.cents;
+        }
+    }
+    m_strum->SetColumns(columns);
 }
 
 void TunerDisplay::ShowIdle(int locked)
@@ -194,6 +221,7 @@ void TunerDisplay::ShowIdle(int locked)
     row.locked = locked;
     m_stringRow->SetReading(row);
     m_strobe->Freeze();
+    ShowStrum(StrumReading());
     // The history stands where it was when measuring stopped.
     m_historyTimer.Stop();
 }
@@ -201,7 +229,7 @@ void TunerDisplay::ShowIdle(int locked)
 void TunerDisplay::SetViews(const ViewChoice& views)
 {
     m_views = views;
-    if (!m_views.panels && !m_views.AnyExtraView())
+    if (!m_views.panels && !ExtraViewShown())
     {
         m_views.panels = true;
     }
@@ -219,6 +247,32 @@ void TunerDisplay::SetViews(const ViewChoice& views)
     {
         m_historyTimer.Stop();
     }
+    m_strum->Show(StrumShown());
+}
+
+bool TunerDisplay::CanShowStrum(std::size_t strings)
+{
+    return strings > 0 && strings <= StrumReading::kMaxStrings;
+}
+
+bool TunerDisplay::StrumShown() const
+{
+    return m_views.strum && CanShowStrum(m_strumNames.size());
+}
+
+bool TunerDisplay::ExtraViewShown() const
+{
+    return m_views.strobe || m_views.history || StrumShown();
+}
+
+void TunerDisplay::SetStrumStrings(const std::vector<wxString>& names, double inTuneCents)
+{
+    if (names != m_strumNames)
+    {
+        m_strumNames = names;
+        ShowStrum(StrumReading());
+    }
+    m_strum->SetInTuneCents(inTuneCents);
 }
 
 bool TunerDisplay::SaveHistory(const wxString& path) const
@@ -284,7 +338,8 @@ wxSize TunerDisplay::ExtraViewsSize() const
 {
     wxSize size(0, 0);
     for (const wxWindow* view :
-         {static_cast<const wxWindow*>(m_strobe), static_cast<const wxWindow*>(m_history)})
+         {static_cast<const wxWindow*>(m_strobe), static_cast<const wxWindow*>(m_history),
+          static_cast<const wxWindow*>(m_strum)})
     {
         if (view->IsShown())
         {

@@ -14,6 +14,7 @@ class InstrumentDisplay;
 struct InstrumentSetup;
 class StringRow;
 class StrobeView;
+class StrumView;
 class wxBoxSizer;
 class wxLEDPanel;
 class wxLedBarGraph;
@@ -24,7 +25,7 @@ class wxWindow;
 
 // The tuner box of the main window and every view in it: the deviation bar,
 // the note and deviation panels with the frequency under the note (the LED
-// panels), the string row, the strobe and the history. It hands each reading
+// panels), the string row, the strobe, the history and the strum. It hands each reading
 // to the views shown and answers the window's layout questions; which views
 // show is the window's choice.
 class TunerDisplay
@@ -51,6 +52,16 @@ public:
     // Shows the chosen views (at least one); the window lays out again.
     void SetViews(const ViewChoice& views);
     const ViewChoice& Views() const { return m_views; }
+    // The strum view shows: chosen, and an instrument's strings to show.
+    bool StrumShown() const;
+    // Whether any view beyond the panels shows.
+    bool ExtraViewShown() const;
+    // The strum view's strings (the instrument's, as the string row names
+    // them) and its in-tune tolerance. It can show 1 to
+    // StrumReading::kMaxStrings strings: with none (the chromatic tuner) or
+    // more it is not shown whatever the choice; SetViews again to apply.
+    void SetStrumStrings(const std::vector<wxString>& names, double inTuneCents);
+    static bool CanShowStrum(std::size_t strings);
     // Writes the history as a picture; false when it could not be written.
     bool SaveHistory(const wxString& path) const;
     // The history names notes as the instrument settings do.
@@ -75,6 +86,7 @@ private:
     void SetUpDisplays();
     void ShowHeld(bool held);
     void OnHistoryTimer();
+    void ShowStrum(const StrumReading& strum);
 
     wxStaticBoxSizer* m_box = nullptr;
     wxSizer* m_barRow = nullptr;
@@ -90,6 +102,8 @@ private:
     StringRow* m_stringRow = nullptr;
     StrobeView* m_strobe = nullptr;
     HistoryView* m_history = nullptr;
+    StrumView* m_strum = nullptr;
+    std::vector<wxString> m_strumNames;
     // Scrolls the history while readings come; stopped, it stands still.
     wxTimer m_historyTimer;
     ViewChoice m_views;

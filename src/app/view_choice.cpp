@@ -12,6 +12,7 @@ namespace
 const char* const kPanels = "/Views/Panels";
 const char* const kStrobe = "/Views/Strobe";
 const char* const kHistory = "/Views/History";
+const char* const kStrum = "/Views/Strum";
 const char* const kHistorySeconds = "/Views/HistorySeconds";
 const char* const kHistoryScale = "/Views/HistoryScale";
 const char* const kFrequencyScale = "Frequency";
@@ -31,7 +32,8 @@ void ReadFlag(const wxConfigBase& config, const char* key, bool& value)
 bool ViewChoice::operator==(const ViewChoice& other) const
 {
     return panels == other.panels && strobe == other.strobe && history == other.history &&
-           historySeconds == other.historySeconds && historyByFrequency == other.historyByFrequency;
+           strum == other.strum && historySeconds == other.historySeconds &&
+           historyByFrequency == other.historyByFrequency;
 }
 
 ViewChoice ViewChoice::Read(const wxConfigBase& config)
@@ -40,6 +42,7 @@ ViewChoice ViewChoice::Read(const wxConfigBase& config)
     ReadFlag(config, kPanels, views.panels);
     ReadFlag(config, kStrobe, views.strobe);
     ReadFlag(config, kHistory, views.history);
+    ReadFlag(config, kStrum, views.strum);
     wxString text;
     int seconds = 0;
     if (config.Read(kHistorySeconds, &text) &&
@@ -63,6 +66,7 @@ void ViewChoice::Write(wxConfigBase& config) const
     config.Write(kPanels, panels ? "1" : "0");
     config.Write(kStrobe, strobe ? "1" : "0");
     config.Write(kHistory, history ? "1" : "0");
+    config.Write(kStrum, strum ? "1" : "0");
     config.Write(kHistorySeconds, wxString::Format("%d", historySeconds));
     config.Write(kHistoryScale, historyByFrequency ? kFrequencyScale : kCentsScale);
 }

@@ -10,6 +10,8 @@ struct ViewChoice
     bool panels = true;
     bool strobe = false;
     bool history = false;
+    // Every string at once; shown only while an instrument is chosen.
+    bool strum = false;
     // The history's span, and whether it plots frequency instead of cents.
     int historySeconds = 10;
     bool historyByFrequency = false;
@@ -17,7 +19,7 @@ struct ViewChoice
     static constexpr int kShortestHistory = 5;
     static constexpr int kLongestHistory = 60;
 
-    bool AnyExtraView() const { return strobe || history; }
+    bool AnyExtraView() const { return strobe || history || strum; }
     bool operator==(const ViewChoice& other) const;
     bool operator!=(const ViewChoice& other) const { return !(*this == other); }
 

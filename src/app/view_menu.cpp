@@ -14,6 +14,8 @@ ViewMenu::ViewMenu(wxEvtHandler& window, ChoiceHandler choose, std::function<voi
                                        _("Still when in tune, drifting when not"));
     m_history = m_menu->AppendCheckItem(wxID_ANY, _("&History\tCtrl+3"),
                                         _("The pitch over the last seconds"));
+    m_strum = m_menu->AppendCheckItem(wxID_ANY, _("S&trum\tCtrl+4"),
+                                      _("Every string of the instrument at once, from one strum"));
     m_menu->AppendSeparator();
     auto* spans = new wxMenu();
     for (std::size_t i = 0; i < kHistorySpans.size(); ++i)
@@ -44,6 +46,7 @@ ViewMenu::ViewMenu(wxEvtHandler& window, ChoiceHandler choose, std::function<voi
     bind(m_panels, [](ViewChoice& v, bool on) { v.panels = on; });
     bind(m_strobe, [](ViewChoice& v, bool on) { v.strobe = on; });
     bind(m_history, [](ViewChoice& v, bool on) { v.history = on; });
+    bind(m_strum, [](ViewChoice& v, bool on) { v.strum = on; });
     bind(m_byFrequency, [](ViewChoice& v, bool on) { v.historyByFrequency = on; });
     for (std::size_t i = 0; i < kHistorySpans.size(); ++i)
     {
@@ -60,6 +63,7 @@ void ViewMenu::Show(const ViewChoice& shown)
     m_panels->Check(shown.panels);
     m_strobe->Check(shown.strobe);
     m_history->Check(shown.history);
+    m_strum->Check(shown.strum);
     m_byFrequency->Check(shown.historyByFrequency);
     for (std::size_t i = 0; i < kHistorySpans.size(); ++i)
     {
@@ -68,4 +72,9 @@ void ViewMenu::Show(const ViewChoice& shown)
             m_spans[i]->Check(true);
         }
     }
+}
+
+void ViewMenu::EnableStrum(bool enable)
+{
+    m_strum->Enable(enable);
 }

@@ -12,7 +12,7 @@ class wxMenu;
 class wxMenuItem;
 
 // The View menu: which views show (the LED panels, the strobe, the
-// history), the history's span and scale, and saving the history as a
+// history, the strum), the history's span and scale, and saving the history as a
 // picture. It turns a pick into the view choice it makes and leaves showing
 // it to the window.
 class ViewMenu
@@ -28,6 +28,9 @@ public:
     wxMenu* Menu() const { return m_menu; }
     // The items checked as `shown` says.
     void Show(const ViewChoice& shown);
+    // The strum view needs an instrument's strings: without them its item
+    // is greyed (and keeps its check for when they are back).
+    void EnableStrum(bool enable);
 
     // The spans the history can be set to, in seconds.
     static constexpr std::array<int, 5> kHistorySpans = {5, 10, 20, 30, 60};
@@ -37,6 +40,7 @@ private:
     wxMenuItem* m_panels;
     wxMenuItem* m_strobe;
     wxMenuItem* m_history;
+    wxMenuItem* m_strum;
     wxMenuItem* m_byFrequency;
     std::array<wxMenuItem*, kHistorySpans.size()> m_spans{};
     ViewChoice m_shown;

@@ -40,6 +40,7 @@ StatusText MeasurementRun::Start()
 
     m_shared = std::make_shared<SharedMeasurement>(m_target, ++m_serial);
     m_shared->lockedString = m_lockedString;
+    m_shared->strumWanted = m_strumWanted;
     auto loop = std::make_shared<MeasuringLoop>(m_shared, m_threads, settings);
     m_stop = std::make_unique<StopFlag>();
     try
@@ -81,6 +82,15 @@ void MeasurementRun::LockString(int index)
     if (m_shared)
     {
         m_shared->lockedString = index;
+    }
+}
+
+void MeasurementRun::SetStrumWanted(bool wanted)
+{
+    m_strumWanted = wanted;
+    if (m_shared)
+    {
+        m_shared->strumWanted = wanted;
     }
 }
 

@@ -76,6 +76,9 @@ public:
     // Every reading goes to the instrument's string `index` (list order);
     // -1 lets the readings choose. Kept for the runs that follow.
     void LockString(int index);
+    // Every string of the instrument is read as well (for the strum view);
+    // kept for the runs that follow.
+    void SetStrumWanted(bool wanted);
     // Why the input is missing or was lost, how many overflows, etc.: the
     // text that came with the last event that has one.
     StatusText GetErrorText() const;
@@ -103,4 +106,5 @@ private:
     int m_serial = 0;
     bool m_shutDown = false;
     int m_lockedString = -1;
+    bool m_strumWanted = false;
 };

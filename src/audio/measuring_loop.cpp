@@ -7,6 +7,7 @@
 #include "core/tuning_choice.h"
 #include "measure/frame_analysis.h"
 #include "measure/note_reader.h"
+#include "tuning/instruments.h"
 #include "tuning/tuner.h"
 
 #include <pthread.h>
@@ -182,6 +183,21 @@ std::unique_ptr<NoteReader> MakeReader(const Tuner& tuner, const InstrumentValue
     return reader;
 }
 
+// A strum is read ten times a second: as often as a player can follow
+// several needles, and a small share of a core even for twelve strings.
+constexpr double kStrumInterval = 0.1;
+
+std::unique_ptr<StrumTracker> MakeStrumTracker(const Tuner& tuner, const SettingsValues& values)
+{
+    const InstrumentSetup setup = InstrumentOf(values);
+    if (setup.strings.empty() || setup.strings.size() > StrumReading::kMaxStrings)
+    {
+        return nullptr;
+    }
+    return std::make_unique<StrumTracker>(StringTargets(tuner, setup.strings, setup.capo),
+                                          values.HoldSeconds, kStrumInterval);
+}
+
 std::unique_ptr<ReadingSmoother> MakeSmoother(const AudioValues& values)
 {
     return std::make_unique<ReadingSmoother>(values.Smoothing, values.HoldSeconds);
@@ -194,7 +210,8 @@ MeasuringLoop::MeasuringLoop(std::shared_ptr<SharedMeasurement> shared,
     : m_shared(std::move(shared)), m_threads(std::move(threads)), m_settings(settings),
       m_tuner(MakeTuner(m_settings)),
       m_reader(MakeReader(*m_tuner, m_settings, m_shared->lockedString.load())),
-      m_smoother(MakeSmoother(m_settings)), m_start(std::chrono::steady_clock::now())
+      m_smoother(MakeSmoother(m_settings)), m_strum(MakeStrumTracker(*m_tuner, m_settings)),
+      m_start(std::chrono::steady_clock::now())
 {
 }
 
@@ -233,6 +250,15 @@ void MeasuringLoop::ProcessFrame(const std::vector<double>& frame, long long end
     {
         m_strobe.Reset();
     }
+    if (m_strum && m_shared->strumWanted.load())
+    {
+        reading.strum = m_strum->Next(frame, endSample, m_settings.SamplingFrequency,
+                                      level >= m_settings.LevelThreshold);
+    }
+    else if (m_strum)
+    {
+        m_strum->Reset();
+    }
 
     if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
     {
@@ -268,6 +294,13 @@ bool MeasuringLoop::TakeNewSettings()
         // holds on to the tuner, so it follows a new one too.
         m_reader = MakeReader(*m_tuner, *taken, m_shared->lockedString.load());
         m_smoother->ForgetDeviations();
+    }
+    if (newTuner ||
+        static_cast<const InstrumentValues&>(*taken) !=
+            static_cast<const InstrumentValues&>(m_settings) ||
+        taken->HoldSeconds != m_settings.HoldSeconds)
+    {
+        m_strum = MakeStrumTracker(*m_tuner, *taken);
     }
     m_settings = std::move(*taken);
     return StreamToOpen() != before;
@@ -309,6 +342,10 @@ void MeasuringLoop::ShowNoNoteYet()
     // What was shown came from the old stream, perhaps another device, and
     // a silent new one sends no frame that would replace it.
     m_smoother = MakeSmoother(m_settings);
+    if (m_strum)
+    {
+        m_strum->Reset();
+    }
     if (m_shared->resultMutex.Lock() == wxMUTEX_NO_ERROR)
     {
         m_shared->reading = Reading();

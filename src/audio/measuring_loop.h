@@ -5,6 +5,7 @@
 #include "core/settings_values.h"
 #include "measure/reading_smoother.h"
 #include "measure/strobe_meter.h"
+#include "measure/strum_tracker.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -104,5 +105,7 @@ private:
     std::unique_ptr<NoteReader> m_reader;
     std::unique_ptr<ReadingSmoother> m_smoother;
     StrobeMeter m_strobe;
+    // Every string of the instrument at once; none for the chromatic tuner.
+    std::unique_ptr<StrumTracker> m_strum;
     std::chrono::steady_clock::time_point m_start;
 };

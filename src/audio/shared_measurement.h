@@ -82,6 +82,10 @@ struct SharedMeasurement
     // The string the player locked (index in the instrument's list), -1 for
     // none; set by the window, read by the measuring thread every frame.
     std::atomic<int> lockedString{-1};
+    // The window shows the strum view: every string is read as well (set
+    // by the window, read by the measuring thread every frame). Reading a
+    // strum costs several times a note's analysis, so only while it shows.
+    std::atomic<bool> strumWanted{false};
     StatusText errorText;
     StatusText deviceText;
     // The input devices the last opening found, for the settings dialog

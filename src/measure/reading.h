@@ -3,6 +3,7 @@
 #include "measure/frame_analysis.h"
 #include "measure/reading_smoother.h"
 #include "measure/strobe_meter.h"
+#include "measure/strum_tracker.h"
 
 #include <string>
 
@@ -26,6 +27,8 @@ struct Reading
     bool held = false;
     StringReading string;
     StrobeBands strobe;
+    // Every string of the instrument, while the strum view asks for them.
+    StrumReading strum;
     // When it was measured: seconds on the steady clock (the window's
     // clock too), so a view can place it in time and move between
     // readings. 0 for a reading that was never measured (idle).

@@ -4,6 +4,7 @@
 #include "analysis/fundamental_harmonic_fit.h"
 #include "analysis/fundamental_power_density.h"
 
+#include "bad_frames.h"
 #include "test_signals.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -397,21 +399,6 @@ struct BadInput
 std::vector<BadInput> MakeBadInputs()
 {
     const auto tone = test_signals::RichTone();
-    auto withSample = [&](double value)
-    {
-        auto frame = tone;
-        frame[1234] = value;
-        return frame;
-    };
-    auto scaled = [&](double factor)
-    {
-        auto frame = tone;
-        for (double& x : frame)
-        {
-            x *= factor;
-        }
-        return frame;
-    };
     auto set = [](auto change)
     {
         Parameters p;
@@ -420,18 +407,16 @@ std::vector<BadInput> MakeBadInputs()
     };
     const Parameters usual;
 
-    return {
-        {"NaNSample", withSample(kNan), usual, Expect::None},
-        {"InfiniteSample", withSample(kInf), usual, Expect::None},
-        {"MinusInfiniteSample", withSample(-kInf), usual, Expect::None},
-        {"AllZero", std::vector<double>(4096, 0.0), usual, Expect::None},
-        {"Empty", {}, usual, Expect::None},
+    std::vector<BadInput> inputs;
+    for (bad_frames::BadFrame& bad : bad_frames::FaultsOf(tone))
+    {
+        inputs.push_back(
+            {bad.name, std::move(bad.frame), usual,
+             bad.expect == bad_frames::Expect::None ? Expect::None : Expect::NoneOrFinite});
+    }
+    std::vector<BadInput> ownFaults = {
         {"LengthNotPowerOfTwo", std::vector<double>(tone.begin(), tone.begin() + 4000), usual,
          Expect::None},
-        {"LengthOne", {0.5}, usual, Expect::None},
-        {"LengthTwo", {0.5, -0.5}, usual, Expect::None},
-        {"HugeSamples", scaled(1e300), usual, Expect::NoneOrFinite},
-        {"TinySamples", scaled(1e-310), usual, Expect::NoneOrFinite},
         {"SamplingFrequencyZero", tone, set([](Parameters& p) { p.samplingFrequency = 0.0; }),
          Expect::None},
         {"SamplingFrequencyNegative", tone,
@@ -478,6 +463,11 @@ std::vector<BadInput> MakeBadInputs()
         {"ThresholdNaN", tone, set([](Parameters& p) { p.thresholdFactor = kNan; }), Expect::None},
         {"UnknownWindow", tone, set([](Parameters& p) { p.window = "Kaiser"; }), Expect::Tone},
     };
+    for (BadInput& input : ownFaults)
+    {
+        inputs.push_back(std::move(input));
+    }
+    return inputs;
 }
 
 // Built once: the test names are generated from it for every case.

@@ -5,6 +5,7 @@
 #include "core/settings_defaults.h"
 #include "support/audio_files.h"
 #include "support/file_text.h"
+#include "support/plucked_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,11 @@ TEST_F(AnalyzeProgramTest, BadOptionsAnalyseNothing)
           std::vector<std::string>{"--window", "Gauss", good},
           std::vector<std::string>{"--reference", "four-forty", good},
           std::vector<std::string>{"--plot", m_dir.Path("pitch.jpg"), good},
-          std::vector<std::string>{"--plot-scale", "cents", good}, std::vector<std::string>{}})
+          std::vector<std::string>{"--plot-scale", "cents", good},
+          std::vector<std::string>{"--strum", good},
+          std::vector<std::string>{"--strum", "--summary", "--instrument", "Guitar (standard)",
+                                   good},
+          std::vector<std::string>{}})
     {
         SCOPED_TRACE(::testing::PrintToString(args));
         const Run run = Program(args);
@@ -173,6 +178,47 @@ TEST_F(AnalyzeProgramTest, AnInstrumentNamesTheStringOfEachNote)
     ASSERT_EQ(custom.status, kExitOk) << custom.err;
     EXPECT_NE(custom.out.find(R"("note":"H2","cents":1)"), std::string::npos) << custom.out;
     EXPECT_NE(custom.out.find(R"("string":"H2"})"), std::string::npos) << custom.out;
+}
+
+// Every string of a strum at once: a row per frame and string, each string
+// read from its own first partial against its own target.
+TEST_F(AnalyzeProgramTest, StrumRowsReadEveryString)
+{
+    const std::vector<double> detunes = {-12.0, 7.0, 0.0, -3.5, 20.0, -22.0};
+    std::vector<plucked_strings::PluckedString> strings;
+    for (std::size_t i = 0; i < detunes.size(); ++i)
+    {
+        strings.push_back(
+            {plucked_strings::Detuned(plucked_strings::GuitarTargets()[i], detunes[i]),
+             plucked_strings::GuitarStiffness()[i], 1.0});
+    }
+    const std::string file =
+        m_dir.Write("strum.wav", plucked_strings::Strum(strings, kRate, kRate), kRate);
+
+    const Run run =
+        Program({"--strum", "--instrument", "Guitar (standard)", "--hop", "4096", file});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    const std::vector<std::string> rows = Lines(run.out);
+    ASSERT_EQ(rows[0], "file,time_s,string,frequency_hz,cents");
+    // Ten frames of 4096 samples in the second, six rows each.
+    ASSERT_EQ(rows.size(), 1u + 10u * 6u) << run.out;
+    const std::vector<std::string> names = {"E2", "A2", "D3", "G3", "B3", "E4"};
+    for (std::size_t s = 0; s < 6; ++s)
+    {
+        SCOPED_TRACE(names[s]);
+        // The first frame ends before a strum's frame is complete: nothing
+        // is read yet.
+        EXPECT_EQ(rows[1 + s], file + ",0.000," + names[s] + ",,");
+        const std::string& last = rows[rows.size() - 6 + s];
+        const std::string prefix = file + ",0.836," + names[s] + ",";
+        ASSERT_EQ(last.rfind(prefix, 0), 0u) << last;
+        const std::string values = last.substr(prefix.size());
+        ASSERT_NE(values.find_first_not_of(','), std::string::npos) << last;
+        const double hz = std::stod(values.substr(0, values.find(',')));
+        const double cents = std::stod(values.substr(values.find(',') + 1));
+        EXPECT_NEAR(cents, detunes[s], 0.5) << last;
+        EXPECT_NEAR(1200.0 * std::log2(hz / plucked_strings::GuitarTargets()[s]), cents, 0.01);
+    }
 }
 
 // The cents column as the tuner shows them: whole cents cut toward zero by

@@ -5,7 +5,8 @@
 // play into the sound server's null sink (tests/support/sound_server.sh
 // must be running) and the window measures them before the picture is
 // taken. <tones> is one frequency in Hz, or steps "Hz:seconds,..." played
-// one after the other (0 Hz: silence). A window file chooses the views.
+// one after the other (0 Hz: silence), or a 44.1 kHz mono WAV file played
+// over and over (a strum). A window file chooses the views.
 // Run it under the theme and in the language to be shown
 // (GTK_THEME=Adwaita:dark, LANGUAGE=de); it needs a
 // display where nothing covers the window (a private Xvfb server with its
@@ -36,8 +37,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2 || argc > 5)
     {
-        std::fprintf(stderr,
-                     "usage: %s <file.png> [<settings.ini> [<tones> [<window.ini>]]]\n",
+        std::fprintf(stderr, "usage: %s <file.png> [<settings.ini> [<tones> [<window.ini>]]]\n",
                      argv[0]);
         return 2;
     }
@@ -61,7 +61,12 @@ int main(int argc, char** argv)
     }
     // The steps to play: (Hz, seconds); one tone alone plays to the end.
     std::vector<std::pair<double, double>> steps;
-    if (argc >= 4)
+    std::string soundFile;
+    if (argc >= 4 && wxFileName(argv[3]).GetExt().Lower() == "wav")
+    {
+        soundFile = argv[3];
+    }
+    else if (argc >= 4)
     {
         std::stringstream list(argv[3]);
         std::string step;
@@ -75,14 +80,19 @@ int main(int argc, char** argv)
     }
 
     auto* frame = new QuintavoFrame(nullptr);
-    std::unique_ptr<TonePlayer> tone;
-    if (!steps.empty())
+    std::unique_ptr<ServerPlayer> tone;
+    if (!steps.empty() || !soundFile.empty())
     {
         WindowDriver::ShowAndSettle(*frame);
         // Digital silence first: a null sink renders its first blocks late.
         tone = std::make_unique<TonePlayer>(440.0, 0.0);
         WindowDriver::RunLoop(2.0);
         WindowDriver::Click(frame, "ID_BUTTON_Start");
+        if (!soundFile.empty())
+        {
+            tone = std::make_unique<FilePlayer>(soundFile);
+            WindowDriver::RunLoop(3.0);
+        }
         for (const auto& [hz, seconds] : steps)
         {
             tone.reset();

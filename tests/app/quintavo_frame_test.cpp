@@ -9,6 +9,7 @@
 #include "widgets/led_bar_graph.h"
 #include "widgets/led_panel.h"
 #include "widgets/strobe_view.h"
+#include "widgets/strum_view.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -650,5 +651,55 @@ TEST(QuintavoFrame, ViewsAreChosenFromTheViewMenuAndComeBackAtTheNextStart)
     EXPECT_FALSE(All<StrobeView>(again).at(0)->IsShown());
     EXPECT_TRUE(Checked(again, "History"));
     EXPECT_FALSE(Checked(again, "LED Panels"));
+    delete again;
+}
+
+// The strum view needs strings to show: greyed in the chromatic tuner, one
+// column per string once an instrument is chosen, and kept in the window
+// file like the other views. Chosen as the only view, it leaves the panels
+// showing when the instrument goes back to the chromatic tuner.
+TEST(QuintavoFrame, TheStrumViewShowsTheInstrumentsStrings)
+{
+    TempConfigDir config;
+    auto* frame = new QuintavoFrame(nullptr);
+    frame->Show();
+    wxMenuBar* bar = frame->GetMenuBar();
+    const int strumItem = bar->FindMenuItem("View", "Strum");
+    ASSERT_NE(strumItem, wxNOT_FOUND);
+    EXPECT_FALSE(bar->IsEnabled(strumItem)) << "the chromatic tuner has no strings";
+    delete frame;
+
+    wxFileName::Mkdir(config.SettingsDir(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    std::ofstream(config.SettingsFile()) << "[InstrumentSettings]\nInstrument=Ukulele (standard)\n";
+    frame = new QuintavoFrame(nullptr);
+    frame->Show();
+    bar = frame->GetMenuBar();
+    ASSERT_TRUE(bar->IsEnabled(bar->FindMenuItem("View", "Strum")));
+    PickView(frame, "Strum", true);
+    PickView(frame, "LED Panels", false);
+    StrumView* strum = All<StrumView>(frame).at(0);
+    EXPECT_TRUE(strum->IsShown());
+    EXPECT_FALSE(All<wxLEDPanel>(frame).at(0)->IsShown());
+    std::vector<wxString> names;
+    for (const StrumColumn& column : strum->GetColumns())
+    {
+        names.push_back(column.name);
+        EXPECT_FALSE(column.sounding) << "nothing measured yet";
+    }
+    EXPECT_EQ(names, (std::vector<wxString>{"G4", "C4", "E4", "A4"}));
+    delete frame;
+
+    auto* again = new QuintavoFrame(nullptr);
+    again->Show();
+    EXPECT_TRUE(All<StrumView>(again).at(0)->IsShown());
+    EXPECT_TRUE(Checked(again, "Strum"));
+    // Back to the chromatic tuner: the strum view goes, and the panels show
+    // rather than nothing.
+    AppSettings::Instance().Instrument = "Chromatic";
+    wxCommandEvent tuner(wxEVT_MENU, again->GetMenuBar()->FindMenuItem("Settings", "Tuner..."));
+    DialogUser ok([](wxDialog& dialog) { dialog.EndModal(wxID_OK); });
+    again->ProcessWindowEvent(tuner);
+    EXPECT_FALSE(All<StrumView>(again).at(0)->IsShown());
+    EXPECT_TRUE(All<wxLEDPanel>(again).at(0)->IsShown());
     delete again;
 }

@@ -6,7 +6,9 @@
 #include "core/app_settings.h"
 #include "core/settings_defaults.h"
 #include "dialogs/tuner_settings.h"
+#include "support/audio_files.h"
 #include "support/dialog_user.h"
+#include "support/plucked_strings.h"
 #include "support/private_sound_server.h"
 #include "support/temp_config_dir.h"
 #include "support/tone_player.h"
@@ -16,6 +18,7 @@
 #include "widgets/led_panel.h"
 #include "widgets/string_row.h"
 #include "widgets/strobe_view.h"
+#include "widgets/strum_view.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -649,6 +652,84 @@ TEST_F(LiveSettingsTest, AGuitarsSoundingStringIsNamedAndALockedFarStringSaysSo)
     EXPECT_EQ(row.GetStatusText(), "Far from E2");
     EXPECT_EQ(row.GetReading().sounding, -1);
 
+    Click("ID_BUTTON_Stop");
+}
+
+// Tuning from one strum: a guitar strummed with every string off by a known
+// amount, played through the sound server; the strum view shows each string
+// within a cent of its pitch at once.
+TEST_F(LiveSettingsTest, AStrumShowsEveryStringWithinACentOfItsPitch)
+{
+    using namespace plucked_strings;
+    const std::vector<double> detunes = {-12.0, 7.0, 0.0, -3.5, 20.0, -22.0};
+    std::vector<PluckedString> strings;
+    for (std::size_t i = 0; i < detunes.size(); ++i)
+    {
+        strings.push_back({Detuned(GuitarTargets()[i], detunes[i]), GuitarStiffness()[i], 1.0});
+    }
+    constexpr int kRate = 44100;
+    // Eight seconds, played over and over: long enough that most frames lie
+    // inside one strum rather than across the seam.
+    std::vector<double> strum = Strum(strings, 8 * kRate, kRate);
+    double peak = 0.0;
+    for (const double x : strum)
+    {
+        peak = std::max(peak, std::fabs(x));
+    }
+    for (double& x : strum)
+    {
+        x *= 0.5 / peak;
+    }
+    const AudioFileDir files;
+    FilePlayer player(files.Write("strum.wav", strum, kRate, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    Pump(2.0);
+    Click("ID_BUTTON_Start");
+    Choose("Instrument...", "ID_INSTRUMENT", "Guitar (standard): E2 A2 D3 G3 B3 E4",
+           "ID_INSTRUMENT_OK");
+    const int id = m_frame->GetMenuBar()->FindMenuItem("View", "Strum");
+    ASSERT_NE(id, wxNOT_FOUND);
+    ASSERT_TRUE(m_frame->GetMenuBar()->IsEnabled(id)) << "an instrument is chosen";
+    wxCommandEvent pick(wxEVT_MENU, id);
+    pick.SetInt(1);
+    m_frame->ProcessWindowEvent(pick);
+    std::vector<StrumView*> views;
+    Collect(m_frame, views);
+    ASSERT_EQ(views.size(), 1u);
+    const StrumView& view = *views[0];
+    ASSERT_TRUE(view.IsShown());
+
+    const auto allWithinACent = [&]
+    {
+        const std::vector<StrumColumn>& columns = view.GetColumns();
+        if (columns.size() != detunes.size())
+        {
+            return false;
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i)
+        {
+            if (!columns[i].sounding || std::fabs(columns[i].cents - detunes[i]) > 1.0)
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto shown = [&]
+    {
+        std::string text;
+        for (const StrumColumn& column : view.GetColumns())
+        {
+            text += std::string(column.name.utf8_str()) + (column.sounding ? " " : " (silent) ") +
+                    std::to_string(column.cents) + "; ";
+        }
+        return text;
+    };
+    EXPECT_TRUE(PumpUntil(allWithinACent, 60.0)) << shown() << Status(1);
+    const std::vector<wxString> names = {"E2", "A2", "D3", "G3", "B3", "E4"};
+    for (std::size_t i = 0; i < names.size() && i < view.GetColumns().size(); ++i)
+    {
+        EXPECT_EQ(view.GetColumns()[i].name, names[i]);
+    }
     Click("ID_BUTTON_Stop");
 }
 

@@ -12,6 +12,7 @@
 #   source tests/support/sound_server.sh
 #   start_sound_server          # exports PULSE_SERVER and HOME
 #   play_tone 440 &             # a sine into the null sink (until killed)
+#   play_file strum.wav &       # a 44.1 kHz mono file, over and over
 #   stop_sound_server
 #
 # The server runs in a process group of its own (PipeWire is four processes),
@@ -150,6 +151,14 @@ play_tone() {
   local volume="${2:-0.5}"
   local sink="${3:-}"
   sox -q -n -t raw -r 44100 -c 1 -e floating-point -b 32 - synth 3600 sine "$frequency" vol "$volume" 2>/dev/null |
+    pacat --playback --raw --format=float32le --rate=44100 --channels=1 --latency-msec=20 \
+      ${sink:+--device="$sink"}
+}
+
+play_file() {
+  local file="$1"
+  local sink="${2:-}"
+  sox -q "$file" -t raw -r 44100 -c 1 -e floating-point -b 32 - repeat 1000 2>/dev/null |
     pacat --playback --raw --format=float32le --rate=44100 --channels=1 --latency-msec=20 \
       ${sink:+--device="$sink"}
 }

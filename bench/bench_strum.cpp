@@ -1,0 +1,354 @@
+// Reading every string of a strum: how exactly (over the strum corpus that
+// bench/strum/render_strums.py renders) and at what cost per frame.
+//
+//   bench_strum [--corpus DIR] [--frame N] [--failures] [Google Benchmark options]
+//
+// With --corpus, every file of DIR/truth.csv is analysed frame by frame
+// from 0.3 s to 1.5 s after its strum (frames of N samples, 16384 unless
+// told, a new one every 0.1 s), and Markdown tables say, per set,
+// instrument and noise level, how many readings of struck strings lie
+// within the tolerance of their true pitch (1 cent on the synthetic set, 2
+// on the rendered one), in how many frames every struck string does, and
+// how often an unstruck string is reported as sounding. The cost of one
+// frame follows, from Google Benchmark.
+#include "analysis/string_set_estimator.h"
+
+#include "support/plucked_strings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kScoredFrom = 0.3;
+constexpr double kScoredTo = 1.5;
+constexpr double kHop = 0.1;
+// --failures: every reading outside the tolerance, on stderr.
+bool g_listFailures = false;
+
+struct TruthRow
+{
+    std::string set;
+    std::string instrument;
+    int snr = 0;
+    int string = 0;
+    double target = 0.0;
+    double truth = 0.0; // 0: unknown
+    bool muted = false;
+    double strumAt = 0.0;
+};
+
+std::vector<std::string> SplitCsv(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::stringstream stream(line);
+    std::string field;
+    while (std::getline(stream, field, ','))
+    {
+        fields.push_back(field);
+    }
+    if (!line.empty() && line.back() == ',')
+    {
+        fields.emplace_back();
+    }
+    return fields;
+}
+
+// Mono samples of a 16-bit PCM WAV file; empty when it is not one.
+std::vector<double> ReadWav(const std::string& path, double& rate)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<double> samples;
+    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
+        std::memcmp(data.data() + 8, "WAVE", 4) != 0)
+    {
+        return samples;
+    }
+    std::size_t pos = 12;
+    int channels = 0;
+    int bits = 0;
+    while (pos + 8 <= data.size())
+    {
+        std::uint32_t size = 0;
+        std::memcpy(&size, data.data() + pos + 4, 4);
+        const char* body = data.data() + pos + 8;
+        if (std::memcmp(data.data() + pos, "fmt ", 4) == 0 && size >= 16)
+        {
+            std::uint16_t c = 0;
+            std::uint32_t r = 0;
+            std::uint16_t b = 0;
+            std::memcpy(&c, body + 2, 2);
+            std::memcpy(&r, body + 4, 4);
+            std::memcpy(&b, body + 14, 2);
+            channels = c;
+            rate = r;
+            bits = b;
+        }
+        else if (std::memcmp(data.data() + pos, "data", 4) == 0 && channels > 0 && bits == 16)
+        {
+            const std::size_t count = std::min<std::size_t>(size, data.size() - pos - 8) / 2;
+            for (std::size_t i = 0; i + static_cast<std::size_t>(channels) <= count;
+                 i += static_cast<std::size_t>(channels))
+            {
+                double sum = 0.0;
+                for (int c = 0; c < channels; ++c)
+                {
+                    std::int16_t v = 0;
+                    std::memcpy(&v, body + 2 * (i + static_cast<std::size_t>(c)), 2);
+                    sum += v / 32768.0;
+                }
+                samples.push_back(sum / channels);
+            }
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return samples;
+}
+
+struct Score
+{
+    long struck = 0;     // readings of struck strings with a known pitch
+    long within = 0;     // ... within the tolerance
+    long missed = 0;     // ... read silent
+    long frames = 0;     // frames scored
+    long allWithin = 0;  // frames in which every struck string is within
+    long unstruck = 0;   // readings of unstruck strings
+    long falseSound = 0; // ... reported sounding
+    std::vector<double> errors;
+};
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+    {
+        return 0.0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * (v.size() - 1))];
+}
+
+void ScoreCorpus(const std::string& dir, std::size_t frameLength)
+{
+    std::ifstream truthFile(dir + "/truth.csv");
+    if (!truthFile)
+    {
+        std::fprintf(stderr, "no %s/truth.csv: render the corpus first\n", dir.c_str());
+        return;
+    }
+    std::string line;
+    std::getline(truthFile, line);
+    std::map<std::string, std::vector<TruthRow>> files;
+    while (std::getline(truthFile, line))
+    {
+        const auto f = SplitCsv(line);
+        if (f.size() < 10)
+        {
+            continue;
+        }
+        TruthRow row;
+        row.set = f[1];
+        row.instrument = f[3];
+        row.snr = std::stoi(f[4]);
+        row.string = std::stoi(f[5]);
+        row.target = std::stod(f[6]);
+        row.truth = f[7].empty() ? 0.0 : std::stod(f[7]);
+        row.muted = f[8] == "1";
+        row.strumAt = std::stod(f[9]);
+        files[f[0]].push_back(row);
+    }
+    StringSetEstimator estimator(frameLength, 16);
+    std::map<std::string, Score> scores;
+    std::vector<double> frame(frameLength);
+    for (auto& [file, rows] : files)
+    {
+        std::sort(rows.begin(), rows.end(),
+                  [](const TruthRow& a, const TruthRow& b) { return a.string < b.string; });
+        double rate = 0.0;
+        const std::vector<double> audio = ReadWav(dir + "/" + file, rate);
+        if (audio.empty())
+        {
+            std::fprintf(stderr, "%s: unreadable\n", file.c_str());
+            continue;
+        }
+        std::vector<double> targets;
+        for (const TruthRow& r : rows)
+        {
+            targets.push_back(r.target);
+        }
+        const TruthRow& first = rows.front();
+        const double tolerance = first.set == "synthetic" ? 1.0 : 2.0;
+        Score& score =
+            scores[first.set + " | " + first.instrument + " | " + std::to_string(first.snr)];
+        const double duration = static_cast<double>(frameLength) / rate;
+        for (double start = first.strumAt + kScoredFrom;
+             start + duration <= first.strumAt + kScoredTo + 1e-9; start += kHop)
+        {
+            const std::size_t at = static_cast<std::size_t>(std::lround(start * rate));
+            if (at + frameLength > audio.size())
+            {
+                break;
+            }
+            std::copy(audio.begin() + static_cast<std::ptrdiff_t>(at),
+                      audio.begin() + static_cast<std::ptrdiff_t>(at + frameLength), frame.begin());
+            const auto& readings = estimator.Estimate(frame, rate, targets);
+            bool all = true;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+            {
+                const TruthRow& r = rows[i];
+                if (r.muted)
+                {
+                    ++score.unstruck;
+                    if (g_listFailures && readings[i].sounding)
+                    {
+                        std::fprintf(stderr, "%s t=%.1f string %d: unstruck read sounding\n",
+                                     file.c_str(), start, r.string);
+                    }
+                    score.falseSound += readings[i].sounding ? 1 : 0;
+                    continue;
+                }
+                if (r.truth <= 0.0)
+                {
+                    continue;
+                }
+                ++score.struck;
+                if (g_listFailures &&
+                    (!readings[i].sounding ||
+                     std::fabs(1200.0 * std::log2(readings[i].frequency / r.truth)) > tolerance))
+                {
+                    std::fprintf(stderr, "%s t=%.1f string %d: %s %.2f cents\n", file.c_str(),
+                                 start, r.string, readings[i].sounding ? "off" : "silent",
+                                 readings[i].sounding
+                                     ? 1200.0 * std::log2(readings[i].frequency / r.truth)
+                                     : 0.0);
+                }
+                if (!readings[i].sounding)
+                {
+                    ++score.missed;
+                    all = false;
+                    continue;
+                }
+                const double cents = 1200.0 * std::log2(readings[i].frequency / r.truth);
+                score.errors.push_back(std::fabs(cents));
+                if (std::fabs(cents) <= tolerance)
+                {
+                    ++score.within;
+                }
+                else
+                {
+                    all = false;
+                }
+            }
+            ++score.frames;
+            score.allWithin += all ? 1 : 0;
+        }
+    }
+    std::printf("| set | instrument | SNR dB | struck strings within tolerance | read silent | "
+                "frames with every string within | median error (cents) | 95th percentile | "
+                "unstruck read as sounding |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    const auto share = [](long part, long whole)
+    { return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; };
+    for (const auto& [key, s] : scores)
+    {
+        std::string set = key.substr(0, key.find(" | "));
+        std::string rest = key.substr(key.find(" | ") + 3);
+        std::string instrument = rest.substr(0, rest.find(" | "));
+        std::string snr = rest.substr(rest.find(" | ") + 3);
+        std::printf("| %s | %s | %s | %.1f %% of %ld | %.1f %% | %.1f %% of %ld | %.3f | %.2f | "
+                    "%.1f %% of %ld |\n",
+                    set.c_str(), instrument.c_str(), snr.c_str(), share(s.within, s.struck),
+                    s.struck, share(s.missed, s.struck), share(s.allWithin, s.frames), s.frames,
+                    Percentile(s.errors, 0.5), Percentile(s.errors, 0.95),
+                    share(s.falseSound, s.unstruck), s.unstruck);
+    }
+    std::fflush(stdout);
+}
+
+std::vector<double> GuitarStrum(double snrDb)
+{
+    using namespace plucked_strings;
+    const std::vector<double> cents = {-20, 7, -13, 25, 0, -31};
+    const std::vector<double> levels = {1, 0.6, 0.8, 0.35, 0.5, 0.7};
+    std::vector<PluckedString> strings;
+    for (std::size_t i = 0; i < cents.size(); ++i)
+    {
+        strings.push_back({Detuned(GuitarTargets()[i], cents[i]), GuitarStiffness()[i], levels[i]});
+    }
+    return Strum(strings, 16384, 44100.0, snrDb);
+}
+
+// One frame of 16384 samples at 44.1 kHz with the six strings of a guitar.
+void BM_GuitarStrum(benchmark::State& state)
+{
+    const auto frame = GuitarStrum(static_cast<double>(state.range(0)));
+    StringSetEstimator estimator(16384, 12);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(
+            estimator.Estimate(frame, 44100.0, plucked_strings::GuitarTargets()).data());
+    }
+}
+BENCHMARK(BM_GuitarStrum)->Arg(40)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The same frame with only the low E struck: the others must be found
+// silent, which takes the estimator its longest.
+void BM_GuitarOneString(benchmark::State& state)
+{
+    using namespace plucked_strings;
+    const auto frame =
+        Strum({{GuitarTargets()[0], GuitarStiffness()[0], 1.0}}, 16384, 44100.0, 40.0);
+    StringSetEstimator estimator(16384, 12);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(estimator.Estimate(frame, 44100.0, GuitarTargets()).data());
+    }
+}
+BENCHMARK(BM_GuitarOneString)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string corpus;
+    std::size_t frameLength = 16384;
+    std::vector<char*> rest = {argv[0]};
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--corpus" && i + 1 < argc)
+        {
+            corpus = argv[++i];
+        }
+        else if (arg == "--failures")
+        {
+            g_listFailures = true;
+        }
+        else if (arg == "--frame" && i + 1 < argc)
+        {
+            frameLength = static_cast<std::size_t>(std::stoul(argv[++i]));
+        }
+        else
+        {
+            rest.push_back(argv[i]);
+        }
+    }
+    if (!corpus.empty())
+    {
+        ScoreCorpus(corpus, frameLength);
+    }
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

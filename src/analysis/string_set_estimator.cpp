@@ -1,0 +1,1235 @@
+#include "analysis/string_set_estimator.h"
+
+#include "analysis/fft.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+
+// The 4-term Blackman-Harris window, written around its centre (every term
+// then has sign +): its sidelobes lie 92 dB down, so a string 18 dB under
+// another, and its weak upper partials, are not buried in their leakage.
+constexpr std::array<double, 4> kWindowTerms = {0.35875, 0.48829, 0.14128, 0.01168};
+
+constexpr std::size_t kShortestFrame = 1024;
+// The main lobe of the window reaches 4 resolutions (2 pi / L) either side of
+// a partial: a group is fitted over the bins within kBandHalfWidth of its
+// partials, and partials closer than kGroupGap are fitted as one group.
+constexpr double kBandHalfWidth = 4.5;
+constexpr double kGroupGap = 8.0;
+constexpr std::size_t kMaxGroup = 8;
+// A partial's own unknowns: its complex amplitude and its decay.
+constexpr std::size_t kLocal = 3;
+constexpr std::size_t kMaxLocal = kLocal * kMaxGroup;
+// With the strings' two unknowns each.
+constexpr std::size_t kMaxColumns = kMaxLocal + 2 * kMaxGroup;
+// The most strings whose pitches are solved together.
+constexpr std::size_t kMaxStringsSolved = 16;
+// The kernel's table reaches past the widest group's band.
+constexpr std::size_t kTableSteps = 64;
+constexpr std::size_t kTablePoints =
+    static_cast<std::size_t>((kGroupGap * kMaxGroup + kBandHalfWidth + 2.0) * kTableSteps);
+
+// Stiffness assumed before a string's own is measured: between a plain
+// string's (about 1e-5) and a wound one's (a few 1e-4).
+constexpr double kStartStiffness = 5e-5;
+constexpr double kMaxStiffness = 1e-3;
+// Partials the start's harmonic sum uses, and those fitted in the first
+// round; each round adds kPartialStep until all are fitted.
+constexpr std::size_t kSeedPartials = 6;
+// A string without partials of its own is started from more: the lower
+// strings' stiffness moves their upper partials off its own. Such strings
+// are the higher ones, usually plain, and start with a plain string's
+// stiffness.
+constexpr std::size_t kSharedSeedPartials = 8;
+constexpr double kSharedStartStiffness = 2e-5;
+constexpr std::size_t kFirstPartials = 6;
+constexpr std::size_t kPartialStep = 2;
+// Partials whose band another string's partials reach by less than this many
+// resolutions still count as the string's own.
+constexpr double kDistinctResolutions = 2.0;
+// Partials above this are not fitted: few instruments' strings carry much
+// energy there, and the band shrinks each frame's cost.
+constexpr double kTopHz = 6000.0;
+
+// A string sounds when its partials explain kEvidence times more than the
+// noise (and the model's shortfall) in one bin would, beyond what the other
+// strings' partials explain, and at least kRelativePower of the strongest
+// string's share; a string with partials of its own must pass the first
+// test on those alone.
+constexpr double kEvidence = 100.0;
+// How far, in resolutions, a partial must lie from every other string's to
+// count as evidence.
+constexpr double kClearResolutions = 0.5;
+constexpr double kRelativePower = 1e-5;
+
+// sin(L t / 2) / sin(t / 2), the centred sum of e^(-i t j), and its
+// derivative, at t.
+void Dirichlet(double t, double length, double& value, double& slope)
+{
+    const double x = length * t / 2.0;
+    if (std::fabs(x) < 1e-4)
+    {
+        value = length;
+        slope = -length * (length * length - 1.0) * t / 12.0;
+        return;
+    }
+    const double sh = std::sin(t / 2.0);
+    const double ch = std::cos(t / 2.0);
+    const double sx = std::sin(x);
+    const double cx = std::cos(x);
+    value = sx / sh;
+    slope = (length / 2.0 * cx * sh - 0.5 * sx * ch) / (sh * sh);
+}
+
+// Solves g x = r in place of r for the symmetric positive definite g (its
+// lower triangle is overwritten by the Cholesky factor, or taken as one when
+// `factored`); false when g is not positive definite.
+template <std::size_t M, typename T>
+bool CholeskySolve(std::array<std::array<double, M>, M>& g, std::array<T, M>& r, std::size_t n,
+                   bool factored)
+{
+    if (!factored)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            for (std::size_t k = 0; k < i; ++k)
+            {
+                g[i][i] -= g[i][k] * g[i][k];
+            }
+            if (!(g[i][i] > 0.0))
+            {
+                return false;
+            }
+            g[i][i] = std::sqrt(g[i][i]);
+            for (std::size_t row = i + 1; row < n; ++row)
+            {
+                for (std::size_t k = 0; k < i; ++k)
+                {
+                    g[row][i] -= g[row][k] * g[i][k];
+                }
+                g[row][i] /= g[i][i];
+            }
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        for (std::size_t k = 0; k < i; ++k)
+        {
+            r[i] -= g[i][k] * r[k];
+        }
+        r[i] /= g[i][i];
+    }
+    for (std::size_t i = n; i-- > 0;)
+    {
+        for (std::size_t k = i + 1; k < n; ++k)
+        {
+            r[i] -= g[k][i] * r[k];
+        }
+        r[i] /= g[i][i];
+    }
+    return true;
+}
+
+std::size_t NextPowerOfTwo(std::size_t n)
+{
+    std::size_t p = 1;
+    while (p < n)
+    {
+        p *= 2;
+    }
+    return p;
+}
+
+double CentsUp(double cents)
+{
+    return std::pow(2.0, cents / 1200.0);
+}
+
+// The real inner product of two complex columns, as a least-squares fit of
+// real unknowns to complex data takes it.
+double Dot(const std::complex<double>& u, const std::complex<double>& v)
+{
+    return u.real() * v.real() + u.imag() * v.imag();
+}
+} // namespace
+
+StringSetEstimator::StringSetEstimator(std::size_t maxFrameLength, std::size_t maxStrings)
+    : m_maxFrame(std::max(maxFrameLength, kShortestFrame)), m_maxStrings(maxStrings)
+{
+    m_fftSize = NextPowerOfTwo(m_maxFrame);
+    m_window.reserve(m_maxFrame);
+    m_table.assign(3 * kTablePoints, 0.0);
+    m_inReal.assign(m_fftSize, 0.0);
+    m_outReal.assign(m_fftSize, 0.0);
+    m_outImag.assign(m_fftSize, 0.0);
+    m_spectrum.assign(m_fftSize / 2 + 1, {});
+    m_residual.assign(m_fftSize / 2 + 1, {});
+    m_sortScratch.reserve(m_fftSize / 2 + 1);
+    m_strings.assign(maxStrings, {});
+    m_seedOrder.reserve(maxStrings);
+    m_components.assign(maxStrings * kMaxPartials, {});
+    m_amplitudes.assign(maxStrings * (kMaxPartials + 1), {});
+    m_decays.assign(maxStrings * (kMaxPartials + 1), 0.0);
+    m_normal.assign(4 * maxStrings * maxStrings, 0.0);
+    m_normalRhs.assign(2 * maxStrings, 0.0);
+    m_readings.reserve(maxStrings);
+    // The transform keeps its tables per thread: made here, the first frame
+    // finds them.
+    TransformInto(m_inReal, m_inImag, FFT::kForward, m_outReal, m_outImag);
+}
+
+double StringSetEstimator::PartialFrequency(const StringState& s, int k) const
+{
+    return k * s.f * std::sqrt(1.0 + s.b * k * k);
+}
+
+void StringSetEstimator::DirectKernel(double delta, double& value, double& slope) const
+{
+    const double length = static_cast<double>(m_length);
+    Dirichlet(delta, length, value, slope);
+    value *= kWindowTerms[0];
+    slope *= kWindowTerms[0];
+    for (std::size_t m = 1; m < kWindowTerms.size(); ++m)
+    {
+        const double phi = kTwoPi * m / (length - 1.0);
+        double v1 = 0.0, s1 = 0.0, v2 = 0.0, s2 = 0.0;
+        Dirichlet(delta - phi, length, v1, s1);
+        Dirichlet(delta + phi, length, v2, s2);
+        value += kWindowTerms[m] / 2.0 * (v1 + v2);
+        slope += kWindowTerms[m] / 2.0 * (s1 + s2);
+    }
+}
+
+void StringSetEstimator::BuildKernelTable()
+{
+    // The kernel and its first two derivatives at steps of 1/kTableSteps of
+    // a resolution; a cubic through the values and slopes of two points is
+    // then exact to about 1e-8 of the peak, and a frame costs a few table
+    // reads per bin instead of 28 sines.
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    m_tableStep = resolution / kTableSteps;
+    const double h = 1e-3 * resolution;
+    for (std::size_t i = 0; i < kTablePoints; ++i)
+    {
+        const double delta = m_tableStep * static_cast<double>(i);
+        double value = 0.0, slope = 0.0, v = 0.0, above = 0.0, below = 0.0;
+        DirectKernel(delta, value, slope);
+        DirectKernel(delta + h, v, above);
+        DirectKernel(delta - h, v, below);
+        m_table[3 * i] = value;
+        m_table[3 * i + 1] = slope;
+        m_table[3 * i + 2] = (above - below) / (2.0 * h);
+    }
+}
+
+void StringSetEstimator::KernelTriple(double delta, double& value, double& slope,
+                                      double& curvature) const
+{
+    const double a = std::fabs(delta) / m_tableStep;
+    const std::size_t i = static_cast<std::size_t>(a);
+    if (i + 1 >= kTablePoints)
+    {
+        DirectKernel(delta, value, slope);
+        curvature = 0.0;
+        return;
+    }
+    const double t = a - static_cast<double>(i);
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    const double h00 = 2.0 * t3 - 3.0 * t2 + 1.0;
+    const double h10 = t3 - 2.0 * t2 + t;
+    const double h01 = -2.0 * t3 + 3.0 * t2;
+    const double h11 = t3 - t2;
+    const double* p = &m_table[3 * i];
+    value = h00 * p[0] + h10 * m_tableStep * p[1] + h01 * p[3] + h11 * m_tableStep * p[4];
+    slope = h00 * p[1] + h10 * m_tableStep * p[2] + h01 * p[4] + h11 * m_tableStep * p[5];
+    // The curvature only shapes a column of the model, never a frequency:
+    // a straight line between the table's points serves.
+    curvature = (1.0 - t) * p[2] + t * p[5];
+    // The kernel is even, its slope odd.
+    if (delta < 0.0)
+    {
+        slope = -slope;
+    }
+}
+
+bool StringSetEstimator::Prepare(const std::vector<double>& frame, double samplingFrequency)
+{
+    if (!(std::isfinite(samplingFrequency) && samplingFrequency > 0.0) ||
+        frame.size() < kShortestFrame)
+    {
+        return false;
+    }
+    const std::size_t length = std::min(frame.size(), m_maxFrame);
+    const double* x = frame.data() + (frame.size() - length);
+    double sum = 0.0;
+    for (std::size_t n = 0; n < length; ++n)
+    {
+        if (!std::isfinite(x[n]))
+        {
+            return false;
+        }
+        sum += x[n];
+    }
+    const double mean = sum / static_cast<double>(length);
+    double peak = 0.0;
+    for (std::size_t n = 0; n < length; ++n)
+    {
+        peak = std::max(peak, std::fabs(x[n] - mean));
+    }
+    // Samples near the largest doubles would overflow the transform, and
+    // denormal ones lose their precision: the frame is scaled to a peak of 1.
+    if (!(peak > 0.0) || !std::isfinite(peak))
+    {
+        return false;
+    }
+    m_scale = peak;
+    m_fs = samplingFrequency;
+    if (length != m_length)
+    {
+        m_length = length;
+        m_window.resize(length);
+        const double centre = (static_cast<double>(length) - 1.0) / 2.0;
+        for (std::size_t n = 0; n < length; ++n)
+        {
+            double w = 0.0;
+            for (std::size_t m = 0; m < kWindowTerms.size(); ++m)
+            {
+                w += kWindowTerms[m] *
+                     std::cos(kTwoPi * m * (static_cast<double>(n) - centre) / (length - 1.0));
+            }
+            m_window[n] = w;
+        }
+        BuildKernelTable();
+    }
+    for (std::size_t n = 0; n < length; ++n)
+    {
+        m_inReal[n] = (x[n] - mean) / peak * m_window[n];
+    }
+    std::fill(m_inReal.begin() + static_cast<std::ptrdiff_t>(length), m_inReal.end(), 0.0);
+    TransformInto(m_inReal, m_inImag, FFT::kForward, m_outReal, m_outImag);
+    // The phase origin moved to the frame's middle makes the window's
+    // transform real, so every partial's shape is a real kernel times its
+    // complex amplitude.
+    const double centre = (static_cast<double>(length) - 1.0) / 2.0;
+    for (std::size_t m = 0; m < m_spectrum.size(); ++m)
+    {
+        const double phase = kTwoPi * m / m_fftSize * centre;
+        m_spectrum[m] = std::complex<double>(m_outReal[m], m_outImag[m]) *
+                        std::complex<double>(std::cos(phase), std::sin(phase));
+    }
+    m_binHz = m_fs / m_fftSize;
+    m_topHz = std::min(0.45 * m_fs, kTopHz);
+    return true;
+}
+
+double StringSetEstimator::ResidualMagnitude(double frequency) const
+{
+    const double position = frequency / m_binHz;
+    const std::size_t i = static_cast<std::size_t>(position);
+    if (i + 1 >= m_residual.size())
+    {
+        return 0.0;
+    }
+    const double t = position - static_cast<double>(i);
+    return (1.0 - t) * std::abs(m_residual[i]) + t * std::abs(m_residual[i + 1]);
+}
+
+double StringSetEstimator::PartialGain(double omega) const
+{
+    // The partials fitted within a group's reach of omega: what of a new
+    // partial's kernel their kernels could take is not its own.
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+    const auto begin = m_components.begin();
+    const auto end = begin + static_cast<std::ptrdiff_t>(m_componentCount);
+    const auto from = std::lower_bound(begin, end, omega - kGroupGap * resolution,
+                                       [](const Component& c, double w) { return c.omega < w; });
+    std::array<double, kMaxGroup> neighbours{};
+    std::size_t count = 0;
+    for (auto c = from; c != end && c->omega < omega + kGroupGap * resolution; ++c)
+    {
+        if (count < kMaxGroup - 1 && std::norm(c->a) > 0.0)
+        {
+            neighbours[count++] = c->omega;
+        }
+    }
+    double loOmega = omega;
+    double hiOmega = omega;
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        loOmega = std::min(loOmega, neighbours[j]);
+        hiOmega = std::max(hiOmega, neighbours[j]);
+    }
+    const std::size_t lo = static_cast<std::size_t>(
+        std::max(1.0, std::ceil((loOmega - kBandHalfWidth * resolution) / binWidth)));
+    const std::size_t hi =
+        std::min(m_residual.size() - 2,
+                 static_cast<std::size_t>((hiOmega + kBandHalfWidth * resolution) / binWidth));
+    // Column 0 the new partial's kernel, then each neighbour's.
+    const std::size_t n = 1 + count;
+    std::array<std::array<double, kMaxGroup>, kMaxGroup> g{};
+    std::array<std::complex<double>, kMaxGroup> r{};
+    std::array<double, kMaxGroup> column{};
+    for (std::size_t m = lo; m <= hi; ++m)
+    {
+        const double theta = binWidth * static_cast<double>(m);
+        double d1 = 0.0;
+        double d2 = 0.0;
+        KernelTriple(theta - omega, column[0], d1, d2);
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            KernelTriple(theta - neighbours[j], column[1 + j], d1, d2);
+        }
+        for (std::size_t p = 0; p < n; ++p)
+        {
+            r[p] += column[p] * m_residual[m];
+            for (std::size_t q = 0; q <= p; ++q)
+            {
+                g[p][q] += column[p] * column[q];
+            }
+        }
+    }
+    if (!(g[0][0] > 0.0))
+    {
+        return 0.0;
+    }
+    if (count == 0)
+    {
+        return std::norm(r[0]) / g[0][0];
+    }
+    // The Schur complement of the neighbours' block: what of the new kernel
+    // they cannot take, and the residual's projection on that.
+    std::array<std::array<double, kMaxGroup>, kMaxGroup> neighbourGram{};
+    std::array<double, kMaxGroup> cross{};
+    double scale = 0.0;
+    for (std::size_t p = 1; p < n; ++p)
+    {
+        cross[p - 1] = g[p][0];
+        for (std::size_t q = 1; q <= p; ++q)
+        {
+            neighbourGram[p - 1][q - 1] = g[p][q];
+            neighbourGram[q - 1][p - 1] = g[p][q];
+        }
+        scale = std::max(scale, g[p][p]);
+    }
+    for (std::size_t p = 0; p + 1 < n; ++p)
+    {
+        neighbourGram[p][p] += 1e-9 * scale;
+    }
+    std::array<double, kMaxGroup> solved = cross;
+    if (!CholeskySolve(neighbourGram, solved, n - 1, false))
+    {
+        return 0.0;
+    }
+    double remaining = g[0][0];
+    std::complex<double> along = r[0];
+    for (std::size_t p = 0; p + 1 < n; ++p)
+    {
+        remaining -= solved[p] * cross[p];
+        along -= solved[p] * r[p + 1];
+    }
+    return remaining > 1e-6 * g[0][0] ? std::norm(along) / remaining : 0.0;
+}
+
+void StringSetEstimator::SeedString(std::size_t index)
+{
+    StringState& s = m_strings[index];
+    const double resolutionHz = m_fs / static_cast<double>(m_length);
+    const bool anyOwn = (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0;
+    if (anyOwn)
+    {
+        // The harmonic sum of the string's own partials, in steps of a fifth
+        // of a resolution at the highest of them.
+        const std::size_t partials = std::min(kSeedPartials, s.partials);
+        const double step =
+            1200.0 *
+            std::log2(1.0 + 0.2 * resolutionHz / (static_cast<double>(partials) * s.target));
+        const int steps = std::min(2000, static_cast<int>(std::ceil(2.0 * kSearchCents / step)));
+        double best = -1.0;
+        double bestFirst = s.target;
+        for (int i = 0; i <= steps; ++i)
+        {
+            const double first = s.target * CentsUp(-kSearchCents + 2.0 * kSearchCents * i / steps);
+            const double f = first / std::sqrt(1.0 + kStartStiffness);
+            double score = 0.0;
+            for (std::size_t k = 1; k <= partials; ++k)
+            {
+                if ((s.own & (1u << k)) != 0)
+                {
+                    score += ResidualMagnitude(k * f * std::sqrt(1.0 + kStartStiffness * k * k));
+                }
+            }
+            if (score > best)
+            {
+                best = score;
+                bestFirst = first;
+            }
+        }
+        s.b = kStartStiffness;
+        s.f = bestFirst / std::sqrt(1.0 + s.b);
+        return;
+    }
+    // Every partial of this string lies where another string's may: it is
+    // sought where adding it would explain most of what the strings already
+    // fitted leave, each partial's gain the drop in squared error it would
+    // bring beside those strings' partials (their fit has taken some of its
+    // energy where they are close, and a partial beside a fitted one gains
+    // only what that one cannot explain). A coarse search in steps of half a
+    // resolution at the highest partial, then a fine one around the best.
+    const std::size_t partials = std::min(kSharedSeedPartials, s.partials);
+    const auto score = [&](double first)
+    {
+        const double f = first / std::sqrt(1.0 + kSharedStartStiffness);
+        double sum = 0.0;
+        for (std::size_t k = 1; k <= partials; ++k)
+        {
+            sum +=
+                PartialGain(kTwoPi * k * f * std::sqrt(1.0 + kSharedStartStiffness * k * k) / m_fs);
+        }
+        return sum;
+    };
+    const double coarse =
+        1200.0 * std::log2(1.0 + 0.5 * resolutionHz / (static_cast<double>(partials) * s.target));
+    const int steps = std::min(400, static_cast<int>(std::ceil(2.0 * kSearchCents / coarse)));
+    const double stepCents = 2.0 * kSearchCents / steps;
+    double best = -1.0;
+    double bestCents = 0.0;
+    for (int i = 0; i <= steps; ++i)
+    {
+        const double cents = -kSearchCents + stepCents * i;
+        const double value = score(s.target * CentsUp(cents));
+        if (value > best)
+        {
+            best = value;
+            bestCents = cents;
+        }
+    }
+    const double around = bestCents;
+    for (int i = -4; i <= 4; ++i)
+    {
+        const double cents = std::clamp(around + stepCents * i / 5.0, -kSearchCents, kSearchCents);
+        const double value = score(s.target * CentsUp(cents));
+        if (value > best)
+        {
+            best = value;
+            bestCents = cents;
+        }
+    }
+    s.b = kSharedStartStiffness;
+    s.f = s.target * CentsUp(bestCents) / std::sqrt(1.0 + s.b);
+}
+
+void StringSetEstimator::PartialColumns(const Component& c, double theta,
+                                        std::complex<double>& shape,
+                                        std::complex<double>& slope) const
+{
+    // A partial decaying as e^(-alpha t) about the frame's middle has the
+    // spectrum W - i alpha W' - alpha^2 / 2 W'' + ... around its frequency
+    // (W the window's transform): the amplitude's column is the kernel with
+    // the curvature the decay last found gives it, the decay's column the
+    // slope (per resolution) times the amplitude last found. Holding the
+    // partial to that shape, rather than fitting its slope freely, keeps a
+    // neighbour a resolution away from posing as its shift.
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    double value = 0.0;
+    double d1 = 0.0;
+    double d2 = 0.0;
+    KernelTriple(theta - c.omega, value, d1, d2);
+    shape = value - c.alpha * c.alpha / 2.0 * d2;
+    slope = d1 * resolution;
+}
+
+void StringSetEstimator::CollectComponents(std::size_t partialLimit, bool ownOnly)
+{
+    m_componentCount = 0;
+    for (std::size_t s = 0; s < m_strings.size(); ++s)
+    {
+        const StringState& string = m_strings[s];
+        if (!string.active || string.f <= 0.0)
+        {
+            continue;
+        }
+        const std::size_t limit = std::min(partialLimit, string.partials);
+        for (std::size_t k = 1; k <= limit; ++k)
+        {
+            if (ownOnly && (string.own & (1u << k)) == 0)
+            {
+                continue;
+            }
+            Component& c = m_components[m_componentCount++];
+            c = Component{};
+            c.string = s;
+            c.k = static_cast<int>(k);
+            c.omega = kTwoPi * PartialFrequency(string, static_cast<int>(k)) / m_fs;
+            c.a = m_amplitudes[s * (kMaxPartials + 1) + k];
+            c.alpha = m_decays[s * (kMaxPartials + 1) + k];
+        }
+    }
+    std::sort(m_components.begin(),
+              m_components.begin() + static_cast<std::ptrdiff_t>(m_componentCount),
+              [](const Component& a, const Component& b)
+              { return a.omega < b.omega || (a.omega == b.omega && a.string < b.string); });
+}
+
+std::size_t StringSetEstimator::GroupEnd(std::size_t first) const
+{
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    std::size_t last = first + 1;
+    while (last < m_componentCount && last - first < kMaxGroup &&
+           m_components[last].omega - m_components[last - 1].omega < kGroupGap * resolution)
+    {
+        ++last;
+    }
+    return last;
+}
+
+bool StringSetEstimator::GroupBand(std::size_t first, std::size_t last, std::size_t& lo,
+                                   std::size_t& hi) const
+{
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+    const double loOmega = m_components[first].omega - kBandHalfWidth * resolution;
+    const double hiOmega = m_components[last - 1].omega + kBandHalfWidth * resolution;
+    lo = static_cast<std::size_t>(std::max(1.0, std::ceil(loOmega / binWidth)));
+    hi = std::min(m_spectrum.size() - 2,
+                  static_cast<std::size_t>(std::max(0.0, hiOmega / binWidth)));
+    return hi >= lo + kLocal * (last - first);
+}
+
+void StringSetEstimator::FitGroups(bool subtract)
+{
+    if (subtract)
+    {
+        std::copy(m_spectrum.begin(), m_spectrum.end(), m_residual.begin());
+    }
+    for (std::size_t first = 0; first < m_componentCount;)
+    {
+        const std::size_t last = GroupEnd(first);
+        FitGroup(first, last, subtract);
+        first = last;
+    }
+}
+
+void StringSetEstimator::FitGroup(std::size_t first, std::size_t last, bool subtract)
+{
+    // The amplitudes and decays of a group's partials at the frequencies
+    // their strings give them, by linear least squares; for each partial,
+    // how much of the frame it alone explains (the drop in squared error its
+    // amplitude brings beyond the rest of the group), and for the group how
+    // far its model falls short of the frame beyond noise.
+    const std::size_t count = last - first;
+    const std::size_t unknowns = kLocal * count;
+    const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+    for (std::size_t j = first; j < last; ++j)
+    {
+        m_components[j].unique = 0.0;
+        m_components[j].misfit = 1.0;
+    }
+    std::size_t lo = 0;
+    std::size_t hi = 0;
+    if (!GroupBand(first, last, lo, hi))
+    {
+        return;
+    }
+    std::array<std::array<double, kMaxLocal>, kMaxLocal> g{};
+    std::array<double, kMaxLocal> rhs{};
+    std::array<std::complex<double>, kMaxLocal> column{};
+    double energy = 0.0;
+    for (std::size_t m = lo; m <= hi; ++m)
+    {
+        const double theta = binWidth * static_cast<double>(m);
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            const Component& c = m_components[first + j];
+            std::complex<double> shape;
+            std::complex<double> slope;
+            PartialColumns(c, theta, shape, slope);
+            column[kLocal * j] = shape;
+            column[kLocal * j + 1] = std::complex<double>(0.0, 1.0) * shape;
+            column[kLocal * j + 2] = std::complex<double>(0.0, -1.0) * c.a * slope;
+        }
+        const std::complex<double> y = m_spectrum[m];
+        energy += std::norm(y);
+        for (std::size_t p = 0; p < unknowns; ++p)
+        {
+            rhs[p] += Dot(column[p], y);
+            for (std::size_t q = 0; q <= p; ++q)
+            {
+                g[p][q] += Dot(column[p], column[q]);
+            }
+        }
+    }
+    double scale = 0.0;
+    for (std::size_t p = 0; p < unknowns; ++p)
+    {
+        for (std::size_t q = 0; q < p; ++q)
+        {
+            g[q][p] = g[p][q];
+        }
+        scale = std::max(scale, g[p][p]);
+    }
+    // Two strings' partials at nearly one frequency make the columns nearly
+    // dependent: a little ridge keeps the solution finite (a partial not yet
+    // given an amplitude has no decay column at all), and the variances then
+    // show how little each partial is determined.
+    for (std::size_t p = 0; p < unknowns; ++p)
+    {
+        g[p][p] += 1e-9 * scale + 1e-300;
+    }
+    std::array<double, kMaxLocal> x = rhs;
+    if (!CholeskySolve(g, x, unknowns, false))
+    {
+        return;
+    }
+    double residual = energy;
+    for (std::size_t p = 0; p < unknowns; ++p)
+    {
+        residual -= rhs[p] * x[p];
+    }
+    const double bins = static_cast<double>(hi - lo + 1);
+    // The bins are complex: two real equations each.
+    const double misfit = std::max(
+        1.0, residual / std::max(1.0, bins - static_cast<double>(unknowns) / 2.0) / m_noise);
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    // The columns were built from each partial's amplitude and decay found
+    // before; the model subtracted is built from the same.
+    std::array<Component, kMaxGroup> built{};
+    std::copy(m_components.begin() + static_cast<std::ptrdiff_t>(first),
+              m_components.begin() + static_cast<std::ptrdiff_t>(last), built.begin());
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        Component& c = m_components[first + j];
+        // The 2 x 2 block of the inverse for the amplitude's two parts.
+        std::array<double, kMaxLocal> re{};
+        std::array<double, kMaxLocal> im{};
+        re[kLocal * j] = 1.0;
+        im[kLocal * j + 1] = 1.0;
+        CholeskySolve(g, re, unknowns, true);
+        CholeskySolve(g, im, unknowns, true);
+        const double c11 = re[kLocal * j];
+        const double c12 = re[kLocal * j + 1];
+        const double c22 = im[kLocal * j + 1];
+        const double det = c11 * c22 - c12 * c12;
+        const double ar = x[kLocal * j];
+        const double ai = x[kLocal * j + 1];
+        c.a = {ar, ai};
+        if (det > 0.0)
+        {
+            c.unique = (c22 * ar * ar - 2.0 * c12 * ar * ai + c11 * ai * ai) / det;
+        }
+        c.misfit = misfit;
+        // The decay, from the slope's share per unit of the amplitude that
+        // scaled it; a partial without an amplitude before has none yet.
+        if (std::norm(built[j].a) > 0.0)
+        {
+            c.alpha = std::clamp(x[kLocal * j + 2] * resolution, -resolution, resolution);
+        }
+        m_amplitudes[c.string * (kMaxPartials + 1) + static_cast<std::size_t>(c.k)] = c.a;
+        m_decays[c.string * (kMaxPartials + 1) + static_cast<std::size_t>(c.k)] = c.alpha;
+    }
+    if (subtract)
+    {
+        for (std::size_t m = lo; m <= hi; ++m)
+        {
+            const double theta = binWidth * static_cast<double>(m);
+            std::complex<double> model;
+            for (std::size_t j = 0; j < count; ++j)
+            {
+                std::complex<double> shape;
+                std::complex<double> slope;
+                PartialColumns(built[j], theta, shape, slope);
+                model += std::complex<double>(x[kLocal * j], x[kLocal * j + 1]) * shape +
+                         std::complex<double>(0.0, -x[kLocal * j + 2]) * built[j].a * slope;
+            }
+            m_residual[m] -= model;
+        }
+    }
+}
+
+void StringSetEstimator::JointStep(std::size_t partialLimit)
+{
+    // One Gauss-Newton step of the whole model at once. A shift dw of a
+    // partial adds -a W'(theta - w) dw to the spectrum, and the shift is not
+    // the partial's own but its string's: dw = w (d + k^2 / (2 (1 + B k^2))
+    // dB), with d the relative change of the string's f. So two partials of
+    // different strings at nearly the same place are told apart by where
+    // each string's other partials put them.
+    //
+    // Each group's own unknowns (the amplitudes and decays of its partials)
+    // are eliminated from its normal equations (the Schur complement),
+    // leaving a small system in the strings' (d, dB) that every group adds
+    // to. A group whose fit left more than noise (misfit: a partial of
+    // something not in the model, a change within the frame) counts for that
+    // much less.
+    const std::size_t strings = m_strings.size();
+    const std::size_t globals = 2 * strings;
+    std::fill(m_normal.begin(), m_normal.end(), 0.0);
+    std::fill(m_normalRhs.begin(), m_normalRhs.end(), 0.0);
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+    const std::complex<double> i(0.0, 1.0);
+
+    for (std::size_t first = 0; first < m_componentCount;)
+    {
+        const std::size_t last = GroupEnd(first);
+        const std::size_t count = last - first;
+        // The group's strings, and where their two unknowns go.
+        std::array<std::size_t, kMaxGroup> groupStrings{};
+        std::array<std::size_t, kMaxGroup> slotOf{};
+        std::size_t distinct = 0;
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            const std::size_t s = m_components[first + j].string;
+            std::size_t slot = 0;
+            while (slot < distinct && groupStrings[slot] != s)
+            {
+                ++slot;
+            }
+            if (slot == distinct)
+            {
+                groupStrings[distinct++] = s;
+            }
+            slotOf[j] = slot;
+        }
+        const std::size_t local = kLocal * count;
+        const std::size_t n = local + 2 * distinct;
+        std::size_t lo = 0;
+        std::size_t hi = 0;
+        if (!GroupBand(first, last, lo, hi))
+        {
+            first = last;
+            continue;
+        }
+        std::array<std::array<double, kMaxColumns>, kMaxColumns> a{};
+        std::array<double, kMaxColumns> rhs{};
+        std::array<std::complex<double>, kMaxColumns> column{};
+        for (std::size_t m = lo; m <= hi; ++m)
+        {
+            const double theta = binWidth * static_cast<double>(m);
+            std::fill(column.begin() + static_cast<std::ptrdiff_t>(local),
+                      column.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+            for (std::size_t j = 0; j < count; ++j)
+            {
+                const Component& c = m_components[first + j];
+                std::complex<double> shape;
+                std::complex<double> slope;
+                PartialColumns(c, theta, shape, slope);
+                const std::complex<double> shifted = -c.a * slope;
+                column[kLocal * j] = shape;
+                column[kLocal * j + 1] = i * shape;
+                column[kLocal * j + 2] = i * shifted;
+                const double k2 = static_cast<double>(c.k) * c.k;
+                const double perResolution = c.omega / resolution;
+                const double stiff = k2 / (2.0 * (1.0 + m_strings[c.string].b * k2));
+                column[local + 2 * slotOf[j]] += shifted * perResolution;
+                column[local + 2 * slotOf[j] + 1] += shifted * perResolution * stiff;
+            }
+            const std::complex<double> y = m_spectrum[m];
+            for (std::size_t p = 0; p < n; ++p)
+            {
+                rhs[p] += Dot(column[p], y);
+                for (std::size_t q = 0; q <= p; ++q)
+                {
+                    a[p][q] += Dot(column[p], column[q]);
+                }
+            }
+        }
+        // The local block, factored with a little ridge, and its Schur
+        // complement.
+        std::array<std::array<double, kMaxLocal>, kMaxLocal> ll{};
+        double scale = 0.0;
+        for (std::size_t p = 0; p < local; ++p)
+        {
+            for (std::size_t q = 0; q <= p; ++q)
+            {
+                ll[p][q] = a[p][q];
+                ll[q][p] = a[p][q];
+            }
+            scale = std::max(scale, a[p][p]);
+        }
+        for (std::size_t p = 0; p < local; ++p)
+        {
+            ll[p][p] += 1e-9 * scale + 1e-300;
+        }
+        std::array<double, kMaxLocal> solvedRhs{};
+        std::copy(rhs.begin(), rhs.begin() + static_cast<std::ptrdiff_t>(local), solvedRhs.begin());
+        if (!CholeskySolve(ll, solvedRhs, local, false))
+        {
+            first = last;
+            continue;
+        }
+        std::array<std::array<double, kMaxLocal>, 2 * kMaxGroup> solvedCross{};
+        for (std::size_t g = 0; g < 2 * distinct; ++g)
+        {
+            for (std::size_t p = 0; p < local; ++p)
+            {
+                solvedCross[g][p] = a[local + g][p];
+            }
+            CholeskySolve(ll, solvedCross[g], local, true);
+        }
+        const double weight = 1.0 / m_components[first].misfit;
+        for (std::size_t g = 0; g < 2 * distinct; ++g)
+        {
+            const std::size_t row = 2 * groupStrings[g / 2] + g % 2;
+            double r = rhs[local + g];
+            for (std::size_t p = 0; p < local; ++p)
+            {
+                r -= a[local + g][p] * solvedRhs[p];
+            }
+            m_normalRhs[row] += weight * r;
+            for (std::size_t h = 0; h < 2 * distinct; ++h)
+            {
+                const std::size_t col = 2 * groupStrings[h / 2] + h % 2;
+                double v = a[local + std::max(g, h)][local + std::min(g, h)];
+                for (std::size_t p = 0; p < local; ++p)
+                {
+                    v -= a[local + g][p] * solvedCross[h][p];
+                }
+                m_normal[row * globals + col] += weight * v;
+            }
+        }
+        first = last;
+    }
+
+    // The strings' system. A weak pull keeps each stiffness where it is
+    // unless the partials tell it, and holds it while few partials are
+    // fitted; a string without data stays where it is.
+    std::array<std::array<double, 2 * kMaxStringsSolved>, 2 * kMaxStringsSolved> normal{};
+    std::array<double, 2 * kMaxStringsSolved> solution{};
+    const std::size_t used = std::min(globals, 2 * kMaxStringsSolved);
+    double scale = 0.0;
+    for (std::size_t p = 0; p < used; ++p)
+    {
+        scale = std::max(scale, m_normal[p * globals + p]);
+    }
+    const bool fewPartials = partialLimit < kFirstPartials;
+    for (std::size_t p = 0; p < used; ++p)
+    {
+        for (std::size_t q = 0; q < used; ++q)
+        {
+            normal[p][q] = m_normal[p * globals + q];
+        }
+        solution[p] = m_normalRhs[p];
+        const bool stiffness = p % 2 == 1;
+        const double pull = stiffness ? (fewPartials ? 1e6 : 1e-3) : 1e-9;
+        normal[p][p] += pull * normal[p][p] + 1e-12 * scale + 1e-300;
+    }
+    if (!CholeskySolve(normal, solution, used, false))
+    {
+        return;
+    }
+    for (std::size_t s = 0; s < strings && 2 * s + 1 < used; ++s)
+    {
+        StringState& string = m_strings[s];
+        if (!string.active)
+        {
+            continue;
+        }
+        // No step moves the highest partial fitted by more than a resolution.
+        const int highest = static_cast<int>(std::min(partialLimit, string.partials));
+        const double top = kTwoPi * PartialFrequency(string, std::max(highest, 1)) / m_fs;
+        const double d = std::clamp(solution[2 * s], -resolution / top, resolution / top);
+        string.f *= std::exp(d);
+        string.b = std::clamp(string.b + solution[2 * s + 1], 0.0, kMaxStiffness);
+        const double firstPartial = string.f * std::sqrt(1.0 + string.b);
+        const double lowest = string.target / CentsUp(kSearchCents);
+        const double highestAllowed = string.target * CentsUp(kSearchCents);
+        if (firstPartial < lowest || firstPartial > highestAllowed)
+        {
+            string.f = std::clamp(firstPartial, lowest, highestAllowed) / std::sqrt(1.0 + string.b);
+        }
+    }
+}
+
+void StringSetEstimator::Refine(int rounds, std::size_t partialLimitStart, bool ownOnly)
+{
+    std::size_t limit = partialLimitStart;
+    for (int r = 0; r < rounds; ++r)
+    {
+        CollectComponents(limit, ownOnly);
+        FitGroups(false);
+        JointStep(limit);
+        limit = std::min(kMaxPartials, limit + kPartialStep);
+    }
+    // The amplitudes at the frequencies found, and what they leave.
+    CollectComponents(kMaxPartials, false);
+    FitGroups(true);
+}
+
+void StringSetEstimator::ReseedShared()
+{
+    for (std::size_t i : m_seedOrder)
+    {
+        m_strings[i].active = false;
+        CollectComponents(kMaxPartials, false);
+        FitGroups(true);
+        m_strings[i].active = true;
+        SeedString(i);
+    }
+}
+
+void StringSetEstimator::Judge()
+{
+    for (StringState& s : m_strings)
+    {
+        s.evidence = 0.0;
+        s.ownEvidence = 0.0;
+    }
+    // Above the highest partial fitted of a string whose partials go on
+    // higher, its further partials are not in the model, and another
+    // string's partial there could take one of them for its own: only
+    // partials below count as evidence.
+    double top = m_topHz;
+    for (const StringState& s : m_strings)
+    {
+        if (s.active && s.partials == kMaxPartials)
+        {
+            top = std::min(top, PartialFrequency(s, static_cast<int>(kMaxPartials)) + 0.5 * s.f);
+        }
+    }
+    const double topOmega = kTwoPi * top / m_fs;
+    // A real string's partial is seldom one pure line (the string's two
+    // planes of vibration sound two lines a fraction of a hertz apart), and
+    // another string's partial right beside it can take what the model of
+    // one line leaves: only partials clear of every other string's count.
+    const double clear = kClearResolutions * kTwoPi / static_cast<double>(m_length);
+    for (std::size_t j = 0; j < m_componentCount; ++j)
+    {
+        const Component& c = m_components[j];
+        const bool clearBelow = j == 0 || c.omega - m_components[j - 1].omega >= clear ||
+                                m_components[j - 1].string == c.string;
+        const bool clearAbove = j + 1 == m_componentCount ||
+                                m_components[j + 1].omega - c.omega >= clear ||
+                                m_components[j + 1].string == c.string;
+        if (c.omega < topOmega && clearBelow && clearAbove)
+        {
+            StringState& s = m_strings[c.string];
+            const double evidence = c.unique / (m_noise * c.misfit);
+            s.evidence += evidence;
+            if ((s.own & (1u << c.k)) != 0)
+            {
+                s.ownEvidence += evidence;
+            }
+        }
+    }
+    double strongest = 0.0;
+    for (const StringState& s : m_strings)
+    {
+        if (s.active)
+        {
+            strongest = std::max(strongest, s.evidence);
+        }
+    }
+    m_dropped = false;
+    for (StringState& s : m_strings)
+    {
+        // A string with partials no other can have must sound there: what
+        // it finds elsewhere may be another string's.
+        const bool ownSilent = (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0 &&
+                               s.ownEvidence < kEvidence;
+        if (s.active &&
+            (ownSilent || s.evidence < kEvidence || s.evidence < kRelativePower * strongest))
+        {
+            s.active = false;
+            m_dropped = true;
+        }
+    }
+}
+
+const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<double>& frame,
+                                                               double samplingFrequency,
+                                                               const std::vector<double>& targets)
+{
+    m_readings.assign(targets.size(), StringPitch{});
+    for (StringState& s : m_strings)
+    {
+        s = StringState{};
+    }
+    m_componentCount = 0;
+    std::fill(m_amplitudes.begin(), m_amplitudes.end(), 0.0);
+    std::fill(m_decays.begin(), m_decays.end(), 0.0);
+    if (!Prepare(frame, samplingFrequency))
+    {
+        return m_readings;
+    }
+    const double resolutionHz = m_fs / static_cast<double>(m_length);
+    const std::size_t strings = std::min(targets.size(), m_maxStrings);
+    double lowest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < strings; ++i)
+    {
+        StringState& s = m_strings[i];
+        s.target = targets[i];
+        // Below a few resolutions the partial meets its own mirror image.
+        if (!(std::isfinite(s.target) && s.target / CentsUp(kSearchCents) > 6.0 * resolutionHz &&
+              s.target * CentsUp(kSearchCents) < m_topHz))
+        {
+            continue;
+        }
+        s.active = true;
+        s.b = kStartStiffness;
+        s.f = s.target / std::sqrt(1.0 + s.b);
+        while (s.partials < kMaxPartials &&
+               (s.partials + 1) * s.target * CentsUp(kSearchCents) *
+                       std::sqrt(1.0 + kMaxStiffness * (s.partials + 1) * (s.partials + 1) / 4.0) <
+                   m_topHz)
+        {
+            ++s.partials;
+        }
+        lowest = std::min(lowest, s.target);
+    }
+    if (!std::isfinite(lowest))
+    {
+        return m_readings;
+    }
+
+    // The noise in one bin: the median of the band's bins is noise however
+    // many partials sound (they fill few bins of a long frame).
+    const std::size_t from = static_cast<std::size_t>(lowest / 2.0 / m_binHz);
+    const std::size_t to = std::min(m_spectrum.size(), static_cast<std::size_t>(m_topHz / m_binHz));
+    m_sortScratch.clear();
+    for (std::size_t m = from; m < to; ++m)
+    {
+        m_sortScratch.push_back(std::norm(m_spectrum[m]));
+    }
+    if (m_sortScratch.empty())
+    {
+        return m_readings;
+    }
+    const auto middle =
+        m_sortScratch.begin() + static_cast<std::ptrdiff_t>(m_sortScratch.size() / 2);
+    std::nth_element(m_sortScratch.begin(), middle, m_sortScratch.end());
+    // The median of an exponentially distributed power is ln 2 of its mean;
+    // a floor keeps a noiseless frame's evidence finite.
+    m_noise = std::max(*middle / std::log(2.0), 1e-24);
+
+    // The partials of each string that no other string's search range
+    // reaches (with a margin for the window's main lobe): only there is a
+    // string's own energy sure to be its own.
+    for (std::size_t i = 0; i < strings; ++i)
+    {
+        StringState& s = m_strings[i];
+        for (std::size_t k = 1; s.active && k <= s.partials; ++k)
+        {
+            const double lo =
+                k * s.target / CentsUp(kSearchCents) - kDistinctResolutions * resolutionHz;
+            const double hi = k * s.target * CentsUp(kSearchCents) *
+                                  std::sqrt(1.0 + kMaxStiffness * k * k / 4.0) +
+                              kDistinctResolutions * resolutionHz;
+            bool reached = false;
+            for (std::size_t t = 0; t < strings && !reached; ++t)
+            {
+                const StringState& o = m_strings[t];
+                for (std::size_t j = 1; t != i && o.active && j <= o.partials && !reached; ++j)
+                {
+                    reached = j * o.target * CentsUp(kSearchCents) *
+                                      std::sqrt(1.0 + kMaxStiffness * j * j / 4.0) >
+                                  lo &&
+                              j * o.target / CentsUp(kSearchCents) < hi;
+                }
+            }
+            if (!reached)
+            {
+                s.own |= 1u << k;
+            }
+        }
+    }
+
+    // Starts. First the strings with partials of their own, from those
+    // alone, fitted together on them; then the others, on what all of those
+    // strings' partials leave of the spectrum (estimate and cancel).
+    m_seedOrder.clear();
+    for (std::size_t i = 0; i < strings; ++i)
+    {
+        StringState& s = m_strings[i];
+        const std::size_t seedMask = (2u << std::min(kSeedPartials, s.partials)) - 2u;
+        if (s.active && (s.own & seedMask) == 0)
+        {
+            m_seedOrder.push_back(i);
+            s.active = false;
+        }
+    }
+    std::copy(m_spectrum.begin(), m_spectrum.end(), m_residual.begin());
+    for (std::size_t i = 0; i < strings; ++i)
+    {
+        if (m_strings[i].active)
+        {
+            SeedString(i);
+        }
+    }
+    Refine(3, kMaxPartials, true);
+    CollectComponents(kMaxPartials, false);
+    FitGroups(true);
+    for (std::size_t i : m_seedOrder)
+    {
+        m_strings[i].active = true;
+        SeedString(i);
+        m_strings[i].active = false;
+    }
+    for (std::size_t i : m_seedOrder)
+    {
+        m_strings[i].active = true;
+    }
+    // The strings without partials of their own were started without each
+    // other: one string's partial not yet fitted may have lured another.
+    // Each is started again on what all the others, fitted, leave.
+    if (!m_seedOrder.empty())
+    {
+        Refine(3, kFirstPartials, false);
+        ReseedShared();
+    }
+    Refine(4, kFirstPartials, false);
+    Judge();
+    // A string found silent may have held partials of a shared string,
+    // which then started elsewhere: the shared strings start again on what
+    // the strings still sounding leave.
+    if (m_dropped && !m_seedOrder.empty())
+    {
+        for (std::size_t i : m_seedOrder)
+        {
+            m_strings[i].active = true;
+        }
+        ReseedShared();
+        Refine(4, kFirstPartials, false);
+        Judge();
+    }
+    // A string found silent leaves the others' fits; what it took must be
+    // fitted again without it.
+    for (int again = 0; again < 3 && m_dropped; ++again)
+    {
+        Refine(3, kMaxPartials, false);
+        Judge();
+    }
+
+    for (std::size_t i = 0; i < strings; ++i)
+    {
+        const StringState& s = m_strings[i];
+        if (!s.active)
+        {
+            continue;
+        }
+        StringPitch& r = m_readings[i];
+        r.sounding = true;
+        r.frequency = s.f * std::sqrt(1.0 + s.b);
+        r.inharmonicity = s.b;
+        // A partial of amplitude A gives a = A / 2 times the kernel.
+        double sumSquares = 0.0;
+        for (std::size_t j = 0; j < m_componentCount; ++j)
+        {
+            if (m_components[j].string == i)
+            {
+                sumSquares += 4.0 * std::norm(m_components[j].a) / 2.0;
+            }
+        }
+        r.strength = std::sqrt(sumSquares) * m_scale;
+    }
+    return m_readings;
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What one frame says about one string of a strummed instrument.
+struct StringPitch
+{
+    // The frequency of the string's first partial in Hz (what a tuner reads
+    // on that string alone); 0 when the string is not sounding.
+    double frequency = 0.0;
+    // The RMS amplitude of the string's partials, in the frame's units
+    // (1 is a full-scale sine's peak); 0 when not sounding.
+    double strength = 0.0;
+    // The string's fitted stiffness B (partial k at k f sqrt(1 + B k^2)).
+    double inharmonicity = 0.0;
+    bool sounding = false;
+};
+
+// The pitch of every string of an instrument from one frame in which
+// several strings sound at once (a strum), each found within kSearchCents of
+// its target.
+//
+// Method. The frame is weighted with a Blackman-Harris window and
+// transformed once. Each string is a stiff-string harmonic model: partial k
+// at k f sqrt(1 + B k^2), each partial with its own complex amplitude and
+// decay, so that strings and partials decaying at different rates and wound
+// strings whose upper partials run sharp are all described. The window's
+// transform W is known in closed form, so a partial decaying through the
+// frame has a known shape in the spectrum (W and its first two derivatives,
+// weighted by the decay). Partials within a few bins of each other are
+// fitted together as one group; the strings' f and B are found by
+// Gauss-Newton steps of the whole model at once, in which a partial's shift
+// is its string's, not its own: where the low E's third partial and the B
+// string (two cents apart in tune) share one peak, each string's other
+// partials say where its part of the peak lies. A group whose model leaves
+// more than noise counts for less.
+//
+// The starts: strings with partials that no other string's search range
+// reaches are started from a harmonic sum of those and fitted on them alone;
+// every other string is then started where adding its partials to what the
+// fitted strings explain would explain most of the rest (estimate and
+// cancel), and again once all are fitted. A string sounds when its partials
+// explain well beyond the noise what the other strings' cannot, and a
+// string with partials of its own must sound there: a string that is not
+// struck reads silent although other strings' partials fall on its target.
+// A string found silent leaves the fit, and the others are fitted again.
+//
+// References: M. G. Christensen and A. Jakobsson, "Multi-Pitch Estimation",
+// Morgan & Claypool, 2009 (joint nonlinear least squares of harmonic
+// models); A. Klapuri, "Multiple fundamental frequency estimation based on
+// harmonicity and spectral smoothness", IEEE TSAP 11(6), 2003 (iterative
+// estimation and cancellation); F. Rigaud, B. David and L. Daudet, "A
+// parametric model and estimation techniques for the inharmonicity and
+// tuning of the piano", JASA 133(5), 2013 (stiff-string partials fitted
+// jointly for f and B); M. Desainte-Catherine and S. Marchand,
+// "High-precision Fourier analysis of sounds using signal derivatives",
+// JAES 48(7/8), 2000 (frequency and decay from the derivative of the
+// spectrum); B. Triggs et al., "Bundle adjustment - a modern synthesis",
+// 2000 (eliminating each group's own unknowns through the Schur complement).
+//
+// Every buffer is allocated by the constructor for the longest frame and
+// the most strings; Estimate allocates nothing (the transform's tables are
+// made on the constructing thread: use the object on that thread), and the
+// same frame always gives the same readings.
+class StringSetEstimator
+{
+public:
+    static constexpr double kSearchCents = 60.0;
+    // The most partials of each string fitted.
+    static constexpr std::size_t kMaxPartials = 24;
+
+    StringSetEstimator(std::size_t maxFrameLength, std::size_t maxStrings);
+
+    // One reading per target (targets in Hz, any order). A frame holding NaN
+    // or infinity, silence, a frame shorter than 1024 samples, or a sampling
+    // frequency that is not finite and positive read every string silent; a
+    // target that is not finite and positive or lies above the frame's
+    // usable band reads silent; targets beyond the maxStrings given to the
+    // constructor read silent (and only then does the call allocate, for
+    // their readings). A frame longer than maxFrameLength is analysed by
+    // its last maxFrameLength samples. The readings stay valid until the
+    // next call.
+    const std::vector<StringPitch>& Estimate(const std::vector<double>& frame,
+                                               double samplingFrequency,
+                                               const std::vector<double>& targets);
+
+private:
+    struct StringState
+    {
+        double target = 0.0;
+        double f = 0.0; // the model's f: partial k at k f sqrt(1 + B k^2)
+        double b = 0.0;
+        bool active = false;
+        std::size_t partials = 0; // partials below the band's top
+        double evidence = 0.0;
+        double ownEvidence = 0.0;
+        // Bit k set: partial k lies where no other string's partials can.
+        std::uint32_t own = 0;
+    };
+
+    struct Component
+    {
+        std::size_t string = 0;
+        int k = 0;
+        double omega = 0.0; // radians per sample
+        // Complex amplitude at the frame's middle, times the kernel.
+        std::complex<double> a;
+        // Decay per sample, as the partial's amplitude falls by e^(-alpha t).
+        double alpha = 0.0;
+        // The squared error the partial's amplitude removes beyond the rest
+        // of its group: near 0 for a partial another string's explains.
+        double unique = 0.0;
+        // Its group's residual per bin against the noise, at least 1: how
+        // far the model falls short there.
+        double misfit = 1.0;
+    };
+
+    bool Prepare(const std::vector<double>& frame, double samplingFrequency);
+    void SeedString(std::size_t s);
+    void Refine(int rounds, std::size_t partialLimitStart, bool ownOnly);
+    void CollectComponents(std::size_t partialLimit, bool ownOnly);
+    // The partials [first, GroupEnd(first)) are fitted together; GroupBand
+    // gives their bins, false when too few.
+    std::size_t GroupEnd(std::size_t first) const;
+    bool GroupBand(std::size_t first, std::size_t last, std::size_t& lo, std::size_t& hi) const;
+    void FitGroups(bool subtract);
+    void FitGroup(std::size_t first, std::size_t last, bool subtract);
+    void JointStep(std::size_t partialLimit);
+    void Judge();
+    // Starts every string without partials of its own again, each on what
+    // the others leave.
+    void ReseedShared();
+    double PartialFrequency(const StringState& s, int k) const;
+    // The window's transform at delta radians from a partial and its first
+    // two derivatives: exactly, and from the table.
+    void DirectKernel(double delta, double& value, double& slope) const;
+    void KernelTriple(double delta, double& value, double& slope, double& curvature) const;
+    void BuildKernelTable();
+    // A partial's two columns at theta: its shape (for its amplitude) and
+    // its slope per resolution (for its decay and its string's shift).
+    void PartialColumns(const Component& c, double theta, std::complex<double>& shape,
+                        std::complex<double>& slope) const;
+    double ResidualMagnitude(double frequency) const;
+    // The drop in squared error a partial at omega would bring to the fit
+    // of the partials already there.
+    double PartialGain(double omega) const;
+
+    std::size_t m_maxFrame;
+    std::size_t m_maxStrings;
+    std::size_t m_fftSize = 0;
+    std::size_t m_length = 0; // current frame (window) length
+    double m_fs = 0.0;
+    double m_binHz = 0.0;
+    double m_topHz = 0.0;
+    double m_noise = 0.0; // mean power of a noise bin
+    double m_scale = 1.0; // the frame was divided by this
+
+    std::vector<double> m_window;
+    std::vector<double> m_table; // kernel, slope, curvature per step
+    double m_tableStep = 0.0;
+    std::vector<double> m_inReal;
+    std::vector<double> m_inImag;
+    std::vector<double> m_outReal;
+    std::vector<double> m_outImag;
+    std::vector<std::complex<double>> m_spectrum; // centred on the frame's middle
+    std::vector<std::complex<double>> m_residual;
+    std::vector<double> m_sortScratch;
+    std::vector<StringState> m_strings;
+    std::vector<std::size_t> m_seedOrder;
+    std::vector<Component> m_components;
+    // Each string's partials' amplitudes and decays as last fitted, by
+    // string and partial number.
+    std::vector<std::complex<double>> m_amplitudes;
+    std::vector<double> m_decays;
+    std::vector<double> m_normal; // the strings' normal equations
+    std::vector<double> m_normalRhs;
+    std::size_t m_componentCount = 0;
+    bool m_dropped = false;
+    std::vector<StringPitch> m_readings;
+};

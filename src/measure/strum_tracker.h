@@ -1,0 +1,99 @@
+#pragma once
+
+#include "analysis/string_set_estimator.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+// One string of a strum as the views show it.
+struct StrumString
+{
+    // The string sounds in the latest reading.
+    bool sounding = false;
+    // It does not sound now, but did within the hold time: the values are
+    // its last good reading.
+    bool held = false;
+    // Its first partial in Hz, and the cents from the string's target; 0
+    // while it neither sounds nor is held.
+    double frequencyHz = 0.0;
+    double cents = 0.0;
+
+    bool operator==(const StrumString& other) const
+    {
+        return sounding == other.sounding && held == other.held &&
+               frequencyHz == other.frequencyHz && cents == other.cents;
+    }
+};
+
+// Every string of the instrument at once. A fixed array, so that the
+// reading the measuring thread hands over is copied without allocating.
+struct StrumReading
+{
+    static constexpr std::size_t kMaxStrings = 12;
+
+    std::array<StrumString, kMaxStrings> strings{};
+    // How many strings the instrument has; 0 when no strum is measured.
+    std::size_t count = 0;
+
+    bool operator==(const StrumReading& other) const
+    {
+        return count == other.count && strings == other.strings;
+    }
+};
+
+// Reads every string of a strum from a stream of frames: keeps the last
+// kFrameLength samples (a strum needs long frames to part strings whose
+// partials lie a few cents apart), reads them with StringSetEstimator at
+// most once per `intervalSeconds` of audio, and holds each string's last
+// good reading for `holdSeconds` after it stops sounding, so a strum that
+// decays string by string can still be read.
+//
+// Frames may overlap: each frame's end sample on the stream's clock says
+// which of its samples are new. A gap in that clock (lost samples, a new
+// stream) starts the collection afresh. Everything is allocated by the
+// constructor; Next allocates nothing.
+class StrumTracker
+{
+public:
+    static constexpr std::size_t kFrameLength = 16384;
+
+    // `targetsHz`: the strings' targets in list order (at most
+    // StrumReading::kMaxStrings are read). Strings with the same target (a
+    // 12-string's unison pairs) cannot be told apart by their sound and get
+    // the same reading.
+    StrumTracker(std::vector<double> targetsHz, double holdSeconds, double intervalSeconds);
+
+    // Takes a frame whose last sample is number `endSample` of the stream.
+    // `loudEnough`: the input level reaches the threshold; a quieter frame
+    // reads every string silent (and held ones stay held). Returns the
+    // reading after this frame.
+    const StrumReading& Next(const std::vector<double>& frame, long long endSample,
+                             double samplingFrequency, bool loudEnough);
+
+    const StrumReading& Current() const { return m_reading; }
+    // Forgets the samples and readings, as when the input starts anew.
+    void Reset();
+
+private:
+    void Append(const std::vector<double>& frame, long long endSample);
+    void Estimate(double samplingFrequency, double now);
+    void Silence(double now);
+    // String `s` does not sound at `now`: held while its last good reading
+    // is recent enough, otherwise cleared.
+    void Fade(std::size_t s, double now);
+
+    std::vector<double> m_targets;       // the distinct targets read
+    std::vector<std::size_t> m_targetOf; // each string's index into m_targets
+    double m_holdSeconds;
+    double m_intervalSeconds;
+    StringSetEstimator m_estimator;
+    std::vector<double> m_ring;
+    std::size_t m_write = 0;
+    std::size_t m_filled = 0;
+    long long m_lastEnd = -1;
+    double m_lastEstimate = -1.0;
+    std::vector<double> m_frame;
+    std::array<double, StrumReading::kMaxStrings> m_lastGood{};
+    StrumReading m_reading;
+};

@@ -1,0 +1,273 @@
+#include "analysis/string_set_estimator.h"
+
+#include "allocation_count.h"
+#include "bad_frames.h"
+#include "support/plucked_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using plucked_strings::Detuned;
+using plucked_strings::GuitarStiffness;
+using plucked_strings::GuitarTargets;
+using plucked_strings::PluckedString;
+using plucked_strings::Strum;
+
+constexpr std::size_t kLength = 16384;
+constexpr double kFs = 44100.0;
+constexpr double kTolerance = 0.5; // cents
+
+// The six guitar strings detuned by `cents`, at `levels` (0: not struck).
+std::vector<PluckedString> Guitar(const std::vector<double>& cents,
+                                  const std::vector<double>& levels = {1, 1, 1, 1, 1, 1})
+{
+    std::vector<PluckedString> strings;
+    for (std::size_t i = 0; i < GuitarTargets().size(); ++i)
+    {
+        strings.push_back({Detuned(GuitarTargets()[i], cents[i]), GuitarStiffness()[i], levels[i]});
+    }
+    return strings;
+}
+
+double Cents(double hz, double reference)
+{
+    return 1200.0 * std::log2(hz / reference);
+}
+
+// Every struck string read within `tolerance` cents of its pitch, every
+// other one silent.
+void ExpectReadings(const std::vector<StringPitch>& readings,
+                    const std::vector<PluckedString>& strings, double tolerance = kTolerance)
+{
+    ASSERT_EQ(readings.size(), strings.size());
+    for (std::size_t i = 0; i < strings.size(); ++i)
+    {
+        SCOPED_TRACE(::testing::Message() << "string " << i);
+        if (strings[i].level == 0.0)
+        {
+            EXPECT_FALSE(readings[i].sounding) << readings[i].frequency << " Hz";
+            EXPECT_EQ(readings[i].frequency, 0.0);
+            continue;
+        }
+        ASSERT_TRUE(readings[i].sounding);
+        EXPECT_NEAR(Cents(readings[i].frequency, strings[i].first), 0.0, tolerance);
+        EXPECT_GT(readings[i].strength, 0.0);
+    }
+}
+
+TEST(StringSetEstimator, ReadsEveryStringOfAStrumWithKnownDetunes)
+{
+    struct Case
+    {
+        double fs;
+        std::vector<double> cents;
+        std::vector<double> levels;
+    };
+    const Case cases[] = {
+        {44100.0, {-20, 7, -13, 25, 0, -31}, {1, 1, 1, 1, 1, 1}},
+        {48000.0, {38, -35, 12, -4, 29, -17}, {1, 0.6, 0.8, 0.35, 0.5, 0.7}},
+        {44100.0, {-40, 40, -40, 40, -40, 40}, {0.3, 1, 0.5, 0.5, 1, 0.4}},
+    };
+    StringSetEstimator estimator(kLength, 12);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.fs << " Hz, first detune " << c.cents[0]);
+        const auto strings = Guitar(c.cents, c.levels);
+        ExpectReadings(
+            estimator.Estimate(Strum(strings, kLength, c.fs, 60.0), c.fs, GuitarTargets()),
+            strings);
+    }
+}
+
+TEST(StringSetEstimator, PartialsOfTwoStringsThatNearlyCoincideLeaveBothRight)
+{
+    // The low E's third partial lies 2 cents above an in-tune B, 18 cents
+    // below it with the low E flattened by 20; the A's third partial and the
+    // high E likewise. Each pair alone, and within the whole strum.
+    struct Case
+    {
+        const char* name;
+        std::vector<double> cents;
+        std::size_t lower;
+        std::size_t upper;
+    };
+    const Case cases[] = {
+        {"low E -20, B in tune", {-20, 0, 0, 0, 0, 0}, 0, 4},
+        {"low E and B in tune", {0, 0, 0, 0, 0, 0}, 0, 4},
+        {"A -12, high E +3", {0, -12, 0, 0, 0, 3}, 1, 5},
+    };
+    StringSetEstimator estimator(kLength, 6);
+    for (const Case& c : cases)
+    {
+        std::vector<double> pair(6, 0.0);
+        pair[c.lower] = 1.0;
+        pair[c.upper] = 1.0;
+        for (const auto& levels : {pair, std::vector<double>(6, 1.0)})
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << c.name << (levels == pair ? ", alone" : ", strum"));
+            const auto strings = Guitar(c.cents, levels);
+            const auto& readings =
+                estimator.Estimate(Strum(strings, kLength, kFs, 60.0), kFs, GuitarTargets());
+            for (const std::size_t i : {c.lower, c.upper})
+            {
+                ASSERT_TRUE(readings[i].sounding) << "string " << i;
+                EXPECT_NEAR(Cents(readings[i].frequency, strings[i].first), 0.0, kTolerance)
+                    << "string " << i;
+            }
+        }
+    }
+}
+
+TEST(StringSetEstimator, AStringNotStruckReadsSilentWhereOtherStringsPartialsFall)
+{
+    StringSetEstimator estimator(kLength, 6);
+    const std::vector<double> detuned = {-20, 7, -13, 25, 0, -31};
+    // Each string muted in turn; then the B muted with the low E in tune, so
+    // that the E's third partial sounds right at the B's target, and the
+    // high E muted under an in-tune A's third partial.
+    for (std::size_t muted = 0; muted < 6; ++muted)
+    {
+        SCOPED_TRACE(::testing::Message() << "string " << muted << " muted");
+        std::vector<double> levels(6, 1.0);
+        levels[muted] = 0.0;
+        const auto strings = Guitar(detuned, levels);
+        ExpectReadings(estimator.Estimate(Strum(strings, kLength, kFs, 60.0), kFs, GuitarTargets()),
+                       strings);
+    }
+    for (std::size_t muted : {4, 5})
+    {
+        SCOPED_TRACE(::testing::Message() << "in tune, string " << muted << " muted");
+        std::vector<double> levels(6, 1.0);
+        levels[muted] = 0.0;
+        const auto strings = Guitar({0, 0, 0, 0, 0, 0}, levels);
+        ExpectReadings(estimator.Estimate(Strum(strings, kLength, kFs, 60.0), kFs, GuitarTargets()),
+                       strings);
+    }
+}
+
+TEST(StringSetEstimator, OneStringPlayedAloneIsReadAndTheOthersAreSilent)
+{
+    StringSetEstimator estimator(kLength, 6);
+    for (std::size_t played = 0; played < 6; ++played)
+    {
+        SCOPED_TRACE(::testing::Message() << "string " << played);
+        std::vector<double> levels(6, 0.0);
+        levels[played] = 1.0;
+        const auto strings = Guitar({15, 15, 15, 15, 15, 15}, levels);
+        ExpectReadings(estimator.Estimate(Strum(strings, kLength, kFs, 40.0), kFs, GuitarTargets()),
+                       strings);
+    }
+}
+
+TEST(StringSetEstimator, BadInputReadsSilentOrStillReadsTheStrum)
+{
+    const auto strings = Guitar({-20, 7, -13, 25, 0, -31});
+    const auto strum = Strum(strings, kLength, kFs, 60.0);
+    StringSetEstimator estimator(kLength, 6);
+    const auto& targets = GuitarTargets();
+
+    for (const bad_frames::BadFrame& bad : bad_frames::FaultsOf(strum))
+    {
+        SCOPED_TRACE(bad.name);
+        for (const StringPitch& r : estimator.Estimate(bad.frame, kFs, targets))
+        {
+            if (bad.expect == bad_frames::Expect::None)
+            {
+                EXPECT_FALSE(r.sounding);
+            }
+            EXPECT_TRUE(r.sounding ? std::isfinite(r.frequency) && r.frequency > 0.0
+                                   : r.frequency == 0.0);
+        }
+    }
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double fs : {0.0, -kFs, nan, inf})
+    {
+        SCOPED_TRACE(::testing::Message() << "sampling frequency " << fs);
+        for (const StringPitch& r : estimator.Estimate(strum, fs, targets))
+        {
+            EXPECT_FALSE(r.sounding);
+        }
+    }
+    const std::vector<double> tooShort(strum.begin(), strum.begin() + 1000);
+    for (const StringPitch& r : estimator.Estimate(tooShort, kFs, targets))
+    {
+        EXPECT_FALSE(r.sounding);
+    }
+
+    // A DC offset of a fifth of full scale still reads right. The strum
+    // driven 12 dB into clipping is read within 2 cents: the clipping's
+    // intermodulation products of every pair of partials fall beside them.
+    double peak = 0.0;
+    for (double x : strum)
+    {
+        peak = std::max(peak, std::fabs(x));
+    }
+    std::vector<double> offset = strum;
+    std::vector<double> clipped = strum;
+    for (std::size_t n = 0; n < strum.size(); ++n)
+    {
+        offset[n] = 0.5 * strum[n] / peak + 0.2;
+        clipped[n] = std::clamp(4.0 * strum[n] / peak, -1.0, 1.0);
+    }
+    {
+        SCOPED_TRACE("DC offset");
+        ExpectReadings(estimator.Estimate(offset, kFs, targets), strings);
+    }
+    {
+        SCOPED_TRACE("clipped");
+        ExpectReadings(estimator.Estimate(clipped, kFs, targets), strings, 2.0);
+    }
+
+    // Targets that name no string read silent; the others are still read.
+    const std::vector<double> badTargets = {targets[0], nan, 0.0, -110.0, inf, 30000.0};
+    const auto lowE = Guitar({-20, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0});
+    const auto& readings = estimator.Estimate(Strum(lowE, kLength, kFs, 60.0), kFs, badTargets);
+    ASSERT_EQ(readings.size(), badTargets.size());
+    EXPECT_NEAR(Cents(readings[0].frequency, lowE[0].first), 0.0, kTolerance);
+    for (std::size_t i = 1; i < readings.size(); ++i)
+    {
+        EXPECT_FALSE(readings[i].sounding) << "target " << badTargets[i];
+    }
+    EXPECT_TRUE(estimator.Estimate(strum, kFs, {}).empty());
+}
+
+TEST(StringSetEstimator, AllocatesNothingPerFrameAndRepeatsItsReadings)
+{
+    const auto strings = Guitar({-20, 7, -13, 25, 0, -31}, {1, 0.6, 0, 0.8, 1, 0.5});
+    const std::vector<std::vector<double>> frames = {
+        Strum(strings, kLength, kFs, 40.0),
+        Strum(strings, kLength, kFs, 10.0, 0.8, 2),
+        std::vector<double>(kLength, 0.0),
+        // Another length: the window and its transform's table are made
+        // again, in the memory already there.
+        Strum(strings, 12000, kFs, 40.0),
+    };
+    StringSetEstimator estimator(kLength, 12);
+    std::vector<std::vector<StringPitch>> first;
+    for (const auto& frame : frames)
+    {
+        first.push_back(estimator.Estimate(frame, kFs, GuitarTargets()));
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        const long before = AllocationCount();
+        const std::vector<StringPitch>& again =
+            estimator.Estimate(frames[i], kFs, GuitarTargets());
+        EXPECT_EQ(AllocationCount() - before, 0) << "frame " << i;
+        for (std::size_t s = 0; s < again.size(); ++s)
+        {
+            EXPECT_EQ(again[s].frequency, first[i][s].frequency)
+                << "frame " << i << " string " << s;
+            EXPECT_EQ(again[s].strength, first[i][s].strength) << "frame " << i << " string " << s;
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+// Strings plucked together, as additive partials: partial k of a string
+// whose first partial sounds at `first` Hz lies at k f sqrt(1 + B k^2) with
+// f = first / sqrt(1 + B), starts with the amplitude of a pluck at a fifth
+// of the length (sin(pi k / 5.5) / k) and decays the faster the higher it
+// is (losses rising with frequency squared, as in Chaigne and Askenfelt's
+// string model). The frame starts `sinceStrum` seconds after the pluck.
+namespace plucked_strings
+{
+struct PluckedString
+{
+    double first = 0.0; // Hz, the first partial: the string's pitch
+    double stiffness = 0.0;
+    double level = 1.0; // amplitude of the string against the others
+};
+
+inline double Detuned(double hz, double cents)
+{
+    return hz * std::pow(2.0, cents / 1200.0);
+}
+
+// Guitar strings in standard tuning, E2 A2 D3 G3 B3 E4 at A4 = 440 Hz, with
+// the stiffness of steel strings (wound up to G).
+inline const std::vector<double>& GuitarTargets()
+{
+    static const std::vector<double> targets = {82.4069,  110.0,    146.8324,
+                                                195.9977, 246.9417, 329.6276};
+    return targets;
+}
+inline const std::vector<double>& GuitarStiffness()
+{
+    static const std::vector<double> stiffness = {1.2e-4, 8e-5, 5e-5, 3e-5, 2e-5, 1.5e-5};
+    return stiffness;
+}
+
+// The sum of the strings, plus white noise `snrDb` under their power (none
+// for an infinite snrDb); the noise's seed makes it reproducible.
+inline std::vector<double> Strum(const std::vector<PluckedString>& strings, std::size_t length,
+                                 double fs, double snrDb = INFINITY, double sinceStrum = 0.3,
+                                 unsigned seed = 1)
+{
+    const double pi = std::acos(-1.0);
+    std::vector<double> x(length, 0.0);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> phase(0.0, 2.0 * pi);
+    for (const PluckedString& s : strings)
+    {
+        const double f = s.first / std::sqrt(1.0 + s.stiffness);
+        for (int k = 1; k * f < 0.45 * fs && k <= 40; ++k)
+        {
+            const double fk = k * f * std::sqrt(1.0 + s.stiffness * k * k);
+            // Decay in nepers per second: 1.5 dB/s plus 1.5e-5 dB/s per Hz^2
+            // (12 dB/s at 1 kHz, 60 dB/s at 2 kHz).
+            const double decay = (1.5 + 1.5e-5 * fk * fk) / 8.686;
+            const double amplitude = 0.2 * s.level * std::fabs(std::sin(pi * k / 5.5)) / k *
+                                     std::exp(-decay * sinceStrum);
+            const double p = phase(random);
+            const double rotate = 2.0 * pi * fk / fs;
+            const double shrink = std::exp(-decay / fs);
+            double a = amplitude;
+            for (std::size_t n = 0; n < length; ++n)
+            {
+                x[n] += a * std::cos(rotate * static_cast<double>(n) + p);
+                a *= shrink;
+            }
+        }
+    }
+    if (std::isfinite(snrDb))
+    {
+        double power = 0.0;
+        for (double v : x)
+        {
+            power += v * v / static_cast<double>(length);
+        }
+        std::normal_distribution<double> noise(0.0,
+                                               std::sqrt(power * std::pow(10.0, -snrDb / 10.0)));
+        for (double& v : x)
+        {
+            v += noise(random);
+        }
+    }
+    return x;
+}
+} // namespace plucked_strings
