@@ -272,10 +272,24 @@ def variable_length(n):
     return bytes(reversed(out))
 
 
-def write_midi(path, program, notes):
-    """A one-track standard MIDI file on channel 1: the program, then each
-    note in its own slot. 500 ticks per quarter at 120 bpm make a tick one
+def write_midi_events(path, events):
+    """A one-track standard MIDI file of (millisecond, message bytes)
+    events in any order: 500 ticks per quarter at 120 bpm make a tick one
     millisecond."""
+    track = b"\x00\xff\x51\x03" + (500000).to_bytes(3, "big")
+    last = 0
+    for tick, data in sorted(events, key=lambda e: e[0]):
+        track += variable_length(tick - last) + data
+        last = tick
+    track += variable_length(100) + b"\xff\x2f\x00"
+    with open(path, "wb") as f:
+        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 500))
+        f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+
+
+def write_midi(path, program, notes):
+    """A MIDI file on channel 1: the program, then each note in its own
+    slot."""
     ms = lambda seconds: int(round(seconds * 1000))
     events = [(0, bytes([0xC0, program]))]
     for i, midi in enumerate(notes):
@@ -284,16 +298,7 @@ def write_midi(path, program, notes):
         events.append((start + ms(NOTE_SECONDS), bytes([0x80, midi, 0])))
         # All sound off: releases and tails end before the next note.
         events.append((start + ms(SLOT_SECONDS) - 50, bytes([0xB0, 120, 0])))
-    events.sort(key=lambda e: e[0])
-    track = b"\x00\xff\x51\x03" + (500000).to_bytes(3, "big")
-    last = 0
-    for tick, data in events:
-        track += variable_length(tick - last) + data
-        last = tick
-    track += variable_length(100) + b"\xff\x2f\x00"
-    with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 500))
-        f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+    write_midi_events(path, events)
 
 
 def find_soundfont(package, prefer):

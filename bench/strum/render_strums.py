@@ -42,7 +42,6 @@ import csv
 import hashlib
 import math
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -56,7 +55,7 @@ DEFAULT_MANIFEST = os.path.join(HERE, "strums.csv")
 DEFAULT_OUT = os.path.join(REPO, "build", "strum-corpus")
 sys.path.insert(0, os.path.join(REPO, "bench", "accuracy"))
 
-from render_corpus import write_wav  # noqa: E402 (after the path it is found on)
+from render_corpus import write_midi_events, write_wav  # noqa: E402 (after its path)
 
 SAMPLE_RATE = 44100
 STRUM_AT = 0.1          # seconds into the file the first string is struck
@@ -113,9 +112,9 @@ def manifest_rows(seed):
     rng = np.random.default_rng(seed)
     rows = []
     for kind in ("synthetic", "rendered"):
-        for name, spec in INSTRUMENTS.items():
-            strings = len(spec["notes"])
-            for strum in range(spec[kind]):
+        for name, layout in INSTRUMENTS.items():
+            strings = len(layout["notes"])
+            for strum in range(layout[kind]):
                 order = rng.permutation(strings)
                 gaps = rng.uniform(*SPACING_MS, size=strings)
                 onset = np.zeros(strings)
@@ -127,8 +126,8 @@ def manifest_rows(seed):
                 muted = rng.random(strings) < MUTE_CHANCE
                 if muted.all():
                     muted[rng.integers(strings)] = False
-                for i, note in enumerate(spec["notes"]):
-                    lo, hi = spec["stiffness"][i]
+                for i, note in enumerate(layout["notes"]):
+                    lo, hi = layout["stiffness"][i]
                     rows.append({
                         "set": kind, "strum": f"{name}{strum:03d}", "instrument": name,
                         "string": i, "midi_note": note,
@@ -139,8 +138,8 @@ def manifest_rows(seed):
                         # Drawn on a log scale: the range spans a decade.
                         "stiffness": f"{math.exp(rng.uniform(math.log(lo), math.log(hi))):.3e}",
                         "pluck": f"{rng.uniform(0.08, 0.3):.3f}",
-                        "decay_db_s": f"{rng.uniform(*spec['decay']):.2f}",
-                        "decay_rise": f"{rng.uniform(*spec['decay_rise']):.2e}",
+                        "decay_db_s": f"{rng.uniform(*layout['decay']):.2f}",
+                        "decay_rise": f"{rng.uniform(*layout['decay_rise']):.2e}",
                     })
     return rows
 
@@ -237,15 +236,6 @@ SLOT_SECONDS = 2.5
 BEND_RANGE_SEMITONES = 2
 
 
-def variable_length(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.append(0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(reversed(out))
-
-
 def bend_value(cents):
     """The 14-bit pitch bend for `cents` with the bend range set by RPN,
     and the cents that value gives exactly."""
@@ -257,7 +247,7 @@ def bend_value(cents):
 def write_string_midi(path, program, notes):
     """One string of every strum in its own slot, on channel 1: the bend
     range set by RPN 0, then per slot the bend, the note and all sound off
-    before the next slot. 500 ticks per quarter at 120 bpm: a tick is 1 ms."""
+    before the next slot."""
     ms = lambda seconds: int(round(seconds * 1000))
     events = [(0, bytes([0xC0, program])),
               (0, bytes([0xB0, 101, 0])), (0, bytes([0xB0, 100, 0])),
@@ -272,16 +262,7 @@ def write_string_midi(path, program, notes):
         events.append((start, bytes([0x90, midi, 100])))
         events.append((base + ms(FILE_SECONDS), bytes([0x80, midi, 0])))
         events.append((base + ms(SLOT_SECONDS) - 50, bytes([0xB0, 120, 0])))
-    events.sort(key=lambda e: e[0])
-    track = b"\x00\xff\x51\x03" + (500000).to_bytes(3, "big")
-    last = 0
-    for tick, data in events:
-        track += variable_length(tick - last) + data
-        last = tick
-    track += variable_length(100) + b"\xff\x2f\x00"
-    with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 500))
-        f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+    write_midi_events(path, events)
 
 
 def render_rendered(out_dir, strums, soundfont):
@@ -292,10 +273,10 @@ def render_rendered(out_dir, strums, soundfont):
         if kind == "rendered":
             by_instrument.setdefault(rows[0]["instrument"], []).append(rows)
     for instrument, strum_list in by_instrument.items():
-        spec = INSTRUMENTS[instrument]
+        layout = INSTRUMENTS[instrument]
         stems = []
         exact_cents = []
-        for i, note in enumerate(spec["notes"]):
+        for i, note in enumerate(layout["notes"]):
             notes = []
             cents_of = []
             for rows in strum_list:
@@ -308,7 +289,7 @@ def render_rendered(out_dir, strums, soundfont):
             with tempfile.TemporaryDirectory() as tmp:
                 midi_path = os.path.join(tmp, "string.mid")
                 wav_path = os.path.join(tmp, "string.wav")
-                write_string_midi(midi_path, spec["program"], notes)
+                write_string_midi(midi_path, layout["program"], notes)
                 subprocess.run(["fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0",
                                 "-o", "synth.reverb.active=0", "-o", "synth.chorus.active=0",
                                 "-g", "0.8", "-r", str(SAMPLE_RATE), "-O", "float", "-T", "wav",

@@ -69,6 +69,12 @@ constexpr double kEvidence = 100.0;
 // count as evidence.
 constexpr double kClearResolutions = 0.5;
 constexpr double kRelativePower = 1e-5;
+// A plucked string's partial amplitudes follow a smooth envelope (Klapuri
+// 2003): a partial rarely stands more than this far (6 dB) above the larger
+// of its two neighbours, so a shared peak beyond that holds another
+// string's partial. The larger neighbour, not their mean, because the
+// pluck's comb may leave one neighbour nearly silent.
+constexpr double kSmoothMargin = 2.0;
 
 // sin(L t / 2) / sin(t / 2), the centred sum of e^(-i t j), and its
 // derivative, at t.
@@ -309,6 +315,14 @@ bool StringSetEstimator::Prepare(const std::vector<double>& frame, double sampli
             m_window[n] = w;
         }
         BuildKernelTable();
+        // By Parseval, a kernel's squared values over the bins of the padded
+        // transform sum to its size times the window's energy.
+        double energy = 0.0;
+        for (const double w : m_window)
+        {
+            energy += w * w;
+        }
+        m_kernelEnergy = energy * static_cast<double>(m_fftSize);
     }
     for (std::size_t n = 0; n < length; ++n)
     {
@@ -977,12 +991,71 @@ void StringSetEstimator::ReseedShared()
     }
 }
 
+double StringSetEstimator::EnvelopeAt(std::size_t string, int k) const
+{
+    const std::size_t base = string * (kMaxPartials + 1);
+    const std::size_t partial = static_cast<std::size_t>(k);
+    double envelope = 0.0;
+    if (partial > 1)
+    {
+        envelope = std::abs(m_amplitudes[base + partial - 1]);
+    }
+    if (partial + 1 <= m_strings[string].partials)
+    {
+        envelope = std::max(envelope, std::abs(m_amplitudes[base + partial + 1]));
+    }
+    return envelope;
+}
+
+double StringSetEstimator::SharedPeakEvidence(std::size_t index) const
+{
+    // The partials closer than the clear distance in a chain with this one
+    // make one peak. Their fitted amplitudes sum to what the frame holds
+    // there however the fit split it (two lines a fraction of a resolution
+    // apart are told apart poorly, and their split may be anything); the
+    // other strings' envelopes say how much of it they can hold.
+    const Component& c = m_components[index];
+    const double clear = kClearResolutions * kTwoPi / static_cast<double>(m_length);
+    std::size_t lo = index;
+    std::size_t hi = index;
+    while (lo > 0 && m_components[lo].omega - m_components[lo - 1].omega < clear)
+    {
+        --lo;
+    }
+    while (hi + 1 < m_componentCount && m_components[hi + 1].omega - m_components[hi].omega < clear)
+    {
+        ++hi;
+    }
+    std::complex<double> peak;
+    double allowed = 0.0;
+    for (std::size_t j = lo; j <= hi; ++j)
+    {
+        const Component& d = m_components[j];
+        peak += d.a;
+        if (d.string == c.string)
+        {
+            continue;
+        }
+        const double envelope = EnvelopeAt(d.string, d.k);
+        // Without the neighbours' amplitudes the envelope is unknown, and
+        // the peak proves nothing.
+        if (!(envelope > 0.0))
+        {
+            return 0.0;
+        }
+        allowed += kSmoothMargin * envelope;
+    }
+    const double excess = std::norm(peak) - allowed * allowed;
+    return excess > 0.0 ? excess * m_kernelEnergy / (m_noise * c.misfit) : 0.0;
+}
+
 void StringSetEstimator::Judge()
 {
     for (StringState& s : m_strings)
     {
         s.evidence = 0.0;
         s.ownEvidence = 0.0;
+        s.sharedEvidence = 0.0;
     }
     // Above the highest partial fitted of a string whose partials go on
     // higher, its further partials are not in the model, and another
@@ -1020,6 +1093,10 @@ void StringSetEstimator::Judge()
                 s.ownEvidence += evidence;
             }
         }
+        else if (c.omega < topOmega)
+        {
+            m_strings[c.string].sharedEvidence += SharedPeakEvidence(j);
+        }
     }
     double strongest = 0.0;
     for (const StringState& s : m_strings)
@@ -1030,17 +1107,34 @@ void StringSetEstimator::Judge()
         }
     }
     m_dropped = false;
+    m_keptOnShared = false;
     for (StringState& s : m_strings)
     {
+        if (!s.active)
+        {
+            continue;
+        }
         // A string with partials no other can have must sound there: what
         // it finds elsewhere may be another string's.
         const bool ownSilent = (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0 &&
                                s.ownEvidence < kEvidence;
-        if (s.active &&
-            (ownSilent || s.evidence < kEvidence || s.evidence < kRelativePower * strongest))
+        // A string whose every partial lies on another's keeps little clear
+        // of them, and a group it shares with a peak the model splits
+        // poorly leaves much unexplained: its clear partials can weigh
+        // little beside the strongest string's although it sounds as loud.
+        // Shared peaks beyond the other strings' envelopes then speak for
+        // it. Its clear partials must still pass the first test: a string
+        // not struck has nothing there.
+        const bool weak = s.evidence < kRelativePower * strongest;
+        const bool keptOnShared = weak && s.sharedEvidence >= kEvidence;
+        if (ownSilent || s.evidence < kEvidence || (weak && !keptOnShared))
         {
             s.active = false;
             m_dropped = true;
+        }
+        else if (keptOnShared)
+        {
+            m_keptOnShared = true;
         }
     }
 }
@@ -1202,11 +1296,15 @@ const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<d
         Judge();
     }
     // A string found silent leaves the others' fits; what it took must be
-    // fitted again without it.
-    for (int again = 0; again < 3 && m_dropped; ++again)
+    // fitted again without it. A string kept for the peaks it shares was
+    // fitted on the few partials clear of them, weighed little, and wants
+    // the steps on all partials too.
+    bool again = m_dropped || m_keptOnShared;
+    for (int round = 0; round < 3 && again; ++round)
     {
         Refine(3, kMaxPartials, false);
         Judge();
+        again = m_dropped;
     }
 
     for (std::size_t i = 0; i < strings; ++i)

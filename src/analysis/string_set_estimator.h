@@ -46,18 +46,26 @@ struct StringPitch
 // explain well beyond the noise what the other strings' cannot, and a
 // string with partials of its own must sound there: a string that is not
 // struck reads silent although other strings' partials fall on its target.
+// Where every partial of a string lies on another's (the high E on the A's
+// every third), the other string's free amplitudes take the shared peaks
+// and the string's few clear partials weigh little against the strongest
+// string: the partials of one string follow a smooth envelope, so a shared
+// peak well above what the other string's neighbouring partials allow
+// holds a second string, and that keeps the string sounding (it still
+// needs its clear partials' evidence, so a string not struck stays silent).
 // A string found silent leaves the fit, and the others are fitted again.
 //
 // References: M. G. Christensen and A. Jakobsson, "Multi-Pitch Estimation",
 // Morgan & Claypool, 2009 (joint nonlinear least squares of harmonic
 // models); A. Klapuri, "Multiple fundamental frequency estimation based on
 // harmonicity and spectral smoothness", IEEE TSAP 11(6), 2003 (iterative
-// estimation and cancellation); F. Rigaud, B. David and L. Daudet, "A
-// parametric model and estimation techniques for the inharmonicity and
-// tuning of the piano", JASA 133(5), 2013 (stiff-string partials fitted
-// jointly for f and B); M. Desainte-Catherine and S. Marchand,
-// "High-precision Fourier analysis of sounds using signal derivatives",
-// JAES 48(7/8), 2000 (frequency and decay from the derivative of the
+// estimation and cancellation, and the smooth envelope of one sound's
+// partials that shows another sound's partial on one of them); F. Rigaud,
+// B. David and L. Daudet, "A parametric model and estimation techniques for
+// the inharmonicity and tuning of the piano", JASA 133(5), 2013
+// (stiff-string partials fitted jointly for f and B); M. Desainte-Catherine
+// and S. Marchand, "High-precision Fourier analysis of sounds using signal
+// derivatives", JAES 48(7/8), 2000 (frequency and decay from the derivative of the
 // spectrum); B. Triggs et al., "Bundle adjustment - a modern synthesis",
 // 2000 (eliminating each group's own unknowns through the Schur complement).
 //
@@ -97,6 +105,9 @@ private:
         std::size_t partials = 0; // partials below the band's top
         double evidence = 0.0;
         double ownEvidence = 0.0;
+        // What the peaks it shares hold beyond the other strings' smooth
+        // envelopes, in the same units.
+        double sharedEvidence = 0.0;
         // Bit k set: partial k lies where no other string's partials can.
         std::uint32_t own = 0;
     };
@@ -130,6 +141,13 @@ private:
     void FitGroup(std::size_t first, std::size_t last, bool subtract);
     void JointStep(std::size_t partialLimit);
     void Judge();
+    // The largest amplitude of a string's partials either side of partial
+    // k, as last fitted: what its smooth envelope allows at k; 0 when
+    // neither is known.
+    double EnvelopeAt(std::size_t string, int k) const;
+    // The evidence a partial that is not clear of other strings' brings:
+    // how far the peak it shares exceeds what their envelopes allow.
+    double SharedPeakEvidence(std::size_t index) const;
     // Starts every string without partials of its own again, each on what
     // the others leave.
     void ReseedShared();
@@ -157,6 +175,9 @@ private:
     double m_topHz = 0.0;
     double m_noise = 0.0; // mean power of a noise bin
     double m_scale = 1.0; // the frame was divided by this
+    // The kernel's energy over the bins: the squared error a partial of
+    // amplitude 1 removes.
+    double m_kernelEnergy = 0.0;
 
     std::vector<double> m_window;
     std::vector<double> m_table; // kernel, slope, curvature per step
@@ -179,5 +200,7 @@ private:
     std::vector<double> m_normalRhs;
     std::size_t m_componentCount = 0;
     bool m_dropped = false;
+    // A string kept only for the peaks it shares: its pitch wants more steps.
+    bool m_keptOnShared = false;
     std::vector<StringPitch> m_readings;
 };

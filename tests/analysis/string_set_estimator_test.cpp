@@ -88,7 +88,10 @@ TEST(StringSetEstimator, PartialsOfTwoStringsThatNearlyCoincideLeaveBothRight)
 {
     // The low E's third partial lies 2 cents above an in-tune B, 18 cents
     // below it with the low E flattened by 20; the A's third partial and the
-    // high E likewise. Each pair alone, and within the whole strum.
+    // high E likewise. With both the A and the high E 5 cents sharp, every
+    // partial of the high E lies on one of the A's, and the A's fit takes
+    // the shared peaks: only the peaks' excess over the A's envelope shows
+    // the high E. Each pair alone, and within the whole strum.
     struct Case
     {
         const char* name;
@@ -100,6 +103,7 @@ TEST(StringSetEstimator, PartialsOfTwoStringsThatNearlyCoincideLeaveBothRight)
         {"low E -20, B in tune", {-20, 0, 0, 0, 0, 0}, 0, 4},
         {"low E and B in tune", {0, 0, 0, 0, 0, 0}, 0, 4},
         {"A -12, high E +3", {0, -12, 0, 0, 0, 3}, 1, 5},
+        {"A and high E +5", {0, 5, 0, 0, 0, 5}, 1, 5},
     };
     StringSetEstimator estimator(kLength, 6);
     for (const Case& c : cases)
@@ -259,8 +263,7 @@ TEST(StringSetEstimator, AllocatesNothingPerFrameAndRepeatsItsReadings)
     for (std::size_t i = 0; i < frames.size(); ++i)
     {
         const long before = AllocationCount();
-        const std::vector<StringPitch>& again =
-            estimator.Estimate(frames[i], kFs, GuitarTargets());
+        const std::vector<StringPitch>& again = estimator.Estimate(frames[i], kFs, GuitarTargets());
         EXPECT_EQ(AllocationCount() - before, 0) << "frame " << i;
         for (std::size_t s = 0; s < again.size(); ++s)
         {

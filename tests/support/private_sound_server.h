@@ -66,7 +66,10 @@ public:
         setpgid(m_pid, m_pid);
         const std::string ready = std::string("bash -c \"source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
                                   "'; sound_server_ready\"";
-        for (int i = 0; i < 600; ++i)
+        // Two minutes: a session manager on a machine whose cores are busy
+        // can take most of a minute to publish the defaults.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (std::chrono::steady_clock::now() < deadline)
         {
             if (std::system(ready.c_str()) == 0)
             {

@@ -90,11 +90,14 @@ run_pipewire() {
   pactl load-module module-null-sink sink_name=quintavo_second rate=44100 channels=1 >>"$log"
   # The defaults live in the session manager's metadata, which WirePlumber
   # may not have made yet when the server first answers: until then pactl
-  # says "Not supported", and the server would never become ready.
-  for i in $(seq 1 200); do
+  # says "Not supported", and a default set before its policy has started
+  # can be replaced by the one it picks. So they are set again until the
+  # server reports them, for as long as a loaded machine may need.
+  for i in $(seq 1 1200); do
     pactl set-default-sink quintavo_null 2>/dev/null &&
-      pactl set-default-source quintavo_null.monitor 2>/dev/null && break
-    sleep 0.05
+      pactl set-default-source quintavo_null.monitor 2>/dev/null &&
+      sound_server_ready && break
+    sleep 0.1
   done
   # The server lives as long as its processes; a kill of the group ends all,
   # and so does a TERM to this shell (a test that started it has died).
@@ -129,7 +132,7 @@ ASOUND
   export HOME="$QUINTAVO_PULSE_DIR/home"
 
   local i
-  for i in $(seq 1 600); do
+  for i in $(seq 1 1200); do
     if [ -z "${QUINTAVO_PULSE_GROUP:-}" ] && [ -s "$QUINTAVO_PULSE_DIR/group" ]; then
       QUINTAVO_PULSE_GROUP="$(cat "$QUINTAVO_PULSE_DIR/group")"
     fi
