@@ -1140,8 +1140,8 @@ void StringSetEstimator::Judge()
 }
 
 const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<double>& frame,
-                                                               double samplingFrequency,
-                                                               const std::vector<double>& targets)
+                                                             double samplingFrequency,
+                                                             const std::vector<double>& targets)
 {
     m_readings.assign(targets.size(), StringPitch{});
     for (StringState& s : m_strings)

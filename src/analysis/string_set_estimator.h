@@ -92,8 +92,8 @@ public:
     // its last maxFrameLength samples. The readings stay valid until the
     // next call.
     const std::vector<StringPitch>& Estimate(const std::vector<double>& frame,
-                                               double samplingFrequency,
-                                               const std::vector<double>& targets);
+                                             double samplingFrequency,
+                                             const std::vector<double>& targets);
 
 private:
     struct StringState
