@@ -186,6 +186,10 @@ std::unique_ptr<NoteReader> MakeReader(const Tuner& tuner, const InstrumentValue
 // A strum is read ten times a second: as often as a player can follow
 // several needles, and a small share of a core even for twelve strings.
 constexpr double kStrumInterval = 0.1;
+// A string's column is kept at least this long after its last reading,
+// greyed, even without a hold: one reading that misses a string (a frame
+// where another string's partials cover it) would otherwise blank it.
+constexpr double kLeastStrumHold = 0.3;
 
 std::unique_ptr<StrumTracker> MakeStrumTracker(const Tuner& tuner, const SettingsValues& values)
 {
@@ -195,7 +199,8 @@ std::unique_ptr<StrumTracker> MakeStrumTracker(const Tuner& tuner, const Setting
         return nullptr;
     }
     return std::make_unique<StrumTracker>(StringTargets(tuner, setup.strings, setup.capo),
-                                          values.HoldSeconds, kStrumInterval);
+                                          std::max(values.HoldSeconds, kLeastStrumHold),
+                                          kStrumInterval);
 }
 
 std::unique_ptr<ReadingSmoother> MakeSmoother(const AudioValues& values)
