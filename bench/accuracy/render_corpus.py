@@ -657,9 +657,11 @@ def reference_row(out_dir, row):
 
 # ---------------------------------------------------------------- main
 
-def stamp_of(manifest_path):
+def stamp_of(manifest_path, script=os.path.abspath(__file__)):
+    """What a rendered corpus was made from: its manifest and the script
+    that renders it."""
     digest = hashlib.sha256()
-    for path in (manifest_path, os.path.abspath(__file__)):
+    for path in (manifest_path, script):
         with open(path, "rb") as f:
             digest.update(f.read())
     return digest.hexdigest()

@@ -39,7 +39,6 @@ is its output.
 
 import argparse
 import csv
-import hashlib
 import math
 import os
 import subprocess
@@ -55,7 +54,7 @@ DEFAULT_MANIFEST = os.path.join(HERE, "strums.csv")
 DEFAULT_OUT = os.path.join(REPO, "build", "strum-corpus")
 sys.path.insert(0, os.path.join(REPO, "bench", "accuracy"))
 
-from render_corpus import write_midi_events, write_wav  # noqa: E402 (after its path)
+from render_corpus import stamp_of, write_midi_events, write_wav  # noqa: E402 (after its path)
 
 SAMPLE_RATE = 44100
 STRUM_AT = 0.1          # seconds into the file the first string is struck
@@ -342,14 +341,6 @@ def measure_first_partial(stem, onset_s, nominal, render_corpus):
 
 # ---------------------------------------------------------------- main
 
-def stamp_of(manifest_path):
-    digest = hashlib.sha256()
-    for path in (manifest_path, os.path.abspath(__file__)):
-        with open(path, "rb") as f:
-            digest.update(f.read())
-    return digest.hexdigest()
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--manifest", default=DEFAULT_MANIFEST)
@@ -368,7 +359,8 @@ def main():
         return 0
 
     stamp_path = os.path.join(args.out, "corpus.stamp")
-    stamp = stamp_of(args.manifest) + ("-synthetic" if args.synthetic_only else "")
+    stamp = stamp_of(args.manifest, os.path.abspath(__file__)) + (
+        "-synthetic" if args.synthetic_only else "")
     if not args.force and os.path.exists(stamp_path):
         with open(stamp_path) as f:
             if f.read().strip() == stamp:
