@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kFrame = 65536;
+constexpr int kSteadyFrames = 9;
 // A pitch between the semitones, so no rounding to a note could pass.
 const double kPitch = 440.0 * std::pow(2.0, 13.7 / 1200.0);
 // Generous: the machine may be busy with other builds.
@@ -105,8 +106,9 @@ private:
 };
 
 // The measured pitch of `frames` steady frames, in cents from `hz`: the
-// median, so that one frame a starved machine spoiled with a dropout does
-// not decide.
+// median, so that frames a starved machine spoiled with a dropout do not
+// decide. The frames overlap by three quarters, so one dropout spoils up to
+// four in a row: kSteadyFrames outvotes one.
 double MedianCents(Recorder& recorder, double hz, int frames)
 {
     std::vector<double> cents;
@@ -158,7 +160,7 @@ TEST(ReferenceTone, PlaysItsFrequencyOnTheDefaultOutputToHundredthsOfACent)
         std::vector<double> first;
         ASSERT_TRUE(recorder.Next(first)) << "no sound reached the monitor";
         // The first frame holds the fade-in; the next ones the steady tone.
-        EXPECT_NEAR(MedianCents(recorder, kPitch, 3), 0.0, 0.05);
+        EXPECT_NEAR(MedianCents(recorder, kPitch, kSteadyFrames), 0.0, 0.05);
         EXPECT_TRUE(tone.IsPlaying()) << "the stream ended while playing";
         tone.Stop();
     }
@@ -184,7 +186,7 @@ TEST(ReferenceTone, ChangesWhilePlayingAndStopsToSilenceWhileTheInputRecordsOn)
         ASSERT_TRUE(recorder.Next(frame));
     }
     std::printf("After a change of frequency and sound:\n");
-    EXPECT_NEAR(MedianCents(recorder, next, 3), 0.0, 0.05);
+    EXPECT_NEAR(MedianCents(recorder, next, kSteadyFrames), 0.0, 0.05);
 
     // The tone's stream closes, PortAudio stays up for the input's.
     EXPECT_TRUE(WaitUntil([&] { return tone.Stop(1000ms); }));
