@@ -49,34 +49,26 @@ public:
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
 
     // Starts the server and waits until it answers (true) or a generous
-    // deadline has passed (false).
+    // deadline has passed (false, with the server's logs on stderr). A
+    // start that has not answered within a minute is ended and tried again:
+    // a start of PipeWire has been seen never to answer on a fresh, loaded
+    // machine while every other start in the same run answered within a
+    // second, so one start that went wrong must not fail a test.
     bool Start()
     {
-        m_pid = fork();
-        if (m_pid == 0)
+        for (int attempt = 0; attempt < 3; ++attempt)
         {
-            setpgid(0, 0);
-            // Ends with the test, even one that dies (see TonePlayer).
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const std::string command = std::string("source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
-                                        "'; run_sound_server '" + m_dir + "'";
-            execlp("bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        setpgid(m_pid, m_pid);
-        const std::string ready = std::string("bash -c \"source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
-                                  "'; sound_server_ready\"";
-        // Two minutes: a session manager on a machine whose cores are busy
-        // can take most of a minute to publish the defaults.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            if (std::system(ready.c_str()) == 0)
+            Kill();
+            Launch();
+            if (WaitUntilReady(std::chrono::minutes(1)))
             {
                 return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::fprintf(stderr,
+                         "The private sound server did not answer within a minute (try %d)\n",
+                         attempt + 1);
         }
+        PrintLogs();
         return false;
     }
 
@@ -109,6 +101,61 @@ public:
     }
 
 private:
+    void Launch()
+    {
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            setpgid(0, 0);
+            // Ends with the test, even one that dies (see TonePlayer).
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const std::string command = std::string("source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
+                                        "'; run_sound_server '" + m_dir + "'";
+            execlp("bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setpgid(m_pid, m_pid);
+    }
+
+    bool WaitUntilReady(std::chrono::steady_clock::duration limit) const
+    {
+        const std::string ready = std::string("bash -c \"source '") + QUINTAVO_SOUND_SERVER_SCRIPT +
+                                  "'; sound_server_ready\"";
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (std::system(ready.c_str()) == 0)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // What the server wrote, so that a failure says why.
+    void PrintLogs() const
+    {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir, ignored))
+        {
+            if (entry.path().extension() != ".log")
+            {
+                continue;
+            }
+            std::fprintf(stderr, "--- %s\n", entry.path().c_str());
+            if (std::FILE* log = std::fopen(entry.path().c_str(), "r"))
+            {
+                char line[512];
+                while (std::fgets(line, sizeof line, log))
+                {
+                    std::fputs(line, stderr);
+                }
+                std::fclose(log);
+            }
+        }
+    }
+
     std::string m_dir;
     std::string m_previous;
     pid_t m_pid = -1;

@@ -81,22 +81,30 @@ run_pipewire() {
   pipewire >>"$log" 2>&1 &
   wireplumber >>"$log" 2>&1 &
   pipewire-pulse >>"$log" 2>&1 &
-  for i in $(seq 1 600); do
-    pactl info >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-  # The replacement takes PulseAudio's commands at run time, not a script.
-  pactl load-module module-null-sink sink_name=quintavo_null rate=44100 channels=1 >>"$log"
-  pactl load-module module-null-sink sink_name=quintavo_second rate=44100 channels=1 >>"$log"
-  # The defaults live in the session manager's metadata, which WirePlumber
-  # may not have made yet when the server first answers: until then pactl
-  # says "Not supported", and a default set before its policy has started
-  # can be replaced by the one it picks. So they are set again until the
-  # server reports them, for as long as a loaded machine may need.
+  # Each step is retried until the server reports the null sink's monitor
+  # as its default input, for as long as a loaded machine may need: the
+  # PulseAudio replacement can take long to answer at all; it takes
+  # PulseAudio's commands at run time, not a script, and a command given
+  # before it is ready is lost; and the defaults live in the session
+  # manager's metadata, which WirePlumber may not have made yet when the
+  # server first answers (pactl then says "Not supported"), and a default
+  # set before its policy has started can be replaced by the one it picks.
+  local sink loaded=""
   for i in $(seq 1 1200); do
-    pactl set-default-sink quintavo_null 2>/dev/null &&
-      pactl set-default-source quintavo_null.monitor 2>/dev/null &&
-      sound_server_ready && break
+    if pactl info >/dev/null 2>&1; then
+      # A sink is loaded once: one that is loaded may take a moment to show.
+      for sink in quintavo_null quintavo_second; do
+        case " $loaded " in
+          *" $sink "*) ;;
+          *) pactl load-module module-null-sink sink_name="$sink" rate=44100 channels=1 \
+            >>"$log" 2>&1 && loaded="$loaded $sink" ;;
+        esac
+      done
+      [ "$loaded" = " quintavo_null quintavo_second" ] &&
+        pactl set-default-sink quintavo_null 2>/dev/null &&
+        pactl set-default-source quintavo_null.monitor 2>/dev/null &&
+        sound_server_ready && break
+    fi
     sleep 0.1
   done
   # The server lives as long as its processes; a kill of the group ends all,
