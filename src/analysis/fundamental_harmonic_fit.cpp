@@ -300,6 +300,10 @@ struct OctaveEvidence
     // there is no line at the fundamental. A sub-octave of the note lies on
     // its series, mains hum beside it does not.
     double fundamentalOffset = std::numeric_limits<double>::infinity();
+    // The same from where the line near the second harmonic puts it when
+    // the fundamental moves as a harmonic of the series does, half as far
+    // (no room for vibrato heard differently at the two lines).
+    double harmonicOffset = std::numeric_limits<double>::infinity();
     // The strongest of the lower series' odd harmonics above its first
     // against its strongest harmonic, in dB; 0 when none is fitted. A rank
     // sounding a pure line an octave down has none, a tone of its own does.
@@ -516,6 +520,7 @@ public:
         const double nearer =
             std::clamp(first, std::min(moved / 2.0, moved), std::max(moved / 2.0, moved));
         evidence.fundamentalOffset = first - nearer;
+        evidence.harmonicOffset = first - moved / 2.0;
         return evidence;
     }
 
@@ -1215,6 +1220,25 @@ bool LowerIsTheNote(const OctaveEvidence& e, double frameLength, double lower, d
            e.fundamentalDb > -kPresentDb;
 }
 
+// The lower series is the note beyond the doubts a frame on its own is given
+// the benefit of: as LowerIsTheNote, with its fundamental's line where a
+// harmonic of the series would move it (half as far as the line of its second
+// harmonic moved) to within `tolerance` plus `doubt`, with no room for vibrato
+// heard differently at the two lines nor for a detuned layer. The octave
+// decision asks this of a series an octave under the note the stream's last
+// frames named: mains hum a fraction of a bin beside the sub-octave, pulled
+// toward it by a note's own rumble, may pass the lenient test in one frame
+// of a decaying note and not in the next, while a note an octave down that
+// sounds of its own accord has its line where its series puts it.
+bool LowerIsTheNoteBeyondDoubt(const OctaveEvidence& e, double frameLength, double tolerance,
+                               double doubt)
+{
+    const bool significant =
+        e.gain > kPenalty * e.addedParameters * e.residual / frameLength && e.gain > 0.0;
+    return significant && std::fabs(e.harmonicOffset) <= tolerance + doubt &&
+           e.fundamentalDb > -kPresentDb;
+}
+
 // The lower series' odd harmonics hold so little of its energy that they are
 // a rank sounding beside the upper series (an organ's sub-octave or quint),
 // not the note.
@@ -1310,6 +1334,17 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
                                               double thresholdFactor, double minFrequency,
                                               double maxFrequency, double lpCutoffFrequency) const
 {
+    return GetFundamentalAfter(kNoFundamental, frame, window, samplingFrequency, thresholdFactor,
+                               minFrequency, maxFrequency, lpCutoffFrequency);
+}
+
+double FundamentalHarmonicFit::GetFundamentalAfter(double previous,
+                                                   const std::vector<double>& frame,
+                                                   const std::string& window,
+                                                   double samplingFrequency, double thresholdFactor,
+                                                   double minFrequency, double maxFrequency,
+                                                   double lpCutoffFrequency) const
+{
     if (!CanAnalyse(frame, samplingFrequency, thresholdFactor, minFrequency, maxFrequency) ||
         minFrequency <= 0.0 || frame.size() < 4)
     {
@@ -1400,6 +1435,14 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     {
         const Peak* twice = PeakNear(peaks, 2.0 * lag);
         bool lowered = false;
+        // The note the stream's last frames named, when it is the series
+        // found or the one an octave under it: a move an octave away from
+        // that note takes the lower series beyond doubt (a new note that is
+        // no octave of it is read as any first frame is).
+        const bool sounded = previous > 0.0 && std::isfinite(previous);
+        const auto isPrevious = [&](double frequency)
+        { return sounded && std::fabs(std::log2(frequency / previous)) < 1.0 / 24.0; };
+        const double lineTolerance = kLineBins * samplingFrequency / frameLength;
         // A frame that repeats at the period found to within kExactRepeat
         // holds next to nothing at the odd harmonics of half its frequency
         // (their share of its energy is about half the shortfall), far too
@@ -1419,15 +1462,31 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
             // lower one) tell: this is tried in many frames, and the pass
             // over the frame costs by the harmonic.
             const int upper = std::min(HarmonicsFor(found, samplingFrequency), 2);
-            if (LowerIsTheNote(compareOctave(lower, upper, lag), frameLength, lower,
-                               kLineBins * samplingFrequency / frameLength,
-                               PeriodDoubt(lower, twice->position)))
+            const OctaveEvidence e = compareOctave(lower, upper, lag);
+            const double doubt = PeriodDoubt(lower, twice->position);
+            if (isPrevious(found) ? LowerIsTheNoteBeyondDoubt(e, frameLength, lineTolerance, doubt)
+                                  : LowerIsTheNote(e, frameLength, lower, lineTolerance, doubt))
             {
                 lag = twice->position;
                 lowered = true;
             }
         }
-        if (!lowered && halfRepeats && inRange(2.0 * found))
+        bool decided = lowered;
+        if (!decided && halfRepeats && inRange(2.0 * found) && isPrevious(2.0 * found))
+        {
+            // The period search went an octave under the note that sounded
+            // (its peak there fell under kPeakShare of the double period's
+            // as hum grew against a decaying note): the half period stays
+            // the note unless the series found is the note beyond doubt.
+            const OctaveEvidence e =
+                compareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency), half->position);
+            if (!LowerIsTheNoteBeyondDoubt(e, frameLength, lineTolerance, PeriodDoubt(found, lag)))
+            {
+                lag = half->position;
+            }
+            decided = true;
+        }
+        if (!decided && halfRepeats && inRange(2.0 * found))
         {
             // The period found spans two of the note's: a quint rank (or a
             // missing fundamental with hardly any odd harmonics) makes the
