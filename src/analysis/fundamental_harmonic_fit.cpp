@@ -1208,15 +1208,20 @@ private:
 // `tolerance` Hz of where the series puts it (or kLineStray of `lower`, its
 // frequency, when that is wider and an odd overtone is present too) plus
 // `doubt`.
+// The lower series' odd harmonics explain more than noise would with as many
+// free parameters.
+bool OddHarmonicsSignificant(const OctaveEvidence& e, double frameLength)
+{
+    return e.gain > kPenalty * e.addedParameters * e.residual / frameLength && e.gain > 0.0;
+}
+
 bool LowerIsTheNote(const OctaveEvidence& e, double frameLength, double lower, double tolerance,
                     double doubt)
 {
-    const bool significant =
-        e.gain > kPenalty * e.addedParameters * e.residual / frameLength && e.gain > 0.0;
     const double allowed =
         (e.oddOvertoneDb > -kPresentDb ? std::max(tolerance, kLineStray * lower) : tolerance) +
         doubt;
-    return significant && std::fabs(e.fundamentalOffset) <= allowed &&
+    return OddHarmonicsSignificant(e, frameLength) && std::fabs(e.fundamentalOffset) <= allowed &&
            e.fundamentalDb > -kPresentDb;
 }
 
@@ -1233,10 +1238,8 @@ bool LowerIsTheNote(const OctaveEvidence& e, double frameLength, double lower, d
 bool LowerIsTheNoteBeyondDoubt(const OctaveEvidence& e, double frameLength, double tolerance,
                                double doubt)
 {
-    const bool significant =
-        e.gain > kPenalty * e.addedParameters * e.residual / frameLength && e.gain > 0.0;
-    return significant && std::fabs(e.harmonicOffset) <= tolerance + doubt &&
-           e.fundamentalDb > -kPresentDb;
+    return OddHarmonicsSignificant(e, frameLength) &&
+           std::fabs(e.harmonicOffset) <= tolerance + doubt && e.fundamentalDb > -kPresentDb;
 }
 
 // The lower series' odd harmonics hold so little of its energy that they are
@@ -1471,31 +1474,29 @@ double FundamentalHarmonicFit::GetFundamentalAfter(double previous,
                 lowered = true;
             }
         }
-        bool decided = lowered;
-        if (!decided && halfRepeats && inRange(2.0 * found) && isPrevious(2.0 * found))
+        if (!lowered && halfRepeats && inRange(2.0 * found))
         {
-            // The period search went an octave under the note that sounded
-            // (its peak there fell under kPeakShare of the double period's
-            // as hum grew against a decaying note): the half period stays
-            // the note unless the series found is the note beyond doubt.
             const OctaveEvidence e =
-                compareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency), half->position);
-            if (!LowerIsTheNoteBeyondDoubt(e, frameLength, lineTolerance, PeriodDoubt(found, lag)))
-            {
-                lag = half->position;
-            }
-            decided = true;
-        }
-        if (!decided && halfRepeats && inRange(2.0 * found))
-        {
+                compareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency), lag);
+            // The period search went an octave under the note that sounded
+            // (its peak there fell under kPeakShare of the double period's,
+            // as hum grew against a decaying note, or as the note's own decay
+            // and stretched partials repeated the longer lag a little better):
+            // the half period stays the note unless the series found is the
+            // note beyond doubt, or a tone of its own without a fundamental
+            // (a new note an octave down through a small speaker), whose odd
+            // harmonics above it explain more than noise would.
+            const bool lowerOfItsOwn =
+                LowerIsTheNoteBeyondDoubt(e, frameLength, lineTolerance, PeriodDoubt(found, lag)) ||
+                (e.fundamentalDb <= -kPresentDb && OddHarmonicsSignificant(e, frameLength));
+            const bool stayUp = isPrevious(2.0 * found) && !lowerOfItsOwn;
             // The period found spans two of the note's: a quint rank (or a
             // missing fundamental with hardly any odd harmonics) makes the
             // wave repeat only there. Without a fundamental of its own, and
             // with little energy in its odd harmonics, the series of the
             // half period is the note.
-            const OctaveEvidence e =
-                compareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency), lag);
-            if (e.fundamentalDb < -kAbsentDb && LowerIsARankBeside(e))
+            const bool rankBeside = e.fundamentalDb < -kAbsentDb && LowerIsARankBeside(e);
+            if (stayUp || rankBeside)
             {
                 lag = half->position;
             }
