@@ -1208,6 +1208,8 @@ private:
 // `tolerance` Hz of where the series puts it (or kLineStray of `lower`, its
 // frequency, when that is wider and an odd overtone is present too) plus
 // `doubt`.
+bool LowerIsARankBeside(const OctaveEvidence& e);
+
 // The lower series' odd harmonics explain more than noise would with as many
 // free parameters.
 bool OddHarmonicsSignificant(const OctaveEvidence& e, double frameLength)
@@ -1234,11 +1236,17 @@ bool LowerIsTheNote(const OctaveEvidence& e, double frameLength, double lower, d
 // frames named: mains hum a fraction of a bin beside the sub-octave, pulled
 // toward it by a note's own rumble, may pass the lenient test in one frame
 // of a decaying note and not in the next, while a note an octave down that
-// sounds of its own accord has its line where its series puts it.
+// sounds of its own accord has its line where its series puts it. Nor is a
+// lone line (no odd overtone within kPresentDb) that holds too little of the
+// lower series' energy to be more than a rank beside the note (a sympathetic
+// string, a resonance of the body, heard as a decaying note fades) a new
+// note: one an octave down has overtones of its own, or a fundamental that
+// holds much of it.
 bool LowerIsTheNoteBeyondDoubt(const OctaveEvidence& e, double frameLength, double tolerance,
                                double doubt)
 {
-    return OddHarmonicsSignificant(e, frameLength) &&
+    const bool loneLineBeside = e.oddOvertoneDb < -kPresentDb && LowerIsARankBeside(e);
+    return OddHarmonicsSignificant(e, frameLength) && !loneLineBeside &&
            std::fabs(e.harmonicOffset) <= tolerance + doubt && e.fundamentalDb > -kPresentDb;
 }
 
@@ -1383,6 +1391,32 @@ double FundamentalHarmonicFit::GetFundamentalAfter(double previous,
     {
         return kNoFundamental;
     }
+    // The note the stream's last frames named, when there is one. A frame
+    // whose period search lands on a multiple of its period, three or more of
+    // them, still repeats at that period nearly as well (mains hum beside a
+    // decaying note lifted the longer lag, where the hum's period and several
+    // of the note's nearly meet): the note's own period stays while its peak
+    // lies within kRepeatSlack of the one found. (The double period is the
+    // octave decision's below.) A new note under the last one repeats at the
+    // old period far less well, whatever its partials: it is read as any
+    // frame is.
+    const bool sounded = previous > 0.0 && std::isfinite(previous);
+    const auto isPrevious = [&](double frequency)
+    { return sounded && std::fabs(std::log2(frequency / previous)) < 1.0 / 24.0; };
+    if (sounded)
+    {
+        const double previousLag = samplingFrequency / previous;
+        const double multiple = std::round(period->position / previousLag);
+        const Peak* own = PeakNear(peaks, previousLag);
+        const bool onAMultiple =
+            multiple >= 3.0 && std::fabs(period->position - multiple * previousLag) <=
+                                   std::max(2.0, 0.03 * period->position);
+        if (onAMultiple && own != nullptr && own->value >= thresholdFactor &&
+            own->value >= period->value - kRepeatSlack)
+        {
+            period = own;
+        }
+    }
     const auto inRange = [&](double frequency)
     { return frequency >= minFrequency && (maxFrequency <= 0.0 || frequency <= maxFrequency); };
 
@@ -1438,13 +1472,8 @@ double FundamentalHarmonicFit::GetFundamentalAfter(double previous,
     {
         const Peak* twice = PeakNear(peaks, 2.0 * lag);
         bool lowered = false;
-        // The note the stream's last frames named, when it is the series
-        // found or the one an octave under it: a move an octave away from
-        // that note takes the lower series beyond doubt (a new note that is
-        // no octave of it is read as any first frame is).
-        const bool sounded = previous > 0.0 && std::isfinite(previous);
-        const auto isPrevious = [&](double frequency)
-        { return sounded && std::fabs(std::log2(frequency / previous)) < 1.0 / 24.0; };
+        // When the note the last frames named is the series found, a move
+        // an octave under it takes the lower series beyond doubt.
         const double lineTolerance = kLineBins * samplingFrequency / frameLength;
         // A frame that repeats at the period found to within kExactRepeat
         // holds next to nothing at the odd harmonics of half its frequency

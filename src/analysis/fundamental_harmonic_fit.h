@@ -44,13 +44,17 @@
 //    After frames that named a note (GetFundamentalAfter), a move an octave
 //    under it needs the lower series beyond the doubts a lone frame is given
 //    the benefit of: its fundamental's line where a harmonic of the series
-//    would move it, with no room for vibrato or a detuned layer. That holds
-//    both where the double period is tried and where the period search
-//    itself went an octave under the note (then the half period stays the
-//    note unless the lower series passes). Mains hum a fraction of a bin
-//    beside a decaying note's sub-octave no longer takes single frames an
-//    octave down; a note that is no octave of the last one is read as any
-//    frame is.
+//    would move it, with no room for vibrato or a detuned layer, and no lone
+//    line weak enough to be a rank beside the note. That holds both where
+//    the double period is tried and where the period search itself went an
+//    octave under the note (then the half period stays the note unless the
+//    lower series passes, or has no fundamental and odd harmonics that
+//    explain more than noise: a tone of its own). A period search landing on
+//    three or more of the note's periods keeps the note's own while its
+//    peak is within kRepeatSlack of the one found. Mains hum beside a
+//    decaying note no longer takes single frames an octave or more down; a
+//    new note an octave, a twelfth or two octaves from the last one repeats
+//    at none of these as a held note does, and is read at once.
 // 3. Pitch: the frequency whose first harmonics (up to kMaxHarmonics below
 //    0.45 samplingFrequency) best explain the whole frame, weighted with the
 //    analysis window, in the least-squares sense, found by a few parabolic
