@@ -47,14 +47,14 @@
 //    would move it, with no room for vibrato or a detuned layer, and no lone
 //    line weak enough to be a rank beside the note. That holds both where
 //    the double period is tried and where the period search itself went an
-//    octave under the note (then the half period stays the note unless the
+//    octave under the note (the half period then stays the note unless the
 //    lower series passes, or has no fundamental and odd harmonics that
-//    explain more than noise: a tone of its own). A period search landing on
-//    three or more of the note's periods keeps the note's own while its
-//    peak is within kRepeatSlack of the one found. Mains hum beside a
-//    decaying note no longer takes single frames an octave or more down; a
-//    new note an octave, a twelfth or two octaves from the last one repeats
-//    at none of these as a held note does, and is read at once.
+//    explain more than noise: a tone of its own). A period search landing
+//    on three or more of the note's periods keeps the note's own while its
+//    peak lies within 0.05 of the one found. So mains hum beside a decaying
+//    note takes no single frame an octave or more down, while a new note an
+//    octave, a twelfth or two octaves from the last one, which repeats at
+//    none of these as a held note does, is read at once.
 // 3. Pitch: the frequency whose first harmonics (up to kMaxHarmonics below
 //    0.45 samplingFrequency) best explain the whole frame, weighted with the
 //    analysis window, in the least-squares sense, found by a few parabolic
