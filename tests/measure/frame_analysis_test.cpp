@@ -167,6 +167,7 @@ TEST_F(FrameAnalysisTest, AStreamKeepsItsNoteThroughAmbiguousFramesAndFollowsANe
         {"after a quiet frame", {a4, a4, quiet, alone}},
         {"after a frame without a fundamental", {a4, a4, nothing, alone}},
         {"a new note an octave down", {a4, a4, a3, alone, alone}},
+        {"a new note an octave up", {a3, a3, a4, a4, held}},
     };
     for (const auto& stream : streams)
     {
