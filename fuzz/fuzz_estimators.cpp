@@ -1,6 +1,7 @@
-// Every estimator through FundamentalContext, with an arbitrary frame and
-// arbitrary settings: names from the vocabularies or any text, numbers that
-// may be anything a double can hold (NaN and infinities too).
+// Every estimator through FundamentalContext, with an arbitrary frame, an
+// arbitrary fundamental of the frame before and arbitrary settings: names
+// from the vocabularies or any text, numbers that may be anything a double
+// can hold (NaN and infinities too).
 #include "analysis/analysis_names.h"
 #include "analysis/fundamental_context.h"
 #include "analysis/fundamental_strategy.h"
@@ -83,12 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double minFrequency = Setting(input, 0.0, 5000.0);
     const double maxFrequency = Setting(input, 0.0, 20000.0);
     const double cutoff = Setting(input, 0.0, 20000.0);
+    // The fundamental of the frame before (none below 0).
+    const double previous = Setting(input, -1.0, 5000.0);
     const std::size_t length = std::size_t{1} << input.ConsumeIntegralInRange(0, kMaxLog2Length);
     const std::vector<double> frame = Frame(input, length);
 
-    const double hz =
-        FundamentalContext(frame, samplingFrequency)
-            .GetFundamental(algorithm, window, thresholdFactor, minFrequency, maxFrequency, cutoff);
+    const double hz = FundamentalContext(frame, samplingFrequency)
+                          .GetFundamentalAfter(previous, algorithm, window, thresholdFactor,
+                                               minFrequency, maxFrequency, cutoff);
     FuzzCheck(hz == FundamentalStrategy::kNoFundamental || (std::isfinite(hz) && hz > 0.0),
               "the result is a finite frequency above 0 or no fundamental");
     return 0;

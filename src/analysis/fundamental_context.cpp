@@ -16,3 +16,15 @@ double FundamentalContext::GetFundamental(std::string algorithm, std::string win
     return strategy->GetFundamental(m_samples, window, m_samplingFrequency, thresholdFactor,
                                     minFrequency, maxFrequency, lpCutoffFrequency);
 }
+
+double FundamentalContext::GetFundamentalAfter(double previous, std::string algorithm,
+                                               std::string window, double thresholdFactor,
+                                               double minFrequency, double maxFrequency,
+                                               double lpCutoffFrequency) const
+{
+    const FundamentalFactory factory{};
+    const auto strategy = factory.CreateStrategy(algorithm);
+    return strategy->GetFundamentalAfter(previous, m_samples, window, m_samplingFrequency,
+                                         thresholdFactor, minFrequency, maxFrequency,
+                                         lpCutoffFrequency);
+}

@@ -16,7 +16,8 @@
 //
 // A new estimator is created for every call, so a changed algorithm or
 // parameter takes effect with the next frame and nothing carries over from
-// one frame to the next. The context keeps a reference to the frame, which
+// one frame to the next but what the caller passes (the last frame's
+// fundamental, GetFundamentalAfter). The context keeps a reference to the frame, which
 // must outlive it; binding a temporary frame is refused at compile time.
 class FundamentalContext
 {
@@ -26,6 +27,11 @@ public:
 
     double GetFundamental(std::string algorithm, std::string window, double thresholdFactor,
                           double minFrequency, double maxFrequency, double lpCutoffFrequency) const;
+    // The same for a frame that follows one whose fundamental was
+    // `previous` Hz (FundamentalStrategy::GetFundamentalAfter).
+    double GetFundamentalAfter(double previous, std::string algorithm, std::string window,
+                               double thresholdFactor, double minFrequency, double maxFrequency,
+                               double lpCutoffFrequency) const;
 
 private:
     const std::vector<double>& m_samples;

@@ -300,6 +300,10 @@ struct OctaveEvidence
     // there is no line at the fundamental. A sub-octave of the note lies on
     // its series, mains hum beside it does not.
     double fundamentalOffset = std::numeric_limits<double>::infinity();
+    // The same from where the line near the second harmonic puts it when
+    // the fundamental moves as a harmonic of the series does, half as far
+    // (no room for vibrato heard differently at the two lines).
+    double harmonicOffset = std::numeric_limits<double>::infinity();
     // The strongest of the lower series' odd harmonics above its first
     // against its strongest harmonic, in dB; 0 when none is fitted. A rank
     // sounding a pure line an octave down has none, a tone of its own does.
@@ -516,6 +520,7 @@ public:
         const double nearer =
             std::clamp(first, std::min(moved / 2.0, moved), std::max(moved / 2.0, moved));
         evidence.fundamentalOffset = first - nearer;
+        evidence.harmonicOffset = first - moved / 2.0;
         return evidence;
     }
 
@@ -1203,16 +1208,46 @@ private:
 // `tolerance` Hz of where the series puts it (or kLineStray of `lower`, its
 // frequency, when that is wider and an odd overtone is present too) plus
 // `doubt`.
+bool LowerIsARankBeside(const OctaveEvidence& e);
+
+// The lower series' odd harmonics explain more than noise would with as many
+// free parameters.
+bool OddHarmonicsSignificant(const OctaveEvidence& e, double frameLength)
+{
+    return e.gain > kPenalty * e.addedParameters * e.residual / frameLength && e.gain > 0.0;
+}
+
 bool LowerIsTheNote(const OctaveEvidence& e, double frameLength, double lower, double tolerance,
                     double doubt)
 {
-    const bool significant =
-        e.gain > kPenalty * e.addedParameters * e.residual / frameLength && e.gain > 0.0;
     const double allowed =
         (e.oddOvertoneDb > -kPresentDb ? std::max(tolerance, kLineStray * lower) : tolerance) +
         doubt;
-    return significant && std::fabs(e.fundamentalOffset) <= allowed &&
+    return OddHarmonicsSignificant(e, frameLength) && std::fabs(e.fundamentalOffset) <= allowed &&
            e.fundamentalDb > -kPresentDb;
+}
+
+// The lower series is the note beyond the doubts a frame on its own is given
+// the benefit of: as LowerIsTheNote, with its fundamental's line where a
+// harmonic of the series would move it (half as far as the line of its second
+// harmonic moved) to within `tolerance` plus `doubt`, with no room for vibrato
+// heard differently at the two lines nor for a detuned layer. The octave
+// decision asks this of a series an octave under the note the stream's last
+// frames named: mains hum a fraction of a bin beside the sub-octave, pulled
+// toward it by a note's own rumble, may pass the lenient test in one frame
+// of a decaying note and not in the next, while a note an octave down that
+// sounds of its own accord has its line where its series puts it. Nor is a
+// lone line (no odd overtone within kPresentDb) that holds too little of the
+// lower series' energy to be more than a rank beside the note (a sympathetic
+// string, a resonance of the body, heard as a decaying note fades) a new
+// note: one an octave down has overtones of its own, or a fundamental that
+// holds much of it.
+bool LowerIsTheNoteBeyondDoubt(const OctaveEvidence& e, double frameLength, double tolerance,
+                               double doubt)
+{
+    const bool loneLineBeside = e.oddOvertoneDb < -kPresentDb && LowerIsARankBeside(e);
+    return OddHarmonicsSignificant(e, frameLength) && !loneLineBeside &&
+           std::fabs(e.harmonicOffset) <= tolerance + doubt && e.fundamentalDb > -kPresentDb;
 }
 
 // The lower series' odd harmonics hold so little of its energy that they are
@@ -1310,6 +1345,17 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
                                               double thresholdFactor, double minFrequency,
                                               double maxFrequency, double lpCutoffFrequency) const
 {
+    return GetFundamentalAfter(kNoFundamental, frame, window, samplingFrequency, thresholdFactor,
+                               minFrequency, maxFrequency, lpCutoffFrequency);
+}
+
+double FundamentalHarmonicFit::GetFundamentalAfter(double previous,
+                                                   const std::vector<double>& frame,
+                                                   const std::string& window,
+                                                   double samplingFrequency, double thresholdFactor,
+                                                   double minFrequency, double maxFrequency,
+                                                   double lpCutoffFrequency) const
+{
     if (!CanAnalyse(frame, samplingFrequency, thresholdFactor, minFrequency, maxFrequency) ||
         minFrequency <= 0.0 || frame.size() < 4)
     {
@@ -1344,6 +1390,32 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     if (period == nullptr)
     {
         return kNoFundamental;
+    }
+    // The note the stream's last frames named, when there is one. A frame
+    // whose period search lands on a multiple of its period, three or more of
+    // them, still repeats at that period nearly as well (mains hum beside a
+    // decaying note lifted the longer lag, where the hum's period and several
+    // of the note's nearly meet): the note's own period stays while its peak
+    // lies within kRepeatSlack of the one found. (The double period is the
+    // octave decision's below.) A new note under the last one repeats at the
+    // old period far less well, whatever its partials: it is read as any
+    // frame is.
+    const bool sounded = previous > 0.0 && std::isfinite(previous);
+    const auto isPrevious = [&](double frequency)
+    { return sounded && std::fabs(std::log2(frequency / previous)) < 1.0 / 24.0; };
+    if (sounded)
+    {
+        const double previousLag = samplingFrequency / previous;
+        const double multiple = std::round(period->position / previousLag);
+        const Peak* own = PeakNear(peaks, previousLag);
+        const bool onAMultiple =
+            multiple >= 3.0 && std::fabs(period->position - multiple * previousLag) <=
+                                   std::max(2.0, 0.03 * period->position);
+        if (onAMultiple && own != nullptr && own->value >= thresholdFactor &&
+            own->value >= period->value - kRepeatSlack)
+        {
+            period = own;
+        }
     }
     const auto inRange = [&](double frequency)
     { return frequency >= minFrequency && (maxFrequency <= 0.0 || frequency <= maxFrequency); };
@@ -1400,6 +1472,9 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
     {
         const Peak* twice = PeakNear(peaks, 2.0 * lag);
         bool lowered = false;
+        // When the note the last frames named is the series found, a move
+        // an octave under it takes the lower series beyond doubt.
+        const double lineTolerance = kLineBins * samplingFrequency / frameLength;
         // A frame that repeats at the period found to within kExactRepeat
         // holds next to nothing at the odd harmonics of half its frequency
         // (their share of its energy is about half the shortfall), far too
@@ -1419,9 +1494,10 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
             // lower one) tell: this is tried in many frames, and the pass
             // over the frame costs by the harmonic.
             const int upper = std::min(HarmonicsFor(found, samplingFrequency), 2);
-            if (LowerIsTheNote(compareOctave(lower, upper, lag), frameLength, lower,
-                               kLineBins * samplingFrequency / frameLength,
-                               PeriodDoubt(lower, twice->position)))
+            const OctaveEvidence e = compareOctave(lower, upper, lag);
+            const double doubt = PeriodDoubt(lower, twice->position);
+            if (isPrevious(found) ? LowerIsTheNoteBeyondDoubt(e, frameLength, lineTolerance, doubt)
+                                  : LowerIsTheNote(e, frameLength, lower, lineTolerance, doubt))
             {
                 lag = twice->position;
                 lowered = true;
@@ -1429,14 +1505,27 @@ double FundamentalHarmonicFit::GetFundamental(const std::vector<double>& frame,
         }
         if (!lowered && halfRepeats && inRange(2.0 * found))
         {
+            const OctaveEvidence e =
+                compareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency), lag);
+            // The period search went an octave under the note that sounded
+            // (its peak there fell under kPeakShare of the double period's,
+            // as hum grew against a decaying note, or as the note's own decay
+            // and stretched partials repeated the longer lag a little better):
+            // the half period stays the note unless the series found is the
+            // note beyond doubt, or a tone of its own without a fundamental
+            // (a new note an octave down through a small speaker), whose odd
+            // harmonics above it explain more than noise would.
+            const bool lowerOfItsOwn =
+                LowerIsTheNoteBeyondDoubt(e, frameLength, lineTolerance, PeriodDoubt(found, lag)) ||
+                (e.fundamentalDb <= -kPresentDb && OddHarmonicsSignificant(e, frameLength));
+            const bool stayUp = isPrevious(2.0 * found) && !lowerOfItsOwn;
             // The period found spans two of the note's: a quint rank (or a
             // missing fundamental with hardly any odd harmonics) makes the
             // wave repeat only there. Without a fundamental of its own, and
             // with little energy in its odd harmonics, the series of the
             // half period is the note.
-            const OctaveEvidence e =
-                compareOctave(found, HarmonicsFor(2.0 * found, samplingFrequency), lag);
-            if (e.fundamentalDb < -kAbsentDb && LowerIsARankBeside(e))
+            const bool rankBeside = e.fundamentalDb < -kAbsentDb && LowerIsARankBeside(e);
+            if (stayUp || rankBeside)
             {
                 lag = half->position;
             }

@@ -41,6 +41,20 @@
 //    (a sub-octave under the floor) beside a note in the range, which is then named; a drawbar's
 //    sub-octave, a pure line with no odd overtones, counts as one up to the strength of the series
 //    it sounds beside (it then leaves the half period hardly repeating at all).
+//    After frames that named a note (GetFundamentalAfter), a move an octave
+//    under it needs the lower series beyond the doubts a lone frame is given
+//    the benefit of: its fundamental's line where a harmonic of the series
+//    would move it, with no room for vibrato or a detuned layer, and no lone
+//    line weak enough to be a rank beside the note. That holds both where
+//    the double period is tried and where the period search itself went an
+//    octave under the note (the half period then stays the note unless the
+//    lower series passes, or has no fundamental and odd harmonics that
+//    explain more than noise: a tone of its own). A period search landing
+//    on three or more of the note's periods keeps the note's own while its
+//    peak lies within 0.05 of the one found. So mains hum beside a decaying
+//    note takes no single frame an octave or more down, while a new note an
+//    octave, a twelfth or two octaves from the last one, which repeats at
+//    none of these as a held note does, is read at once.
 // 3. Pitch: the frequency whose first harmonics (up to kMaxHarmonics below
 //    0.45 samplingFrequency) best explain the whole frame, weighted with the
 //    analysis window, in the least-squares sense, found by a few parabolic
@@ -69,6 +83,10 @@ public:
     double GetFundamental(const std::vector<double>& frame, const std::string& window,
                           double samplingFrequency, double thresholdFactor, double minFrequency,
                           double maxFrequency, double lpCutoffFrequency) const override;
+    double GetFundamentalAfter(double previous, const std::vector<double>& frame,
+                               const std::string& window, double samplingFrequency,
+                               double thresholdFactor, double minFrequency, double maxFrequency,
+                               double lpCutoffFrequency) const override;
 };
 
 // The normalised square difference function of x for lags 0 ... N / 2 over a

@@ -4,7 +4,9 @@
 #include <vector>
 
 // One fundamental-frequency estimator. Implementations keep no state between
-// calls, so one object may analyse any number of frames.
+// calls, so one object may analyse any number of frames; what a frame's
+// predecessors said comes in as an argument (GetFundamentalAfter), so the
+// result is the same for the same sequence of frames.
 //
 // GetFundamental's arguments, all in Hz except where noted:
 // - frame: N samples in time order; N must be a power of two (the settings
@@ -32,6 +34,22 @@ public:
                                   double samplingFrequency, double thresholdFactor,
                                   double minFrequency, double maxFrequency,
                                   double lpCutoffFrequency) const = 0;
+
+    // The same for a frame that follows, in one stream of sound, a frame
+    // whose fundamental was `previous` Hz (kNoFundamental, or any value not
+    // above 0, for none: the first frame, one after silence or after a
+    // frame without a note). An estimator whose decision can weigh the
+    // note that sounded (an octave away from it needs more evidence than
+    // staying) does so; the others give what GetFundamental gives.
+    virtual double GetFundamentalAfter(double previous, const std::vector<double>& frame,
+                                       const std::string& window, double samplingFrequency,
+                                       double thresholdFactor, double minFrequency,
+                                       double maxFrequency, double lpCutoffFrequency) const
+    {
+        static_cast<void>(previous);
+        return GetFundamental(frame, window, samplingFrequency, thresholdFactor, minFrequency,
+                              maxFrequency, lpCutoffFrequency);
+    }
 
 protected:
     FundamentalStrategy() = default;

@@ -136,7 +136,7 @@ public:
         analysed.timeSeconds = static_cast<double>(analysis.frames) * m_frames.Hop() / m_sampleRate;
         analysed.levelDb = LevelDb(m_envelope.Value());
         analysed.result = AnalyseFrame(m_frames.Frame(), m_sampleRate, analysed.levelDb,
-                                       m_levelThreshold, m_estimator, m_reader);
+                                       m_levelThreshold, m_estimator, m_reader, m_history);
         // What the tuner would show: the same steadying as live. The
         // frequency stays the frame's own estimate.
         const double shownAt = analysed.timeSeconds + m_frames.Length() / m_sampleRate;
@@ -162,8 +162,10 @@ public:
     }
 
 private:
-    // One per file: the string detection starts afresh with each.
+    // One per file: the string detection and the pitch the octave decision
+    // weighs start afresh with each.
     NoteReader m_reader;
+    PitchHistory m_history;
     const double m_sampleRate;
     const double m_levelThreshold;
     const EstimatorSettings m_estimator;

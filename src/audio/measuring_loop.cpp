@@ -239,7 +239,7 @@ void MeasuringLoop::ProcessFrame(const std::vector<double>& frame, long long end
     }
     const FrameResult result =
         AnalyseFrame(frame, m_settings.SamplingFrequency, level, m_settings.LevelThreshold,
-                     EstimatorOf(m_settings), *m_reader);
+                     EstimatorOf(m_settings), *m_reader, m_history);
     const auto now = std::chrono::steady_clock::now();
     const double elapsed = std::chrono::duration<double>(now - m_start).count();
     Reading reading = ReadingOf(m_smoother->Next(result, elapsed));
@@ -307,6 +307,9 @@ bool MeasuringLoop::TakeNewSettings()
     {
         m_strum = MakeStrumTracker(*m_tuner, *taken);
     }
+    // The note the last frames named was read with the old settings
+    // (another estimator or range, perhaps another stream).
+    m_history.Reset();
     m_settings = std::move(*taken);
     return StreamToOpen() != before;
 }
@@ -345,8 +348,10 @@ void MeasuringLoop::PublishDevice(StreamKeeper& keeper)
 void MeasuringLoop::ShowNoNoteYet()
 {
     // What was shown came from the old stream, perhaps another device, and
-    // a silent new one sends no frame that would replace it.
+    // a silent new one sends no frame that would replace it; nor does the
+    // note its last frames named sound in the new one.
     m_smoother = MakeSmoother(m_settings);
+    m_history.Reset();
     if (m_strum)
     {
         m_strum->Reset();

@@ -3,6 +3,7 @@
 #include "audio/shared_measurement.h"
 #include "audio/stream_keeper.h"
 #include "core/settings_values.h"
+#include "measure/frame_analysis.h"
 #include "measure/reading_smoother.h"
 #include "measure/strobe_meter.h"
 #include "measure/strum_tracker.h"
@@ -105,6 +106,8 @@ private:
     std::unique_ptr<NoteReader> m_reader;
     std::unique_ptr<ReadingSmoother> m_smoother;
     StrobeMeter m_strobe;
+    // The note the stream's last frames named, for the estimator.
+    PitchHistory m_history;
     // Every string of the instrument at once; none for the chromatic tuner.
     std::unique_ptr<StrumTracker> m_strum;
     std::chrono::steady_clock::time_point m_start;

@@ -25,13 +25,14 @@ double FramePeakDb(const std::vector<double>& frame)
 
 FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFrequency, double levelDb,
                          double levelThreshold, const EstimatorSettings& settings,
-                         NoteReader& reader)
+                         NoteReader& reader, PitchHistory& history)
 {
     FrameResult result;
     result.noteText = kNoNoteText;
     // A level exactly at the threshold is analysed.
     if (levelThreshold > levelDb)
     {
+        history.Reset();
         reader.Read(result);
         return result;
     }
@@ -41,15 +42,25 @@ FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFreque
     // frame must reach the threshold by itself as well.
     if (levelThreshold > FramePeakDb(frame))
     {
+        history.Reset();
         reader.Read(result);
         return result;
     }
 
     const FundamentalContext context(frame, samplingFrequency);
-    const double frequency = context.GetFundamental(
-        settings.algorithm, settings.window, settings.thresholdFactor, settings.minFrequency,
-        settings.maxFrequency, settings.lpCutoffFrequency);
+    const double frequency = context.GetFundamentalAfter(
+        history.Sounding(), settings.algorithm, settings.window, settings.thresholdFactor,
+        settings.minFrequency, settings.maxFrequency, settings.lpCutoffFrequency);
+    history.Follow(frequency);
     result.frequency = frequency;
     reader.Read(result);
     return result;
+}
+
+FrameResult AnalyseFrame(const std::vector<double>& frame, double samplingFrequency, double levelDb,
+                         double levelThreshold, const EstimatorSettings& settings,
+                         NoteReader& reader)
+{
+    PitchHistory none;
+    return AnalyseFrame(frame, samplingFrequency, levelDb, levelThreshold, settings, reader, none);
 }

@@ -334,6 +334,116 @@ TEST(FundamentalHarmonicFit, NoteStaysSteadyInNoiseAsStrongAsTheTone)
     }
 }
 
+// As Estimate, for a frame that follows frames that named `previous` Hz.
+double EstimateAfter(double previous, const std::vector<double>& frame)
+{
+    return FundamentalHarmonicFit().GetFundamentalAfter(
+        previous, frame, "Blackman-Harris", kSamplingFrequency, 0.2, 40.0, 2100.0, 2500.0);
+}
+
+TEST(FundamentalHarmonicFit, AfterItsNoteAFrameWithAnAmbiguousSubOctaveKeepsTheNote)
+{
+    const double pi = std::acos(-1.0);
+    // A tone beside what an octave under it might be: a layer 8 cents sharp
+    // of the sub-octave with its third partial, each a tenth of the tone's
+    // fundamental (a sampled instrument's detuned layer sounds so), or a
+    // lone line on the sub-octave 20 dB under the fundamental (a guitar's
+    // fundamental may lie as far under its octave). On its own the frame
+    // reads as that lower note; after frames that named the tone it is that
+    // tone with something beside it.
+    const struct
+    {
+        const char* name;
+        double sharpCents;
+        double amplitude;
+        double third;
+    } kinds[] = {{"detuned layer", 8.0, 0.1, 0.1}, {"lone line", 0.0, 0.1, 0.0}};
+    for (const auto& kind : kinds)
+    {
+        for (const double f : {440.0, 523.25, 660.0, 880.0})
+        {
+            SCOPED_TRACE(::testing::Message() << kind.name << " under " << f << " Hz");
+            const double layer = f / 2.0 * std::pow(2.0, kind.sharpCents / 1200.0);
+            std::vector<double> frame = HarmonicTone(f, 1.0);
+            for (std::size_t n = 0; n < frame.size(); ++n)
+            {
+                const double t = n / kSamplingFrequency;
+                frame[n] += kind.amplitude * std::sin(2.0 * pi * layer * t + 0.3) +
+                            kind.third * std::sin(2.0 * pi * 3.0 * layer * t + 1.1);
+            }
+            const double alone = Estimate(frame);
+            ASSERT_NEAR(Cents(alone, f / 2.0), 0.0, 10.0);
+            EXPECT_NEAR(Cents(EstimateAfter(f, frame), f), 0.0, 0.1);
+            // After the lower note, or a note that is no octave of the tone,
+            // the frame reads as it does on its own.
+            EXPECT_EQ(EstimateAfter(f / 2.0, frame), alone);
+            EXPECT_EQ(EstimateAfter(f * 1.5, frame), alone);
+            EXPECT_EQ(EstimateAfter(kNone, frame), alone);
+        }
+    }
+}
+
+TEST(FundamentalHarmonicFit, AfterItsNoteMainsHumTakesNoFrameOctavesDown)
+{
+    // A note as it decays under hum (with the hum's third harmonic a quarter
+    // as strong) until the hum is nearly as strong as the note's
+    // fundamental. On its own the frame reads a sub-octave the hum lies
+    // beside (the first notes), or a period spanning three to ten of the
+    // note's where the hum's and theirs nearly meet (the others); not after
+    // frames that named the note.
+    const double pi = std::acos(-1.0);
+    const struct
+    {
+        double mains;
+        double f;
+        double humDb;
+    } cases[] = {{50.0, 98.0, -10.0},   {50.0, 103.67, -6.0}, {50.0, 110.0, -3.0},
+                 {60.0, 103.67, -10.0}, {60.0, 116.5, -6.0},  {60.0, 130.8, -3.0},
+                 {50.0, 174.61, -10.0}, {50.0, 277.18, -6.0}, {50.0, 523.25, -3.0},
+                 {60.0, 220.0, -10.0},  {60.0, 440.0, -6.0},  {60.0, 622.25, -3.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.f << " Hz, " << c.mains << " Hz hum " << c.humDb << " dB");
+        const double hum = std::pow(10.0, c.humDb / 20.0);
+        std::vector<double> frame = HarmonicTone(c.f, 1.0);
+        for (std::size_t n = 0; n < frame.size(); ++n)
+        {
+            const double t = n / kSamplingFrequency;
+            frame[n] += hum * (std::sin(2.0 * pi * c.mains * t + 0.3) +
+                               0.25 * std::sin(2.0 * pi * 3.0 * c.mains * t));
+        }
+        ASSERT_GT(std::fabs(Cents(Estimate(frame), c.f)), 1000.0);
+        EXPECT_NEAR(Cents(EstimateAfter(c.f, frame), c.f), 0.0, 6.0);
+    }
+}
+
+TEST(FundamentalHarmonicFit, ANewNoteIsReadAtOnceWhateverTheLastOne)
+{
+    // A player moving from one note to its octave, twelfth, double octave
+    // or fifth, up or down, the new one with its fundamental, with it 20 dB
+    // down or without it (a small speaker): the first frame of the new note
+    // names it, as a frame on its own would.
+    const double ratios[] = {0.5, 2.0, 1.0 / 3.0, 3.0, 0.25, 4.0, 2.0 / 3.0, 1.5};
+    for (const double previous : {82.41, 146.8, 261.6, 523.25, 880.0, 1760.0})
+    {
+        for (const double ratio : ratios)
+        {
+            const double f = previous * ratio;
+            if (f < 41.0 || f > 2000.0)
+            {
+                continue;
+            }
+            for (const double first : {1.0, 0.1, 0.0})
+            {
+                SCOPED_TRACE(::testing::Message()
+                             << previous << " Hz to " << f << " Hz, fundamental " << first);
+                EXPECT_NEAR(Cents(EstimateAfter(previous, HarmonicTone(f, first)), f), 0.0, 0.1);
+            }
+        }
+    }
+}
+
 TEST(FundamentalHarmonicFit, AllocatesNothingOnceItsThreadHasAnalysedAFrame)
 {
     // The processing thread analyses frame after frame: after the first,
@@ -357,19 +467,28 @@ TEST(FundamentalHarmonicFit, AllocatesNothingOnceItsThreadHasAnalysedAFrame)
     }
     const std::string window = "Blackman-Harris";
     const FundamentalHarmonicFit fit;
-    const auto analyse = [&](const std::vector<double>& frame)
-    { return fit.GetFundamental(frame, window, kSamplingFrequency, 0.2, 40.0, 2100.0, 2500.0); };
+    const auto analyse = [&](const std::vector<double>& frame, double previous)
+    {
+        return fit.GetFundamentalAfter(previous, frame, window, kSamplingFrequency, 0.2, 40.0,
+                                       2100.0, 2500.0);
+    };
     const std::vector<double>* frames[] = {&steady, &noisy, &rumble};
     for (const auto* frame : frames)
     {
-        analyse(*frame);
+        analyse(*frame, kNone);
     }
+    // Each frame on its own, after its note, and after the note an octave
+    // above it (the test whether the period search went under that note).
     for (std::size_t i = 0; i < std::size(frames); ++i)
     {
-        const long before = AllocationCount();
-        const double f = analyse(*frames[i]);
-        EXPECT_EQ(AllocationCount() - before, 0) << "frame " << i;
-        EXPECT_GT(f, 0.0) << "frame " << i;
+        const double own = analyse(*frames[i], kNone);
+        for (const double previous : {kNone, own, 2.0 * own})
+        {
+            const long before = AllocationCount();
+            const double f = analyse(*frames[i], previous);
+            EXPECT_EQ(AllocationCount() - before, 0) << "frame " << i << " after " << previous;
+            EXPECT_GT(f, 0.0) << "frame " << i << " after " << previous;
+        }
     }
 }
 

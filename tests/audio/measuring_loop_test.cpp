@@ -118,6 +118,36 @@ TEST_F(ProcessFrameTest, HandedOverSettingsActFromTheNextFrameWithoutANewStream)
     }
 }
 
+TEST_F(ProcessFrameTest, HandedOverSettingsForgetTheNoteTheLastFramesNamed)
+{
+    // With Harmonic Fit, A4 beside a line an octave under it a tenth as
+    // strong reads as A3 on its own and as A4 after two frames of A4; the
+    // note of frames read with other settings is not weighed.
+    SettingsValues fit = NoFileDefaults();
+    static_cast<AlgorithmValues&>(fit) = *FindAlgorithmPreset("Harmonic Fit");
+    fit.SamplingFrequency = 44100;
+    fit.NumPointsPerFrame = 4096;
+    std::vector<double> ambiguous = m_frame;
+    const std::vector<double> line = Tone(220, 44100, 4096, 0.05);
+    for (std::size_t i = 0; i < ambiguous.size(); ++i)
+    {
+        ambiguous[i] += line[i];
+    }
+    MakeLoop(fit);
+    SetLevel(-20);
+    const auto note = [&](const std::vector<double>& frame)
+    {
+        m_loop->ProcessFrame(frame);
+        return m_shared.reading.noteText;
+    };
+    EXPECT_EQ(note(m_frame), "A4");
+    EXPECT_EQ(note(m_frame), "A4");
+    EXPECT_EQ(note(ambiguous), "A4");
+    m_shared.newSettings.Post(fit);
+    EXPECT_FALSE(m_loop->TakeNewSettings());
+    EXPECT_EQ(note(ambiguous), "A3");
+}
+
 TEST_F(ProcessFrameTest, ASmoothedDeviationFollowsANewReferenceAtOnce)
 {
     // Five readings of 0 cents in the median would hold a new reference's

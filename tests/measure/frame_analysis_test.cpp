@@ -119,4 +119,68 @@ TEST_F(FrameAnalysisTest, NoFundamentalGivesNoNote)
     EXPECT_EQ(r.noteText, "---");
     EXPECT_EQ(r.deviationCents, 0);
 }
+
+// A stream's frames carry the note that sounds to the next one: Harmonic
+// Fit's octave decision weighs it once two frames in a row named it, and
+// anything that is not the note going on (a quiet frame, a frame without a
+// fundamental) ends it.
+TEST_F(FrameAnalysisTest, AStreamKeepsItsNoteThroughAmbiguousFramesAndFollowsANewOne)
+{
+    EstimatorSettings fit;
+    fit.algorithm = "Harmonic Fit";
+    fit.window = "Blackman-Harris";
+    fit.thresholdFactor = 0.2;
+    fit.minFrequency = 40;
+    fit.maxFrequency = 2100;
+    fit.lpCutoffFrequency = 2500;
+    // A4, and A4 with a line an octave under it a tenth as strong, which a
+    // frame on its own reads as A3 (a fundamental 20 dB under its octave may
+    // be the note's); a tone above the range, and a real A3.
+    const std::vector<double> clear = Tone(440.0, kRate, kLength);
+    std::vector<double> ambiguous = clear;
+    const std::vector<double> line = Tone(220.0, kRate, kLength, 0.05);
+    for (std::size_t i = 0; i < ambiguous.size(); ++i)
+    {
+        ambiguous[i] += line[i];
+    }
+    const std::vector<double> none = Tone(3000.0, kRate, kLength);
+    const std::vector<double> lower = Tone(220.0, kRate, kLength);
+    struct Frame
+    {
+        const std::vector<double>* samples;
+        double levelDb;
+        const char* note;
+    };
+    const Frame a4{&clear, -10.0, "A4"};
+    const Frame held{&ambiguous, -10.0, "A4"};
+    const Frame alone{&ambiguous, -10.0, "A3"};
+    const Frame quiet{&clear, -70.0, "---"};
+    const Frame nothing{&none, -10.0, "---"};
+    const Frame a3{&lower, -10.0, "A3"};
+    const struct
+    {
+        const char* name;
+        std::vector<Frame> frames;
+    } streams[] = {
+        {"held note", {a4, a4, held, a4, held, held}},
+        {"one frame names no note yet", {a4, alone, alone}},
+        {"after a quiet frame", {a4, a4, quiet, alone}},
+        {"after a frame without a fundamental", {a4, a4, nothing, alone}},
+        {"a new note an octave down", {a4, a4, a3, alone, alone}},
+        {"a new note an octave up", {a3, a3, a4, a4, held}},
+    };
+    for (const auto& stream : streams)
+    {
+        PitchHistory history;
+        for (std::size_t i = 0; i < stream.frames.size(); ++i)
+        {
+            const Frame& frame = stream.frames[i];
+            const FrameResult r =
+                AnalyseFrame(*frame.samples, kRate, frame.levelDb, -60.0, fit, m_reader, history);
+            EXPECT_EQ(r.noteText, frame.note) << stream.name << ", frame " << i;
+        }
+    }
+    // A frame on its own follows none.
+    EXPECT_EQ(AnalyseFrame(ambiguous, kRate, -10.0, -60.0, fit, m_reader).noteText, "A3");
+}
 } // namespace
