@@ -27,7 +27,9 @@ targets=(
 )
 names=("${targets[@]%%:*}")
 
+# Line tables (-g1) are all a finding's stack needs, and build faster.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DQUINTAVO_BUILD_GUI=OFF -DQUINTAVO_BUILD_TESTS=OFF -DQUINTAVO_BUILD_BENCH=OFF \
   -DQUINTAVO_FUZZ=ON
 cmake --build "$build" -j "$(nproc)" --target "${names[@]}"

@@ -17,20 +17,25 @@ jobs="$(nproc)"
 bash "$root/scripts/deps.sh" test
 bash "$root/scripts/check_layers.sh"
 
+# Debug information as line tables only (-g1): a failure's backtrace still
+# names files and lines, and the three builds take about a fifth less time,
+# which counts on a machine with two busy cores.
+line_tables=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
+
 # Tests and benchmarks on by name: scripts/run.sh switches them off in the
 # same tree.
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables[@]}" \
   -DQUINTAVO_BUILD_TESTS=ON -DQUINTAVO_BUILD_BENCH=ON
 cmake --build "$root/build" -j "$jobs"
 # Validates the desktop entry and AppStream file, compares the installed
 # files with the expected list and builds the Debian package.
 bash "$root/scripts/check_install.sh" "$root/build"
 
-cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug \
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug "${line_tables[@]}" \
   -DQUINTAVO_BUILD_GUI=OFF -DQUINTAVO_BUILD_BENCH=OFF -DQUINTAVO_SANITIZE=address,undefined
 cmake --build "$root/build-asan" -j "$jobs"
 
-cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables[@]}" \
   -DQUINTAVO_BUILD_BENCH=OFF -DQUINTAVO_SANITIZE=thread
 cmake --build "$root/build-tsan" -j "$jobs" --target test_audio test_live_measurement \
   test_reference_tone
