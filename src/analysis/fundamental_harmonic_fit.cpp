@@ -1202,12 +1202,7 @@ private:
     Projections m_projections;
 };
 
-// The lower series is the note: its odd harmonics explain more than noise
-// would with as many free parameters, and its fundamental is a line of its
-// own, no weaker than kPresentDb under its strongest harmonic, within
-// `tolerance` Hz of where the series puts it (or kLineStray of `lower`, its
-// frequency, when that is wider and an odd overtone is present too) plus
-// `doubt`.
+// Defined with the rank tests below; the strict octave test needs it too.
 bool LowerIsARankBeside(const OctaveEvidence& e);
 
 // The lower series' odd harmonics explain more than noise would with as many
@@ -1217,6 +1212,12 @@ bool OddHarmonicsSignificant(const OctaveEvidence& e, double frameLength)
     return e.gain > kPenalty * e.addedParameters * e.residual / frameLength && e.gain > 0.0;
 }
 
+// The lower series is the note: its odd harmonics explain more than noise
+// would with as many free parameters, and its fundamental is a line of its
+// own, no weaker than kPresentDb under its strongest harmonic, within
+// `tolerance` Hz of where the series puts it (or kLineStray of `lower`, its
+// frequency, when that is wider and an odd overtone is present too) plus
+// `doubt`.
 bool LowerIsTheNote(const OctaveEvidence& e, double frameLength, double lower, double tolerance,
                     double doubt)
 {
