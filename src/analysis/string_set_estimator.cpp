@@ -75,6 +75,17 @@ constexpr double kRelativePower = 1e-5;
 // string's partial. The larger neighbour, not their mean, because the
 // pluck's comb may leave one neighbour nearly silent.
 constexpr double kSmoothMargin = 2.0;
+// A string's first partial is read at its own peak when every other
+// string's partial lies at least this many resolutions away: beyond the
+// half width of the window's main lobe (4) the neighbours' kernels, fitted
+// at their own strings' frequencies, barely reach it.
+constexpr double kOwnPeakResolutions = 4.0;
+// The first partial's own frequency is taken when it moved less than this
+// (in resolutions) from where the law put it: further, the peak is not the
+// partial the law meant.
+constexpr double kOwnPeakReach = 0.5;
+// The 4-term Blackman-Harris window's equivalent noise bandwidth in bins.
+constexpr double kNoiseBandwidth = 2.0;
 
 // sin(L t / 2) / sin(t / 2), the centred sum of e^(-i t j), and its
 // derivative, at t.
@@ -1139,6 +1150,163 @@ void StringSetEstimator::Judge()
     }
 }
 
+bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) const
+{
+    // A sampled or real string's partials keep to no single stiff-string
+    // law: a fit of all its partials may put the first a few cents off its
+    // own peak, and the first partial's frequency is what a tuner reads on
+    // the string alone. So with the fit done, the first partial is fitted
+    // again on its own (amplitude, decay and its own frequency, by
+    // Gauss-Newton) in what the other partials leave, each subtracted as
+    // fitted. Only where no other string's partial shares its main lobe:
+    // there the two are not told apart within the frame, and the law, from
+    // the string's other partials, is what says where its part lies.
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+    std::size_t index = m_componentCount;
+    for (std::size_t j = 0; j < m_componentCount; ++j)
+    {
+        if (m_components[j].string == string && m_components[j].k == 1)
+        {
+            index = j;
+            break;
+        }
+    }
+    if (index == m_componentCount || !(std::norm(m_components[index].a) > 0.0))
+    {
+        return false;
+    }
+    const Component& first = m_components[index];
+    const double reach = (2.0 * kBandHalfWidth + 1.0) * resolution;
+    std::size_t from = index;
+    while (from > 0 && first.omega - m_components[from - 1].omega < reach)
+    {
+        --from;
+    }
+    std::size_t to = index + 1;
+    while (to < m_componentCount && m_components[to].omega - first.omega < reach)
+    {
+        ++to;
+    }
+    for (std::size_t j = from; j < to; ++j)
+    {
+        if (m_components[j].string != string &&
+            std::fabs(m_components[j].omega - first.omega) < kOwnPeakResolutions * resolution)
+        {
+            return false;
+        }
+    }
+    const std::size_t lo = static_cast<std::size_t>(
+        std::max(1.0, std::ceil((first.omega - kBandHalfWidth * resolution) / binWidth)));
+    const std::size_t hi =
+        std::min(m_spectrum.size() - 2,
+                 static_cast<std::size_t>((first.omega + kBandHalfWidth * resolution) / binWidth));
+    if (hi < lo + 4)
+    {
+        return false;
+    }
+    std::complex<double> a = first.a;
+    double alpha = first.alpha;
+    double w = first.omega;
+    const std::complex<double> i(0.0, 1.0);
+    // Four steps, then the columns and what the line leaves once more at
+    // the frequency found, for its variance.
+    constexpr int kSteps = 4;
+    std::array<std::array<double, 4>, 4> g{};
+    double left = 0.0;
+    for (int step = 0; step <= kSteps; ++step)
+    {
+        // Columns: the amplitude's two parts, the decay, the frequency (per
+        // resolution).
+        g = {};
+        std::array<double, 4> r{};
+        left = 0.0;
+        for (std::size_t m = lo; m <= hi; ++m)
+        {
+            const double theta = binWidth * static_cast<double>(m);
+            std::complex<double> y = m_spectrum[m];
+            for (std::size_t j = from; j < to; ++j)
+            {
+                if (j == index)
+                {
+                    continue;
+                }
+                const Component& c = m_components[j];
+                std::complex<double> shape;
+                std::complex<double> slope;
+                PartialColumns(c, theta, shape, slope);
+                y -= c.a * shape - i * (c.alpha / resolution) * c.a * slope;
+            }
+            double value = 0.0;
+            double d1 = 0.0;
+            double d2 = 0.0;
+            KernelTriple(theta - w, value, d1, d2);
+            const std::complex<double> shape = value - alpha * alpha / 2.0 * d2;
+            const std::array<std::complex<double>, 4> column = {
+                shape, i * shape, -i * a * d1 * resolution, -a * d1 * resolution};
+            y -= a * shape - i * alpha * a * d1;
+            left += std::norm(y);
+            for (std::size_t p = 0; p < 4; ++p)
+            {
+                r[p] += Dot(column[p], y);
+                for (std::size_t q = 0; q <= p; ++q)
+                {
+                    g[p][q] += Dot(column[p], column[q]);
+                }
+            }
+        }
+        double scale = 0.0;
+        for (std::size_t p = 0; p < 4; ++p)
+        {
+            scale = std::max(scale, g[p][p]);
+        }
+        for (std::size_t p = 0; p < 4; ++p)
+        {
+            g[p][p] += 1e-9 * scale + 1e-300;
+        }
+        if (!CholeskySolve(g, r, 4, false))
+        {
+            return false;
+        }
+        if (step == kSteps)
+        {
+            break;
+        }
+        a += std::complex<double>(r[0], r[1]);
+        alpha = std::clamp(alpha + r[2] * resolution, -resolution, resolution);
+        w += std::clamp(r[3], -0.25, 0.25) * resolution;
+    }
+    const double moved = (w - first.omega) / resolution;
+    if (!(std::fabs(moved) < kOwnPeakReach) || !(std::norm(a) > 0.0))
+    {
+        return false;
+    }
+    // The frequency's variance: each real part of a bin holds half the
+    // noise's power, the window's transform spreads one bin's noise over
+    // its equivalent noise bandwidth (and the padding's bins), and where the
+    // one line leaves more than noise in its band (a line of something not
+    // in the model beside it, the products of a clipped input) its centre
+    // is that much less sure: the variance is scaled by what is left per
+    // bin against the noise, as a fit's variance is by its reduced
+    // chi-square.
+    std::array<double, 4> unit = {0.0, 0.0, 0.0, 1.0};
+    CholeskySolve(g, unit, 4, true);
+    const double bins = static_cast<double>(hi - lo + 1);
+    const double misfit = std::max(1.0, left / std::max(1.0, bins - 2.0) / m_noise);
+    const double variance = m_noise / 2.0 * kNoiseBandwidth * static_cast<double>(m_fftSize) /
+                            static_cast<double>(m_length) * misfit * unit[3];
+    // How far the peak lies from the law is the law's error plus the
+    // peak's noise. Of the distance, what two standard deviations of noise
+    // cannot explain is taken (a soft threshold: the distance shrunk
+    // towards the law by 4 variance / distance), so a string that keeps to
+    // its law (a synthetic one, a string in heavy noise) keeps the law's
+    // precision from all its partials, and one whose first partial stands
+    // measurably off it is read at its own peak.
+    const double shrink = std::max(0.0, 1.0 - 4.0 * variance / (moved * moved));
+    omega = first.omega + shrink * moved * resolution;
+    return true;
+}
+
 const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<double>& frame,
                                                              double samplingFrequency,
                                                              const std::vector<double>& targets)
@@ -1306,6 +1474,13 @@ const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<d
         Judge();
         again = m_dropped;
     }
+    // The readings are taken from the partials of the strings still
+    // sounding, fitted without those found silent last.
+    if (m_dropped)
+    {
+        CollectComponents(kMaxPartials, false);
+        FitGroups(true);
+    }
 
     for (std::size_t i = 0; i < strings; ++i)
     {
@@ -1316,7 +1491,9 @@ const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<d
         }
         StringPitch& r = m_readings[i];
         r.sounding = true;
-        r.frequency = s.f * std::sqrt(1.0 + s.b);
+        double omega = 0.0;
+        r.frequency =
+            ReadFirstPartial(i, omega) ? omega * m_fs / kTwoPi : s.f * std::sqrt(1.0 + s.b);
         r.inharmonicity = s.b;
         // A partial of amplitude A gives a = A / 2 times the kernel.
         double sumSquares = 0.0;
