@@ -75,10 +75,9 @@ constexpr double kRelativePower = 1e-5;
 // string's partial. The larger neighbour, not their mean, because the
 // pluck's comb may leave one neighbour nearly silent.
 constexpr double kSmoothMargin = 2.0;
-// A string's first partial is read at its own peak when every other
-// string's partial lies at least this many resolutions away: beyond the
-// half width of the window's main lobe (4) the neighbours' kernels, fitted
-// at their own strings' frequencies, barely reach it.
+// The partials within this many resolutions of a string's first partial
+// (the half width of the window's main lobe) are fitted with it when it is
+// read at its own peak; beyond, their kernels barely reach it.
 constexpr double kOwnPeakResolutions = 4.0;
 // The first partial's own frequency is taken when it moved less than this
 // (in resolutions) from where the law put it: further, the peak is not the
@@ -1156,11 +1155,14 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
     // law: a fit of all its partials may put the first a few cents off its
     // own peak, and the first partial's frequency is what a tuner reads on
     // the string alone. So with the fit done, the first partial is fitted
-    // again on its own (amplitude, decay and its own frequency, by
-    // Gauss-Newton) in what the other partials leave, each subtracted as
-    // fitted. Only where no other string's partial shares its main lobe:
-    // there the two are not told apart within the frame, and the law, from
-    // the string's other partials, is what says where its part lies.
+    // again with a frequency of its own (and its amplitude and decay, by
+    // Gauss-Newton), together with the amplitudes and decays of the other
+    // strings' partials within its main lobe, at their strings' fitted
+    // frequencies; the partials further off are subtracted as fitted. How
+    // well the frame then tells its frequency is in the fit's variance: a
+    // partial of another string right on it (the B string's first on the
+    // low E's third) leaves it undetermined, and the law, from the string's
+    // other partials, reads it.
     const double resolution = kTwoPi / static_cast<double>(m_length);
     const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
     std::size_t index = m_componentCount;
@@ -1177,76 +1179,100 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
         return false;
     }
     const Component& first = m_components[index];
-    const double reach = (2.0 * kBandHalfWidth + 1.0) * resolution;
-    std::size_t from = index;
-    while (from > 0 && first.omega - m_components[from - 1].omega < reach)
+    // The partials fitted with it: the first, then those within its lobe.
+    std::array<Component, kMaxGroup> local{};
+    std::size_t count = 0;
+    local[count++] = first;
+    double loOmega = first.omega;
+    double hiOmega = first.omega;
+    for (std::size_t j = 0; j < m_componentCount; ++j)
     {
-        --from;
-    }
-    std::size_t to = index + 1;
-    while (to < m_componentCount && m_components[to].omega - first.omega < reach)
-    {
-        ++to;
-    }
-    for (std::size_t j = from; j < to; ++j)
-    {
-        if (m_components[j].string != string &&
-            std::fabs(m_components[j].omega - first.omega) < kOwnPeakResolutions * resolution)
+        const Component& c = m_components[j];
+        if (j != index && std::fabs(c.omega - first.omega) < kOwnPeakResolutions * resolution)
         {
-            return false;
+            if (count == kMaxGroup)
+            {
+                return false;
+            }
+            local[count++] = c;
+            loOmega = std::min(loOmega, c.omega);
+            hiOmega = std::max(hiOmega, c.omega);
         }
     }
     const std::size_t lo = static_cast<std::size_t>(
-        std::max(1.0, std::ceil((first.omega - kBandHalfWidth * resolution) / binWidth)));
-    const std::size_t hi =
-        std::min(m_spectrum.size() - 2,
-                 static_cast<std::size_t>((first.omega + kBandHalfWidth * resolution) / binWidth));
-    if (hi < lo + 4)
+        std::max(1.0, std::ceil((loOmega - kBandHalfWidth * resolution) / binWidth)));
+    const std::size_t hi = std::min(
+        m_spectrum.size() - 2,
+        static_cast<std::size_t>(std::max(0.0, hiOmega + kBandHalfWidth * resolution) / binWidth));
+    const std::size_t unknowns = kLocal * count + 1;
+    if (hi < lo + unknowns)
     {
         return false;
     }
-    std::complex<double> a = first.a;
-    double alpha = first.alpha;
-    double w = first.omega;
+    // The partials subtracted as fitted: the rest whose kernels reach the
+    // band.
+    const double reach = kBandHalfWidth * resolution;
+    const auto begin = m_components.begin();
+    const auto end = begin + static_cast<std::ptrdiff_t>(m_componentCount);
+    const auto fromFixed =
+        std::lower_bound(begin, end, binWidth * lo - reach,
+                         [](const Component& c, double w) { return c.omega < w; });
     const std::complex<double> i(0.0, 1.0);
-    // Four steps, then the columns and what the line leaves once more at
-    // the frequency found, for its variance.
-    constexpr int kSteps = 4;
-    std::array<std::array<double, 4>, 4> g{};
-    double left = 0.0;
-    for (int step = 0; step <= kSteps; ++step)
+    // The unknowns: each partial's amplitude (two parts) and decay, then
+    // the first's frequency (per resolution).
+    constexpr std::size_t kMaxUnknowns = kLocal * kMaxGroup + 1;
+    const std::size_t freq = unknowns - 1;
+    std::array<std::complex<double>, kMaxUnknowns> column{};
+    // What the model leaves at bin m, and its columns there.
+    const auto atBin = [&](std::size_t m)
     {
-        // Columns: the amplitude's two parts, the decay, the frequency (per
-        // resolution).
-        g = {};
-        std::array<double, 4> r{};
-        left = 0.0;
-        for (std::size_t m = lo; m <= hi; ++m)
+        const double theta = binWidth * static_cast<double>(m);
+        std::complex<double> y = m_spectrum[m];
+        for (auto c = fromFixed; c != end && c->omega < binWidth * hi + reach; ++c)
         {
-            const double theta = binWidth * static_cast<double>(m);
-            std::complex<double> y = m_spectrum[m];
-            for (std::size_t j = from; j < to; ++j)
+            if (std::fabs(c->omega - first.omega) < kOwnPeakResolutions * resolution)
             {
-                if (j == index)
-                {
-                    continue;
-                }
-                const Component& c = m_components[j];
-                std::complex<double> shape;
-                std::complex<double> slope;
-                PartialColumns(c, theta, shape, slope);
-                y -= c.a * shape - i * (c.alpha / resolution) * c.a * slope;
+                continue;
             }
+            std::complex<double> shape;
+            std::complex<double> slope;
+            PartialColumns(*c, theta, shape, slope);
+            y -= c->a * shape - i * (c->alpha / resolution) * c->a * slope;
+        }
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            const Component& c = local[j];
             double value = 0.0;
             double d1 = 0.0;
             double d2 = 0.0;
-            KernelTriple(theta - w, value, d1, d2);
-            const std::complex<double> shape = value - alpha * alpha / 2.0 * d2;
-            const std::array<std::complex<double>, 4> column = {
-                shape, i * shape, -i * a * d1 * resolution, -a * d1 * resolution};
-            y -= a * shape - i * alpha * a * d1;
-            left += std::norm(y);
-            for (std::size_t p = 0; p < 4; ++p)
+            KernelTriple(theta - c.omega, value, d1, d2);
+            const std::complex<double> shape = value - c.alpha * c.alpha / 2.0 * d2;
+            column[kLocal * j] = shape;
+            column[kLocal * j + 1] = i * shape;
+            column[kLocal * j + 2] = -i * c.a * d1 * resolution;
+            if (j == 0)
+            {
+                column[freq] = -c.a * d1 * resolution;
+            }
+            y -= c.a * shape - i * c.alpha * c.a * d1;
+        }
+        return y;
+    };
+    // Four steps, then the normal equations once more at the frequency
+    // found, for its variance.
+    constexpr int kSteps = 4;
+    std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns> g{};
+    for (int step = 0; step <= kSteps; ++step)
+    {
+        for (std::size_t p = 0; p < unknowns; ++p)
+        {
+            std::fill(g[p].begin(), g[p].begin() + static_cast<std::ptrdiff_t>(unknowns), 0.0);
+        }
+        std::array<double, kMaxUnknowns> r{};
+        for (std::size_t m = lo; m <= hi; ++m)
+        {
+            const std::complex<double> y = atBin(m);
+            for (std::size_t p = 0; p < unknowns; ++p)
             {
                 r[p] += Dot(column[p], y);
                 for (std::size_t q = 0; q <= p; ++q)
@@ -1256,15 +1282,15 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
             }
         }
         double scale = 0.0;
-        for (std::size_t p = 0; p < 4; ++p)
+        for (std::size_t p = 0; p < unknowns; ++p)
         {
             scale = std::max(scale, g[p][p]);
         }
-        for (std::size_t p = 0; p < 4; ++p)
+        for (std::size_t p = 0; p < unknowns; ++p)
         {
             g[p][p] += 1e-9 * scale + 1e-300;
         }
-        if (!CholeskySolve(g, r, 4, false))
+        if (!CholeskySolve(g, r, unknowns, false))
         {
             return false;
         }
@@ -1272,29 +1298,67 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
         {
             break;
         }
-        a += std::complex<double>(r[0], r[1]);
-        alpha = std::clamp(alpha + r[2] * resolution, -resolution, resolution);
-        w += std::clamp(r[3], -0.25, 0.25) * resolution;
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            Component& c = local[j];
+            c.a += std::complex<double>(r[kLocal * j], r[kLocal * j + 1]);
+            c.alpha = std::clamp(c.alpha + r[kLocal * j + 2] * resolution, -resolution, resolution);
+        }
+        local[0].omega += std::clamp(r[freq], -0.25, 0.25) * resolution;
     }
-    const double moved = (w - first.omega) / resolution;
-    if (!(std::fabs(moved) < kOwnPeakReach) || !(std::norm(a) > 0.0))
+    const double moved = (local[0].omega - first.omega) / resolution;
+    if (!(std::fabs(moved) < kOwnPeakReach) || !(std::norm(local[0].a) > 0.0))
     {
         return false;
     }
-    // The frequency's variance: each real part of a bin holds half the
-    // noise's power, the window's transform spreads one bin's noise over
-    // its equivalent noise bandwidth (and the padding's bins), and where the
-    // one line leaves more than noise in its band (a line of something not
-    // in the model beside it, the products of a clipped input) its centre
-    // is that much less sure: the variance is scaled by what is left per
-    // bin against the noise, as a fit's variance is by its reduced
-    // chi-square.
-    std::array<double, 4> unit = {0.0, 0.0, 0.0, 1.0};
-    CholeskySolve(g, unit, 4, true);
-    const double bins = static_cast<double>(hi - lo + 1);
-    const double misfit = std::max(1.0, left / std::max(1.0, bins - 2.0) / m_noise);
-    const double variance = m_noise / 2.0 * kNoiseBandwidth * static_cast<double>(m_fftSize) /
-                            static_cast<double>(m_length) * misfit * unit[3];
+    // The frequency's variance. From the noise alone: each real part of a
+    // bin holds half the noise's power. And from what the model leaves,
+    // bin by bin (the sandwich estimate, which holds however unevenly that
+    // falls, each bin's share corrected for its leverage, MacKinnon and
+    // White's HC2): a line of something not in the model beside the partial (a
+    // product of a clipped input) leaves much where the frequency's column
+    // is large, and makes the centre unsure, while the skirts of a sampled
+    // note's partial, where the column is small, do not. Either is spread
+    // by the window's transform over its equivalent noise bandwidth (and
+    // the padding's bins).
+    std::array<double, kMaxUnknowns> u{};
+    u[freq] = 1.0;
+    CholeskySolve(g, u, unknowns, true);
+    double sandwich = 0.0;
+    for (std::size_t m = lo; m <= hi; ++m)
+    {
+        const std::complex<double> y = atBin(m);
+        std::complex<double> weight;
+        std::array<double, kMaxUnknowns> re{};
+        std::array<double, kMaxUnknowns> im{};
+        for (std::size_t p = 0; p < unknowns; ++p)
+        {
+            weight += u[p] * column[p];
+            re[p] = column[p].real();
+            im[p] = column[p].imag();
+        }
+        // Each part's leverage: the fit bends towards what a bin holds the
+        // more the fewer bins decide its unknowns, and the square of what it
+        // leaves there understates what lies there by 1 - leverage.
+        std::array<double, kMaxUnknowns> solvedRe = re;
+        std::array<double, kMaxUnknowns> solvedIm = im;
+        CholeskySolve(g, solvedRe, unknowns, true);
+        CholeskySolve(g, solvedIm, unknowns, true);
+        double leverageRe = 0.0;
+        double leverageIm = 0.0;
+        for (std::size_t p = 0; p < unknowns; ++p)
+        {
+            leverageRe += re[p] * solvedRe[p];
+            leverageIm += im[p] * solvedIm[p];
+        }
+        const double keptRe = 1.0 - std::min(leverageRe, 0.9);
+        const double keptIm = 1.0 - std::min(leverageIm, 0.9);
+        sandwich += weight.real() * weight.real() * y.real() * y.real() / keptRe +
+                    weight.imag() * weight.imag() * y.imag() * y.imag() / keptIm;
+    }
+    const double spread =
+        kNoiseBandwidth * static_cast<double>(m_fftSize) / static_cast<double>(m_length);
+    const double variance = spread * std::max(m_noise / 2.0 * u[freq], sandwich);
     // How far the peak lies from the law is the law's error plus the
     // peak's noise. Of the distance, what two standard deviations of noise
     // cannot explain is taken (a soft threshold: the distance shrunk

@@ -59,14 +59,17 @@ struct StringPitch
 // partial's own frequency: a sampled or real string's partials stray from
 // any one stiff-string law by a few cents, and what a tuner reads on the
 // string alone is its first partial. So once the fit is done, each
-// sounding string's first partial is fitted again on its own, with its own
-// frequency, in what the other partials leave; its distance from the law
-// is taken where it exceeds what two standard deviations of the noise
-// explain (shrunk towards the law by that much), so a string that keeps
-// to its law keeps the precision of all its partials. Where another
-// string's partial lies within the window's main lobe of it (the B
-// string's first partial on the low E's third), the frame cannot tell the
-// two apart and the law reads the string.
+// sounding string's first partial is fitted again with a frequency of its
+// own, together with the amplitudes of the other strings' partials within
+// its main lobe, in what the rest of the model leaves. Its distance from
+// the law is taken where it exceeds two standard deviations (shrunk
+// towards the law by that much), the variance from the noise and from what
+// the fit leaves where the frequency's column is large (the sandwich
+// estimate: a line beside it that no string holds makes it unsure), so a
+// string that keeps to its law keeps the precision of all its partials.
+// Where another string's partial lies right on it (the B string's first
+// partial on the low E's third) the frame cannot tell the two apart, the
+// variance says so, and the law reads the string.
 //
 // References: M. G. Christensen and A. Jakobsson, "Multi-Pitch Estimation",
 // Morgan & Claypool, 2009 (joint nonlinear least squares of harmonic
@@ -154,9 +157,9 @@ private:
     void FitGroup(std::size_t first, std::size_t last, bool subtract);
     void JointStep(std::size_t partialLimit);
     void Judge();
-    // Each sounding string's first partial read at its own peak, where no
-    // other string's partial lies within its main lobe; false where the law
-    // of the string's partials must speak for it.
+    // A sounding string's first partial read at its own peak, as far as
+    // the frame shows it off the law of the string's partials; false where
+    // the law alone must speak for it.
     bool ReadFirstPartial(std::size_t string, double& omega) const;
     // The largest amplitude of a string's partials either side of partial
     // k, as last fitted: what its smooth envelope allows at k; 0 when
