@@ -128,6 +128,38 @@ TEST(StringSetEstimator, PartialsOfTwoStringsThatNearlyCoincideLeaveBothRight)
     }
 }
 
+TEST(StringSetEstimator, AStringWhoseFirstPartialIsOffItsSeriesIsReadAtItsFirstPartial)
+{
+    // A sampled string's partials keep to no one law: its first partial may
+    // lie cents off where the others put it, and a tuner reads the first
+    // partial. Where another string's partial lies right on it (the B on
+    // the low E's third), the B is still read right beside a low E off its
+    // series.
+    struct Case
+    {
+        const char* name;
+        std::vector<double> cents;
+        std::vector<double> offLaw;
+    };
+    const Case cases[] = {
+        {"low E 5 under its series", {-20, 7, -13, 25, 25, -31}, {-5, 0, 0, 0, 0, 0}},
+        {"A, D and G off theirs", {38, -35, 12, -4, 29, -17}, {0, 4, -3, 3, 0, 0}},
+        {"low E 5 under, B on its third", {0, 0, 0, 0, 0, 0}, {-5, 0, 0, 0, 0, 0}},
+    };
+    StringSetEstimator estimator(kLength, 6);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto strings = Guitar(c.cents);
+        for (std::size_t i = 0; i < strings.size(); ++i)
+        {
+            strings[i].firstOffLaw = c.offLaw[i];
+        }
+        ExpectReadings(estimator.Estimate(Strum(strings, kLength, kFs, 60.0), kFs, GuitarTargets()),
+                       strings);
+    }
+}
+
 TEST(StringSetEstimator, AStringNotStruckReadsSilentWhereOtherStringsPartialsFall)
 {
     StringSetEstimator estimator(kLength, 6);
