@@ -69,6 +69,14 @@ constexpr double kEvidence = 100.0;
 // count as evidence.
 constexpr double kClearResolutions = 0.5;
 constexpr double kRelativePower = 1e-5;
+// A string with partials of its own shows there what is its own; where
+// those explain less than this share (30 dB under) of what the strongest
+// string's explain, they hold no more than the lines a sampled or real
+// instrument's other strings carry beyond their partials (body modes,
+// sympathetic strings, the doublets of two planes of vibration: the
+// sampled ukulele's A holds lines 40 dB down at 0.6 and 1.2 times its
+// pitch, where the C string's first two partials would lie).
+constexpr double kOwnRelativePower = 1e-3;
 // A plucked string's partial amplitudes follow a smooth envelope (Klapuri
 // 2003): a partial rarely stands more than this far (6 dB) above the larger
 // of its two neighbours, so a shared peak beyond that holds another
@@ -1126,16 +1134,17 @@ void StringSetEstimator::Judge()
         }
         // A string with partials no other can have must sound there: what
         // it finds elsewhere may be another string's.
-        const bool ownSilent = (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0 &&
-                               s.ownEvidence < kEvidence;
+        const bool hasOwn = (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0;
+        const bool ownSilent = hasOwn && s.ownEvidence < kEvidence;
         // A string whose every partial lies on another's keeps little clear
         // of them, and a group it shares with a peak the model splits
         // poorly leaves much unexplained: its clear partials can weigh
         // little beside the strongest string's although it sounds as loud.
         // Shared peaks beyond the other strings' envelopes then speak for
         // it. Its clear partials must still pass the first test: a string
-        // not struck has nothing there.
-        const bool weak = s.evidence < kRelativePower * strongest;
+        // not struck has nothing there. A string with partials of its own
+        // must stand higher above the strongest's share.
+        const bool weak = s.evidence < (hasOwn ? kOwnRelativePower : kRelativePower) * strongest;
         const bool keptOnShared = weak && s.sharedEvidence >= kEvidence;
         if (ownSilent || s.evidence < kEvidence || (weak && !keptOnShared))
         {

@@ -46,6 +46,10 @@ struct StringPitch
 // explain well beyond the noise what the other strings' cannot, and a
 // string with partials of its own must sound there: a string that is not
 // struck reads silent although other strings' partials fall on its target.
+// There it must also stand within 30 dB of the strongest string: below
+// that lie the lines an instrument's strings carry beside their partials
+// (body modes, strings ringing in sympathy), which no string's model
+// holds.
 // Where every partial of a string lies on another's (the high E on the A's
 // every third), the other string's free amplitudes take the shared peaks
 // and the string's few clear partials weigh little against the strongest
