@@ -1,7 +1,8 @@
 // Reading every string of a strum: how exactly (over the strum corpus that
 // bench/strum/render_strums.py renders) and at what cost per frame.
 //
-//   bench_strum [--corpus DIR] [--frame N] [--failures] [Google Benchmark options]
+//   bench_strum [--corpus DIR] [--frame N] [--failures] [--segment-truth]
+//               [Google Benchmark options]
 //
 // With --corpus, every file of DIR/truth.csv is analysed frame by frame
 // from 0.3 s to 1.5 s after its strum (frames of N samples, 16384 unless
@@ -11,6 +12,12 @@
 // on the rendered one), in how many frames every struck string does, and
 // how often an unstruck string is reported as sounding. The cost of one
 // frame follows, from Google Benchmark.
+//
+// A sampled note's pitch wanders through the note, so a rendered string's
+// truth is its first partial measured on its own stem in the same frame
+// (DIR/truth_frames.csv) where the corpus has it for frames of this
+// length; --segment-truth scores against the one pitch measured over the
+// whole scored part instead.
 #include "analysis/string_set_estimator.h"
 
 #include "support/plucked_strings.h"
@@ -26,6 +33,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -35,6 +43,8 @@ constexpr double kScoredTo = 1.5;
 constexpr double kHop = 0.1;
 // --failures: every reading outside the tolerance, on stderr.
 bool g_listFailures = false;
+// --segment-truth: the truth of truth.csv even where a frame has its own.
+bool g_segmentTruth = false;
 
 struct TruthRow
 {
@@ -167,6 +177,24 @@ void ScoreCorpus(const std::string& dir, std::size_t frameLength)
         row.strumAt = std::stod(f[9]);
         files[f[0]].push_back(row);
     }
+    // The truth per frame: by file, string and the frame's first sample; 0
+    // where the frame's first partial could not be measured.
+    std::map<std::string, std::map<std::pair<int, long>, double>> frameTruth;
+    std::ifstream frameFile(dir + "/truth_frames.csv");
+    if (frameFile && !g_segmentTruth)
+    {
+        std::getline(frameFile, line);
+        while (std::getline(frameFile, line))
+        {
+            const auto f = SplitCsv(line);
+            if (f.size() < 5 || std::stoul(f[3]) != frameLength)
+            {
+                continue;
+            }
+            frameTruth[f[0]][{std::stoi(f[1]), std::stol(f[2])}] =
+                f[4].empty() ? 0.0 : std::stod(f[4]);
+        }
+    }
     StringSetEstimator estimator(frameLength, 16);
     std::map<std::string, Score> scores;
     std::vector<double> frame(frameLength);
@@ -187,6 +215,7 @@ void ScoreCorpus(const std::string& dir, std::size_t frameLength)
             targets.push_back(r.target);
         }
         const TruthRow& first = rows.front();
+        const auto framesOfFile = frameTruth.find(file);
         const double tolerance = first.set == "synthetic" ? 1.0 : 2.0;
         Score& score =
             scores[first.set + " | " + first.instrument + " | " + std::to_string(first.snr)];
@@ -217,19 +246,25 @@ void ScoreCorpus(const std::string& dir, std::size_t frameLength)
                     score.falseSound += readings[i].sounding ? 1 : 0;
                     continue;
                 }
-                if (r.truth <= 0.0)
+                double truth = r.truth;
+                if (framesOfFile != frameTruth.end())
+                {
+                    const auto f = framesOfFile->second.find({r.string, static_cast<long>(at)});
+                    truth = f != framesOfFile->second.end() ? f->second : 0.0;
+                }
+                if (truth <= 0.0)
                 {
                     continue;
                 }
                 ++score.struck;
                 if (g_listFailures &&
                     (!readings[i].sounding ||
-                     std::fabs(1200.0 * std::log2(readings[i].frequency / r.truth)) > tolerance))
+                     std::fabs(1200.0 * std::log2(readings[i].frequency / truth)) > tolerance))
                 {
                     std::fprintf(stderr, "%s t=%.1f string %d: %s %.2f cents\n", file.c_str(),
                                  start, r.string, readings[i].sounding ? "off" : "silent",
                                  readings[i].sounding
-                                     ? 1200.0 * std::log2(readings[i].frequency / r.truth)
+                                     ? 1200.0 * std::log2(readings[i].frequency / truth)
                                      : 0.0);
                 }
                 if (!readings[i].sounding)
@@ -238,7 +273,7 @@ void ScoreCorpus(const std::string& dir, std::size_t frameLength)
                     all = false;
                     continue;
                 }
-                const double cents = 1200.0 * std::log2(readings[i].frequency / r.truth);
+                const double cents = 1200.0 * std::log2(readings[i].frequency / truth);
                 score.errors.push_back(std::fabs(cents));
                 if (std::fabs(cents) <= tolerance)
                 {
@@ -332,6 +367,10 @@ int main(int argc, char** argv)
         else if (arg == "--failures")
         {
             g_listFailures = true;
+        }
+        else if (arg == "--segment-truth")
+        {
+            g_segmentTruth = true;
         }
         else if (arg == "--frame" && i + 1 < argc)
         {

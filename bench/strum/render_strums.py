@@ -22,7 +22,14 @@ rendered   the same kind of strum played by fluidsynth from the MuseScore
            mixed from those stems, so that the pitch of every string can be
            measured from its own stem (the frequency of its first partial):
            a sampled note is often a few cents off its key, and that is the
-           truth it is scored against.
+           truth it is scored against. A sampled note's pitch also wanders
+           through the note (the attack sharp or flat of the loop, a loop
+           at another pitch, beating layers): by 5 to 30 cents over the
+           scored part on several of these strings. So the truth is also
+           measured on each scored frame of the stem alone (the frames the
+           benchmark reads, FRAME samples every HOP s), into
+           truth_frames.csv; the benchmark scores frames of that length
+           against it.
 
 Each strum detunes every string at random within +-40 cents, strikes the
 strings in a random order 0-60 ms apart, at random levels from 0 to -18 dB,
@@ -99,6 +106,11 @@ MANIFEST_FIELDS = ["set", "strum", "instrument", "string", "midi_note", "target_
                    "decay_db_s", "decay_rise"]
 TRUTH_FIELDS = ["file", "set", "strum", "instrument", "snr_db", "string", "target_hz",
                 "true_hz", "muted", "strum_s"]
+FRAME_TRUTH_FIELDS = ["file", "string", "frame_start", "frame_length", "true_hz"]
+# The frames bench_strum reads: FRAME samples, starting every HOP s from
+# SCORED[0] after the strum while the frame ends by SCORED[1].
+FRAME = 16384
+HOP = 0.1
 
 
 def midi_frequency(midi, cents=0.0):
@@ -264,9 +276,23 @@ def write_string_midi(path, program, notes):
     write_midi_events(path, events)
 
 
+def frame_starts():
+    """The first sample of every scored frame, counted from the strum."""
+    starts = []
+    j = 0
+    while True:
+        start = SCORED[0] + j * HOP
+        if start + FRAME / SAMPLE_RATE > SCORED[1] + 1e-9:
+            return starts
+        starts.append(start)
+        j += 1
+
+
 def render_rendered(out_dir, strums, soundfont):
+    """The rendered set's truth rows, and its truth per scored frame."""
     import render_corpus
     truth = []
+    frame_truth = []
     by_instrument = {}
     for (kind, name), rows in sorted(strums.items()):
         if kind == "rendered":
@@ -302,6 +328,7 @@ def render_rendered(out_dir, strums, soundfont):
         for slot, rows in enumerate(strum_list):
             mix = np.zeros(n)
             true_hz = []
+            file = f"rendered/{instrument}/snr{RENDERED_SNR}/{rows[0]['strum']}.wav"
             for i, row in enumerate(rows):
                 if int(row["muted"]):
                     true_hz.append(None)
@@ -309,17 +336,24 @@ def render_rendered(out_dir, strums, soundfont):
                 start = int(slot * SLOT_SECONDS * SAMPLE_RATE)
                 piece = stems[i][start:start + n]
                 piece = np.concatenate([piece, np.zeros(n - len(piece))])
+                nominal = midi_frequency(int(row["midi_note"]), exact_cents[i][slot])
                 true_hz.append(measure_first_partial(
-                    piece, float(row["onset_ms"]) / 1000.0,
-                    midi_frequency(int(row["midi_note"]), exact_cents[i][slot]), render_corpus))
+                    piece, float(row["onset_ms"]) / 1000.0, nominal, render_corpus))
+                for at in frame_starts():
+                    first = int(round((STRUM_AT + at) * SAMPLE_RATE))
+                    found, _ = render_corpus.find_partials(
+                        piece[first:first + FRAME], SAMPLE_RATE, nominal)
+                    hz = found[0][1] if found and found[0][0] == 1 else None
+                    frame_truth.append({"file": file, "string": row["string"],
+                                        "frame_start": first, "frame_length": FRAME,
+                                        "true_hz": "" if hz is None else f"{hz:.5f}"})
                 mix += 10 ** (float(row["level_db"]) / 20) / math.sqrt(scored_power(piece)) * piece
-            file = f"rendered/{instrument}/snr{RENDERED_SNR}/{rows[0]['strum']}.wav"
             write_wav(os.path.join(out_dir, file),
                       with_noise(mix, RENDERED_SNR, zlib.crc32(file.encode())))
             for row, hz in zip(rows, true_hz):
                 truth.append(truth_row(file, row, RENDERED_SNR, hz))
         print(f"  rendered {len(strum_list)} {instrument} strums")
-    return truth
+    return truth, frame_truth
 
 
 def measure_first_partial(stem, onset_s, nominal, render_corpus):
@@ -370,6 +404,7 @@ def main():
     strums = read_strums(args.manifest)
     os.makedirs(args.out, exist_ok=True)
     truth = []
+    frame_truth = []
     for (kind, _), rows in sorted(strums.items()):
         if kind == "synthetic":
             truth += render_synthetic(args.out, rows)
@@ -377,7 +412,13 @@ def main():
     if not args.synthetic_only:
         import render_corpus
         soundfont = render_corpus.find_soundfont("musescore-general-soundfont", "full")
-        truth += render_rendered(args.out, strums, soundfont)
+        rendered, frame_truth = render_rendered(args.out, strums, soundfont)
+        truth += rendered
+    # The synthetic strings hold their pitch: their truth needs no frames.
+    with open(os.path.join(args.out, "truth_frames.csv"), "w", newline="") as f:
+        writer = csv.DictWriter(f, fieldnames=FRAME_TRUTH_FIELDS, lineterminator="\n")
+        writer.writeheader()
+        writer.writerows(frame_truth)
     with open(os.path.join(args.out, "truth.csv"), "w", newline="") as f:
         writer = csv.DictWriter(f, fieldnames=TRUTH_FIELDS, lineterminator="\n")
         writer.writeheader()

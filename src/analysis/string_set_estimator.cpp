@@ -69,12 +69,30 @@ constexpr double kEvidence = 100.0;
 // count as evidence.
 constexpr double kClearResolutions = 0.5;
 constexpr double kRelativePower = 1e-5;
+// A string with partials of its own shows there what is its own; where
+// those explain less than this share (30 dB under) of what the strongest
+// string's explain, they hold no more than the lines a sampled or real
+// instrument's other strings carry beyond their partials (body modes,
+// sympathetic strings, the doublets of two planes of vibration: the
+// sampled ukulele's A holds lines 40 dB down at 0.6 and 1.2 times its
+// pitch, where the C string's first two partials would lie).
+constexpr double kOwnRelativePower = 1e-3;
 // A plucked string's partial amplitudes follow a smooth envelope (Klapuri
 // 2003): a partial rarely stands more than this far (6 dB) above the larger
 // of its two neighbours, so a shared peak beyond that holds another
 // string's partial. The larger neighbour, not their mean, because the
 // pluck's comb may leave one neighbour nearly silent.
 constexpr double kSmoothMargin = 2.0;
+// The partials within this many resolutions of a string's first partial
+// (the half width of the window's main lobe) are fitted with it when it is
+// read at its own peak; beyond, their kernels barely reach it.
+constexpr double kOwnPeakResolutions = 4.0;
+// The first partial's own frequency is taken when it moved less than this
+// (in resolutions) from where the law put it: further, the peak is not the
+// partial the law meant.
+constexpr double kOwnPeakReach = 0.5;
+// The 4-term Blackman-Harris window's equivalent noise bandwidth in bins.
+constexpr double kNoiseBandwidth = 2.0;
 
 // sin(L t / 2) / sin(t / 2), the centred sum of e^(-i t j), and its
 // derivative, at t.
@@ -1116,16 +1134,17 @@ void StringSetEstimator::Judge()
         }
         // A string with partials no other can have must sound there: what
         // it finds elsewhere may be another string's.
-        const bool ownSilent = (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0 &&
-                               s.ownEvidence < kEvidence;
+        const bool hasOwn = (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0;
+        const bool ownSilent = hasOwn && s.ownEvidence < kEvidence;
         // A string whose every partial lies on another's keeps little clear
         // of them, and a group it shares with a peak the model splits
         // poorly leaves much unexplained: its clear partials can weigh
         // little beside the strongest string's although it sounds as loud.
         // Shared peaks beyond the other strings' envelopes then speak for
         // it. Its clear partials must still pass the first test: a string
-        // not struck has nothing there.
-        const bool weak = s.evidence < kRelativePower * strongest;
+        // not struck has nothing there. A string with partials of its own
+        // must stand higher above the strongest's share.
+        const bool weak = s.evidence < (hasOwn ? kOwnRelativePower : kRelativePower) * strongest;
         const bool keptOnShared = weak && s.sharedEvidence >= kEvidence;
         if (ownSilent || s.evidence < kEvidence || (weak && !keptOnShared))
         {
@@ -1137,6 +1156,228 @@ void StringSetEstimator::Judge()
             m_keptOnShared = true;
         }
     }
+}
+
+bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) const
+{
+    // A sampled or real string's partials keep to no single stiff-string
+    // law: a fit of all its partials may put the first a few cents off its
+    // own peak, and the first partial's frequency is what a tuner reads on
+    // the string alone. So with the fit done, the first partial is fitted
+    // again with a frequency of its own (and its amplitude and decay, by
+    // Gauss-Newton), together with the amplitudes and decays of the other
+    // strings' partials within its main lobe, at their strings' fitted
+    // frequencies; the partials further off are subtracted as fitted. How
+    // well the frame then tells its frequency is in the fit's variance: a
+    // partial of another string right on it (the B string's first on the
+    // low E's third) leaves it undetermined, and the law, from the string's
+    // other partials, reads it.
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+    std::size_t index = m_componentCount;
+    for (std::size_t j = 0; j < m_componentCount; ++j)
+    {
+        if (m_components[j].string == string && m_components[j].k == 1)
+        {
+            index = j;
+            break;
+        }
+    }
+    if (index == m_componentCount || !(std::norm(m_components[index].a) > 0.0))
+    {
+        return false;
+    }
+    const Component& first = m_components[index];
+    // The partials fitted with it: the first, then those within its lobe.
+    std::array<Component, kMaxGroup> local{};
+    std::size_t count = 0;
+    local[count++] = first;
+    double loOmega = first.omega;
+    double hiOmega = first.omega;
+    for (std::size_t j = 0; j < m_componentCount; ++j)
+    {
+        const Component& c = m_components[j];
+        if (j != index && std::fabs(c.omega - first.omega) < kOwnPeakResolutions * resolution)
+        {
+            if (count == kMaxGroup)
+            {
+                return false;
+            }
+            local[count++] = c;
+            loOmega = std::min(loOmega, c.omega);
+            hiOmega = std::max(hiOmega, c.omega);
+        }
+    }
+    const std::size_t lo = static_cast<std::size_t>(
+        std::max(1.0, std::ceil((loOmega - kBandHalfWidth * resolution) / binWidth)));
+    const std::size_t hi = std::min(
+        m_spectrum.size() - 2,
+        static_cast<std::size_t>(std::max(0.0, hiOmega + kBandHalfWidth * resolution) / binWidth));
+    const std::size_t unknowns = kLocal * count + 1;
+    if (hi < lo + unknowns)
+    {
+        return false;
+    }
+    // The partials subtracted as fitted: the rest whose kernels reach the
+    // band.
+    const double reach = kBandHalfWidth * resolution;
+    const auto begin = m_components.begin();
+    const auto end = begin + static_cast<std::ptrdiff_t>(m_componentCount);
+    const auto fromFixed =
+        std::lower_bound(begin, end, binWidth * lo - reach,
+                         [](const Component& c, double w) { return c.omega < w; });
+    const std::complex<double> i(0.0, 1.0);
+    // The unknowns: each partial's amplitude (two parts) and decay, then
+    // the first's frequency (per resolution).
+    constexpr std::size_t kMaxUnknowns = kLocal * kMaxGroup + 1;
+    const std::size_t freq = unknowns - 1;
+    std::array<std::complex<double>, kMaxUnknowns> column{};
+    // What the model leaves at bin m, and its columns there.
+    const auto atBin = [&](std::size_t m)
+    {
+        const double theta = binWidth * static_cast<double>(m);
+        std::complex<double> y = m_spectrum[m];
+        for (auto c = fromFixed; c != end && c->omega < binWidth * hi + reach; ++c)
+        {
+            if (std::fabs(c->omega - first.omega) < kOwnPeakResolutions * resolution)
+            {
+                continue;
+            }
+            std::complex<double> shape;
+            std::complex<double> slope;
+            PartialColumns(*c, theta, shape, slope);
+            y -= c->a * shape - i * (c->alpha / resolution) * c->a * slope;
+        }
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            const Component& c = local[j];
+            double value = 0.0;
+            double d1 = 0.0;
+            double d2 = 0.0;
+            KernelTriple(theta - c.omega, value, d1, d2);
+            const std::complex<double> shape = value - c.alpha * c.alpha / 2.0 * d2;
+            column[kLocal * j] = shape;
+            column[kLocal * j + 1] = i * shape;
+            column[kLocal * j + 2] = -i * c.a * d1 * resolution;
+            if (j == 0)
+            {
+                column[freq] = -c.a * d1 * resolution;
+            }
+            y -= c.a * shape - i * c.alpha * c.a * d1;
+        }
+        return y;
+    };
+    // Four steps, then the normal equations once more at the frequency
+    // found, for its variance.
+    constexpr int kSteps = 4;
+    std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns> g{};
+    for (int step = 0; step <= kSteps; ++step)
+    {
+        for (std::size_t p = 0; p < unknowns; ++p)
+        {
+            std::fill(g[p].begin(), g[p].begin() + static_cast<std::ptrdiff_t>(unknowns), 0.0);
+        }
+        std::array<double, kMaxUnknowns> r{};
+        for (std::size_t m = lo; m <= hi; ++m)
+        {
+            const std::complex<double> y = atBin(m);
+            for (std::size_t p = 0; p < unknowns; ++p)
+            {
+                r[p] += Dot(column[p], y);
+                for (std::size_t q = 0; q <= p; ++q)
+                {
+                    g[p][q] += Dot(column[p], column[q]);
+                }
+            }
+        }
+        double scale = 0.0;
+        for (std::size_t p = 0; p < unknowns; ++p)
+        {
+            scale = std::max(scale, g[p][p]);
+        }
+        for (std::size_t p = 0; p < unknowns; ++p)
+        {
+            g[p][p] += 1e-9 * scale + 1e-300;
+        }
+        if (!CholeskySolve(g, r, unknowns, false))
+        {
+            return false;
+        }
+        if (step == kSteps)
+        {
+            break;
+        }
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            Component& c = local[j];
+            c.a += std::complex<double>(r[kLocal * j], r[kLocal * j + 1]);
+            c.alpha = std::clamp(c.alpha + r[kLocal * j + 2] * resolution, -resolution, resolution);
+        }
+        local[0].omega += std::clamp(r[freq], -0.25, 0.25) * resolution;
+    }
+    const double moved = (local[0].omega - first.omega) / resolution;
+    if (!(std::fabs(moved) < kOwnPeakReach) || !(std::norm(local[0].a) > 0.0))
+    {
+        return false;
+    }
+    // The frequency's variance. From the noise alone: each real part of a
+    // bin holds half the noise's power. And from what the model leaves,
+    // bin by bin (the sandwich estimate, which holds however unevenly that
+    // falls, each bin's share corrected for its leverage, MacKinnon and
+    // White's HC2): a line of something not in the model beside the partial (a
+    // product of a clipped input) leaves much where the frequency's column
+    // is large, and makes the centre unsure, while the skirts of a sampled
+    // note's partial, where the column is small, do not. Either is spread
+    // by the window's transform over its equivalent noise bandwidth (and
+    // the padding's bins).
+    std::array<double, kMaxUnknowns> u{};
+    u[freq] = 1.0;
+    CholeskySolve(g, u, unknowns, true);
+    double sandwich = 0.0;
+    for (std::size_t m = lo; m <= hi; ++m)
+    {
+        const std::complex<double> y = atBin(m);
+        std::complex<double> weight;
+        std::array<double, kMaxUnknowns> re{};
+        std::array<double, kMaxUnknowns> im{};
+        for (std::size_t p = 0; p < unknowns; ++p)
+        {
+            weight += u[p] * column[p];
+            re[p] = column[p].real();
+            im[p] = column[p].imag();
+        }
+        // Each part's leverage: the fit bends towards what a bin holds the
+        // more the fewer bins decide its unknowns, and the square of what it
+        // leaves there understates what lies there by 1 - leverage.
+        std::array<double, kMaxUnknowns> solvedRe = re;
+        std::array<double, kMaxUnknowns> solvedIm = im;
+        CholeskySolve(g, solvedRe, unknowns, true);
+        CholeskySolve(g, solvedIm, unknowns, true);
+        double leverageRe = 0.0;
+        double leverageIm = 0.0;
+        for (std::size_t p = 0; p < unknowns; ++p)
+        {
+            leverageRe += re[p] * solvedRe[p];
+            leverageIm += im[p] * solvedIm[p];
+        }
+        const double keptRe = 1.0 - std::min(leverageRe, 0.9);
+        const double keptIm = 1.0 - std::min(leverageIm, 0.9);
+        sandwich += weight.real() * weight.real() * y.real() * y.real() / keptRe +
+                    weight.imag() * weight.imag() * y.imag() * y.imag() / keptIm;
+    }
+    const double spread =
+        kNoiseBandwidth * static_cast<double>(m_fftSize) / static_cast<double>(m_length);
+    const double variance = spread * std::max(m_noise / 2.0 * u[freq], sandwich);
+    // How far the peak lies from the law is the law's error plus the
+    // peak's noise. Of the distance, what two standard deviations of noise
+    // cannot explain is taken (a soft threshold: the distance shrunk
+    // towards the law by 4 variance / distance), so a string that keeps to
+    // its law (a synthetic one, a string in heavy noise) keeps the law's
+    // precision from all its partials, and one whose first partial stands
+    // measurably off it is read at its own peak.
+    const double shrink = std::max(0.0, 1.0 - 4.0 * variance / (moved * moved));
+    omega = first.omega + shrink * moved * resolution;
+    return true;
 }
 
 const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<double>& frame,
@@ -1306,6 +1547,13 @@ const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<d
         Judge();
         again = m_dropped;
     }
+    // The readings are taken from the partials of the strings still
+    // sounding, fitted without those found silent last.
+    if (m_dropped)
+    {
+        CollectComponents(kMaxPartials, false);
+        FitGroups(true);
+    }
 
     for (std::size_t i = 0; i < strings; ++i)
     {
@@ -1316,7 +1564,9 @@ const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<d
         }
         StringPitch& r = m_readings[i];
         r.sounding = true;
-        r.frequency = s.f * std::sqrt(1.0 + s.b);
+        double omega = 0.0;
+        r.frequency =
+            ReadFirstPartial(i, omega) ? omega * m_fs / kTwoPi : s.f * std::sqrt(1.0 + s.b);
         r.inharmonicity = s.b;
         // A partial of amplitude A gives a = A / 2 times the kernel.
         double sumSquares = 0.0;

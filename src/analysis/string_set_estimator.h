@@ -46,6 +46,10 @@ struct StringPitch
 // explain well beyond the noise what the other strings' cannot, and a
 // string with partials of its own must sound there: a string that is not
 // struck reads silent although other strings' partials fall on its target.
+// There it must also stand within 30 dB of the strongest string: below
+// that lie the lines an instrument's strings carry beside their partials
+// (body modes, strings ringing in sympathy), which no string's model
+// holds.
 // Where every partial of a string lies on another's (the high E on the A's
 // every third), the other string's free amplitudes take the shared peaks
 // and the string's few clear partials weigh little against the strongest
@@ -54,6 +58,22 @@ struct StringPitch
 // holds a second string, and that keeps the string sounding (it still
 // needs its clear partials' evidence, so a string not struck stays silent).
 // A string found silent leaves the fit, and the others are fitted again.
+//
+// The reading. The law of a string's partials is seldom its first
+// partial's own frequency: a sampled or real string's partials stray from
+// any one stiff-string law by a few cents, and what a tuner reads on the
+// string alone is its first partial. So once the fit is done, each
+// sounding string's first partial is fitted again with a frequency of its
+// own, together with the amplitudes of the other strings' partials within
+// its main lobe, in what the rest of the model leaves. Its distance from
+// the law is taken where it exceeds two standard deviations (shrunk
+// towards the law by that much), the variance from the noise and from what
+// the fit leaves where the frequency's column is large (the sandwich
+// estimate: a line beside it that no string holds makes it unsure), so a
+// string that keeps to its law keeps the precision of all its partials.
+// Where another string's partial lies right on it (the B string's first
+// partial on the low E's third) the frame cannot tell the two apart, the
+// variance says so, and the law reads the string.
 //
 // References: M. G. Christensen and A. Jakobsson, "Multi-Pitch Estimation",
 // Morgan & Claypool, 2009 (joint nonlinear least squares of harmonic
@@ -141,6 +161,10 @@ private:
     void FitGroup(std::size_t first, std::size_t last, bool subtract);
     void JointStep(std::size_t partialLimit);
     void Judge();
+    // A sounding string's first partial read at its own peak, as far as
+    // the frame shows it off the law of the string's partials; false where
+    // the law alone must speak for it.
+    bool ReadFirstPartial(std::size_t string, double& omega) const;
     // The largest amplitude of a string's partials either side of partial
     // k, as last fitted: what its smooth envelope allows at k; 0 when
     // neither is known.

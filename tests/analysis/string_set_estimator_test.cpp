@@ -128,6 +128,38 @@ TEST(StringSetEstimator, PartialsOfTwoStringsThatNearlyCoincideLeaveBothRight)
     }
 }
 
+TEST(StringSetEstimator, AStringWhoseFirstPartialIsOffItsSeriesIsReadAtItsFirstPartial)
+{
+    // A sampled string's partials keep to no one law: its first partial may
+    // lie cents off where the others put it, and a tuner reads the first
+    // partial. Where another string's partial lies right on it (the B on
+    // the low E's third), the B is still read right beside a low E off its
+    // series.
+    struct Case
+    {
+        const char* name;
+        std::vector<double> cents;
+        std::vector<double> offLaw;
+    };
+    const Case cases[] = {
+        {"low E 5 under its series", {-20, 7, -13, 25, 25, -31}, {-5, 0, 0, 0, 0, 0}},
+        {"A, D and G off theirs", {38, -35, 12, -4, 29, -17}, {0, 4, -3, 3, 0, 0}},
+        {"low E 5 under, B on its third", {0, 0, 0, 0, 0, 0}, {-5, 0, 0, 0, 0, 0}},
+    };
+    StringSetEstimator estimator(kLength, 6);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto strings = Guitar(c.cents);
+        for (std::size_t i = 0; i < strings.size(); ++i)
+        {
+            strings[i].firstOffLaw = c.offLaw[i];
+        }
+        ExpectReadings(estimator.Estimate(Strum(strings, kLength, kFs, 60.0), kFs, GuitarTargets()),
+                       strings);
+    }
+}
+
 TEST(StringSetEstimator, AStringNotStruckReadsSilentWhereOtherStringsPartialsFall)
 {
     StringSetEstimator estimator(kLength, 6);
@@ -152,6 +184,41 @@ TEST(StringSetEstimator, AStringNotStruckReadsSilentWhereOtherStringsPartialsFal
         const auto strings = Guitar({0, 0, 0, 0, 0, 0}, levels);
         ExpectReadings(estimator.Estimate(Strum(strings, kLength, kFs, 60.0), kFs, GuitarTargets()),
                        strings);
+    }
+}
+
+TEST(StringSetEstimator, FaintLinesOnAStringNotStruckLeaveItSilentAndAWeakStringStillSounds)
+{
+    // A sampled or real instrument's strings carry lines beside their
+    // partials (a body mode, a string ringing in sympathy): two lines 40 dB
+    // under the strum where the G's first two partials lie do not make an
+    // unstruck G sound, while a G struck 20 dB under the others still does.
+    const std::vector<double> detuned = {-20, 7, -13, 25, 0, -31};
+    const double pi = std::acos(-1.0);
+    const double g = GuitarTargets()[3] * std::pow(2.0, 10.0 / 1200.0);
+    StringSetEstimator estimator(kLength, 6);
+    for (const double level : {0.0, 0.1})
+    {
+        SCOPED_TRACE(::testing::Message() << "G at " << level);
+        std::vector<double> levels(6, 1.0);
+        levels[3] = level;
+        auto strings = Guitar(detuned, levels);
+        auto frame = Strum(strings, kLength, kFs, 60.0);
+        for (std::size_t n = 0; n < frame.size(); ++n)
+        {
+            const double t = static_cast<double>(n) / kFs;
+            frame[n] += 0.002 * (std::cos(2.0 * pi * g * t) + std::cos(4.0 * pi * g * t + 1.0));
+        }
+        if (level > 0.0)
+        {
+            // The lines lie 15 cents under the struck G's partials, 15 dB
+            // under them: it is read within the rendered set's tolerance.
+            const auto& readings = estimator.Estimate(frame, kFs, GuitarTargets());
+            ASSERT_TRUE(readings[3].sounding);
+            EXPECT_NEAR(Cents(readings[3].frequency, strings[3].first), 0.0, 2.0);
+            continue;
+        }
+        ExpectReadings(estimator.Estimate(frame, kFs, GuitarTargets()), strings);
     }
 }
 

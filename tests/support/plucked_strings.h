@@ -18,6 +18,9 @@ struct PluckedString
     double first = 0.0; // Hz, the first partial: the string's pitch
     double stiffness = 0.0;
     double level = 1.0; // amplitude of the string against the others
+    // Cents by which the first partial lies off where the law of the
+    // others puts it, as a sampled or real string's may.
+    double firstOffLaw = 0.0;
 };
 
 inline double Detuned(double hz, double cents)
@@ -51,10 +54,11 @@ inline std::vector<double> Strum(const std::vector<PluckedString>& strings, std:
     std::uniform_real_distribution<double> phase(0.0, 2.0 * pi);
     for (const PluckedString& s : strings)
     {
-        const double f = s.first / std::sqrt(1.0 + s.stiffness);
+        const double f =
+            s.first / std::pow(2.0, s.firstOffLaw / 1200.0) / std::sqrt(1.0 + s.stiffness);
         for (int k = 1; k * f < 0.45 * fs && k <= 40; ++k)
         {
-            const double fk = k * f * std::sqrt(1.0 + s.stiffness * k * k);
+            const double fk = k == 1 ? s.first : k * f * std::sqrt(1.0 + s.stiffness * k * k);
             // Decay in nepers per second: 1.5 dB/s plus 1.5e-5 dB/s per Hz^2
             // (12 dB/s at 1 kHz, 60 dB/s at 2 kHz).
             const double decay = (1.5 + 1.5e-5 * fk * fk) / 8.686;
