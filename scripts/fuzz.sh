@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer (in build-fuzz, without the GUI) and runs each
-# for a bounded time, starting from a copy of its seed corpus so that the
+# for a bounded time (as many at once as there are cores), starting from a copy of its seed corpus so that the
 # committed seeds stay as they are. Fails when any target finds a crash, a
 # hang, a sanitizer report or a broken property; the input that did it and
 # the log stay in build-fuzz/fuzz-runs/<target>/.
@@ -42,16 +42,40 @@ mkdir -p "$TMPDIR"
 # Leaks inside the codec libraries on damaged files are theirs; see the file.
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
 
-failed=()
-for target in "${targets[@]}"; do
-  name="${target%%:*}"
-  max_len="${target#*:}"
-  dir="$runs/$name"
+# One target's run; its outcome goes to DIR/status, so that runs side by
+# side report apart.
+run_target() {
+  local name="$1" max_len="$2" dir="$runs/$1"
   mkdir -p "$dir/corpus"
   cp "$root/fuzz/corpus/$name/"* "$dir/corpus/"
-  echo "fuzz: $name for $seconds s"
-  if ! "$build/fuzz/$name" "$dir/corpus" -max_total_time="$seconds" -max_len="$max_len" \
+  if "$build/fuzz/$name" "$dir/corpus" -max_total_time="$seconds" -max_len="$max_len" \
     -rss_limit_mb=2048 -timeout=30 -artifact_prefix="$dir/" >"$dir/log" 2>&1; then
+    echo passed >"$dir/status"
+  else
+    echo failed >"$dir/status"
+  fi
+}
+
+# As many targets at once as there are cores: each runs for its time on the
+# clock, so side by side they take a fraction of the time one after another
+# would, and on a machine with few cores each still gets its share.
+parallel="$(nproc)"
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  echo "fuzz: ${target%%:*} for $seconds s"
+  run_target "${target%%:*}" "${target#*:}" &
+  running=$((running + 1))
+done
+wait
+
+failed=()
+for name in "${names[@]}"; do
+  dir="$runs/$name"
+  if [ "$(cat "$dir/status" 2>/dev/null)" != passed ]; then
     echo "fuzz: $name failed; the input and the log are in $dir" >&2
     tail -n 40 "$dir/log" >&2
     failed+=("$name")
