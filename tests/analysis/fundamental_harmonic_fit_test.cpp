@@ -16,7 +16,7 @@ namespace
 {
 using test_signals::kSamplingFrequency;
 
-constexpr double kNone = FundamentalStrategy::kNoFundamental;
+constexpr double kNoPitch = FundamentalStrategy::kNoFundamental;
 
 // As the estimator's preset runs it: bass E1 to above C7.
 double Estimate(const std::vector<double>& frame, double minFrequency = 40.0,
@@ -107,10 +107,10 @@ TEST(FundamentalHarmonicFit, APeriodOutsideTheRangeIsNoNoteNotAnOctave)
 {
     // Above the range the doubled period, below it the halved one, would be
     // inside; neither may be reported.
-    EXPECT_EQ(Estimate(HarmonicTone(2500.0, 1.0)), kNone);
-    EXPECT_EQ(Estimate(HarmonicTone(660.0, 1.0), 60.0, 500.0), kNone);
-    EXPECT_EQ(Estimate(HarmonicTone(50.0, 1.0), 60.0, 1000.0), kNone);
-    EXPECT_EQ(Estimate(HarmonicTone(35.0, 1.0)), kNone);
+    EXPECT_EQ(Estimate(HarmonicTone(2500.0, 1.0)), kNoPitch);
+    EXPECT_EQ(Estimate(HarmonicTone(660.0, 1.0), 60.0, 500.0), kNoPitch);
+    EXPECT_EQ(Estimate(HarmonicTone(50.0, 1.0), 60.0, 1000.0), kNoPitch);
+    EXPECT_EQ(Estimate(HarmonicTone(35.0, 1.0)), kNoPitch);
     // Just inside the limits the tone is found.
     EXPECT_NEAR(Estimate(HarmonicTone(495.0, 1.0), 60.0, 500.0), 495.0, 0.01);
     EXPECT_NEAR(Estimate(HarmonicTone(61.0, 1.0), 60.0, 1000.0), 61.0, 0.01);
@@ -378,7 +378,7 @@ TEST(FundamentalHarmonicFit, AfterItsNoteAFrameWithAnAmbiguousSubOctaveKeepsTheN
             // the frame reads as it does on its own.
             EXPECT_EQ(EstimateAfter(f / 2.0, frame), alone);
             EXPECT_EQ(EstimateAfter(f * 1.5, frame), alone);
-            EXPECT_EQ(EstimateAfter(kNone, frame), alone);
+            EXPECT_EQ(EstimateAfter(kNoPitch, frame), alone);
         }
     }
 }
@@ -475,14 +475,14 @@ TEST(FundamentalHarmonicFit, AllocatesNothingOnceItsThreadHasAnalysedAFrame)
     const std::vector<double>* frames[] = {&steady, &noisy, &rumble};
     for (const auto* frame : frames)
     {
-        analyse(*frame, kNone);
+        analyse(*frame, kNoPitch);
     }
     // Each frame on its own, after its note, and after the note an octave
     // above it (the test whether the period search went under that note).
     for (std::size_t i = 0; i < std::size(frames); ++i)
     {
-        const double own = analyse(*frames[i], kNone);
-        for (const double previous : {kNone, own, 2.0 * own})
+        const double own = analyse(*frames[i], kNoPitch);
+        for (const double previous : {kNoPitch, own, 2.0 * own})
         {
             const long before = AllocationCount();
             const double f = analyse(*frames[i], previous);

@@ -13,8 +13,8 @@
 
 namespace
 {
-const double kPi = std::acos(-1.0);
-constexpr double kFs = 44100.0;
+const double kPiRadians = std::acos(-1.0);
+constexpr double kSpectralRate = 44100.0;
 
 void ExpectAllNear(const std::vector<double>& actual, const std::vector<double>& expected,
                    double tolerance)
@@ -112,16 +112,16 @@ TEST(KeptWindow, IsTheWindowOfTheTypeAndLengthAskedFor)
 // Coefficient a1 as the textbook writes it, with C = 1 / tan(pi fc / fs).
 double TextbookA1(double fc, double fs, double r)
 {
-    const double c = 1.0 / std::tan(kPi * fc / fs);
+    const double c = 1.0 / std::tan(kPiRadians * fc / fs);
     return 1.0 / (1.0 + r * c + c * c);
 }
 
 TEST(LowPassFilter, UnitGainAtZeroHertz)
 {
     const std::vector<double> x(4096, 0.8);
-    const auto y = LowPassFilter(x, 600.0, kFs, 1.0);
+    const auto y = LowPassFilter(x, 600.0, kSpectralRate, 1.0);
     ASSERT_EQ(y.size(), x.size());
-    EXPECT_NEAR(y.front(), TextbookA1(600.0, kFs, 1.0) * 0.8, 1e-15);
+    EXPECT_NEAR(y.front(), TextbookA1(600.0, kSpectralRate, 1.0) * 0.8, 1e-15);
     EXPECT_NEAR(y.back(), 0.8, 1e-9);
 }
 
@@ -132,9 +132,9 @@ TEST(LowPassFilter, ButterworthIsThreeDecibelsDownAtTheCutoff)
     std::vector<double> x(8192);
     for (std::size_t i = 0; i < x.size(); ++i)
     {
-        x[i] = std::sin(2.0 * kPi * fc * static_cast<double>(i) / kFs);
+        x[i] = std::sin(2.0 * kPiRadians * fc * static_cast<double>(i) / kSpectralRate);
     }
-    const auto y = LowPassFilter(x, fc, kFs, kButterworthDamping);
+    const auto y = LowPassFilter(x, fc, kSpectralRate, kButterworthDamping);
     double peak = 0.0;
     for (std::size_t i = 4096; i < y.size(); ++i)
     {
@@ -152,9 +152,12 @@ TEST(LowPassFilter, DampingIsClamped)
     {
         value = uniform(generator);
     }
-    EXPECT_EQ(LowPassFilter(x, 600.0, kFs, 5.0), LowPassFilter(x, 600.0, kFs, kButterworthDamping));
-    EXPECT_EQ(LowPassFilter(x, 600.0, kFs, 0.01), LowPassFilter(x, 600.0, kFs, 0.1));
-    EXPECT_NE(LowPassFilter(x, 600.0, kFs, 0.5), LowPassFilter(x, 600.0, kFs, 0.1));
+    EXPECT_EQ(LowPassFilter(x, 600.0, kSpectralRate, 5.0),
+              LowPassFilter(x, 600.0, kSpectralRate, kButterworthDamping));
+    EXPECT_EQ(LowPassFilter(x, 600.0, kSpectralRate, 0.01),
+              LowPassFilter(x, 600.0, kSpectralRate, 0.1));
+    EXPECT_NE(LowPassFilter(x, 600.0, kSpectralRate, 0.5),
+              LowPassFilter(x, 600.0, kSpectralRate, 0.1));
 }
 
 TEST(LowPassFilter, CutoffsWithoutAStableFilterPassTheFrame)
@@ -167,8 +170,16 @@ TEST(LowPassFilter, CutoffsWithoutAStableFilterPassTheFrame)
         double fc;
         double fs;
     } cases[] = {
-        {0.0, kFs}, {-600.0, kFs}, {kFs / 2.0, kFs}, {kFs, kFs},   {inf, kFs},
-        {nan, kFs}, {600.0, 0.0},  {600.0, -kFs},    {600.0, nan}, {600.0, inf},
+        {0.0, kSpectralRate},
+        {-600.0, kSpectralRate},
+        {kSpectralRate / 2.0, kSpectralRate},
+        {kSpectralRate, kSpectralRate},
+        {inf, kSpectralRate},
+        {nan, kSpectralRate},
+        {600.0, 0.0},
+        {600.0, -kSpectralRate},
+        {600.0, nan},
+        {600.0, inf},
     };
     for (const auto& c : cases)
     {
@@ -190,15 +201,15 @@ TEST(RemoveDcAndRumble, KeepsTheToneAndDropsOffsetAndRumble)
     std::vector<double> rumble(tone.size());
     for (std::size_t i = 0; i < tone.size(); ++i)
     {
-        const double t = static_cast<double>(i) / kFs;
-        tone[i] = std::sin(2.0 * kPi * 440.0 * t);
+        const double t = static_cast<double>(i) / kSpectralRate;
+        tone[i] = std::sin(2.0 * kPiRadians * 440.0 * t);
         offset[i] = tone[i] + 0.3;
-        rumble[i] = offset[i] + 0.5 * std::sin(2.0 * kPi * 3.0 * t);
+        rumble[i] = offset[i] + 0.5 * std::sin(2.0 * kPiRadians * 3.0 * t);
     }
     const auto worstAfter = [&](const std::vector<double>& x, std::size_t from)
     {
         std::vector<double> y;
-        RemoveDcAndRumble(x, 20.0, kFs, y);
+        RemoveDcAndRumble(x, 20.0, kSpectralRate, y);
         EXPECT_EQ(y.size(), x.size());
         double worst = 0.0;
         for (std::size_t i = from; i < y.size(); ++i)
@@ -216,7 +227,7 @@ TEST(RemoveDcAndRumble, KeepsTheToneAndDropsOffsetAndRumble)
         mean += v / static_cast<double>(rumble.size());
     }
     std::vector<double> y;
-    RemoveDcAndRumble(rumble, 0.0, kFs, y);
+    RemoveDcAndRumble(rumble, 0.0, kSpectralRate, y);
     for (std::size_t i = 0; i < y.size(); i += 1000)
     {
         EXPECT_NEAR(y[i], rumble[i] - mean, 1e-12);
@@ -245,15 +256,15 @@ TEST(RemoveRumble, OfTheCentredFrameIsRemoveDcAndRumbleOfTheFrame)
     {
         centred[i] = x[i] - mean;
     }
-    for (const double cutoff : {20.0, 0.0, kFs})
+    for (const double cutoff : {20.0, 0.0, kSpectralRate})
     {
         std::vector<double> expected;
-        RemoveDcAndRumble(x, cutoff, kFs, expected);
+        RemoveDcAndRumble(x, cutoff, kSpectralRate, expected);
         std::vector<double> y;
-        RemoveRumble(centred, cutoff, kFs, y);
+        RemoveRumble(centred, cutoff, kSpectralRate, y);
         EXPECT_EQ(y, expected) << "cut-off " << cutoff;
         std::vector<double> inPlace = centred;
-        RemoveRumble(inPlace, cutoff, kFs, inPlace);
+        RemoveRumble(inPlace, cutoff, kSpectralRate, inPlace);
         EXPECT_EQ(inPlace, expected) << "cut-off " << cutoff;
     }
 }
@@ -261,9 +272,9 @@ TEST(RemoveRumble, OfTheCentredFrameIsRemoveDcAndRumbleOfTheFrame)
 TEST(LowPassFilter, ExtremeButValidCutoffsStayFinite)
 {
     std::vector<double> x(1024, 1.0);
-    for (const double fc : {1e-300, 1e-9, kFs / 2.0 - 1e-6})
+    for (const double fc : {1e-300, 1e-9, kSpectralRate / 2.0 - 1e-6})
     {
-        for (const double y : LowPassFilter(x, fc, kFs, 1.0))
+        for (const double y : LowPassFilter(x, fc, kSpectralRate, 1.0))
         {
             ASSERT_TRUE(std::isfinite(y)) << "fc=" << fc;
         }
@@ -283,7 +294,7 @@ TEST(Autocorrelation, OfACosineIsHalfTheCosine)
     std::vector<double> expected(n);
     for (std::size_t i = 0; i < n; ++i)
     {
-        x[i] = std::cos(2.0 * kPi * 8.0 * static_cast<double>(i) / n);
+        x[i] = std::cos(2.0 * kPiRadians * 8.0 * static_cast<double>(i) / n);
         expected[i] = 0.5 * x[i];
     }
     ExpectAllNear(Autocorrelation(x), expected, 1e-12);

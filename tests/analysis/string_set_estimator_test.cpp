@@ -34,7 +34,7 @@ std::vector<PluckedString> Guitar(const std::vector<double>& cents,
     return strings;
 }
 
-double Cents(double hz, double reference)
+double CentsFrom(double hz, double reference)
 {
     return 1200.0 * std::log2(hz / reference);
 }
@@ -55,7 +55,7 @@ void ExpectReadings(const std::vector<StringPitch>& readings,
             continue;
         }
         ASSERT_TRUE(readings[i].sounding);
-        EXPECT_NEAR(Cents(readings[i].frequency, strings[i].first), 0.0, tolerance);
+        EXPECT_NEAR(CentsFrom(readings[i].frequency, strings[i].first), 0.0, tolerance);
         EXPECT_GT(readings[i].strength, 0.0);
     }
 }
@@ -121,7 +121,7 @@ TEST(StringSetEstimator, PartialsOfTwoStringsThatNearlyCoincideLeaveBothRight)
             for (const std::size_t i : {c.lower, c.upper})
             {
                 ASSERT_TRUE(readings[i].sounding) << "string " << i;
-                EXPECT_NEAR(Cents(readings[i].frequency, strings[i].first), 0.0, kTolerance)
+                EXPECT_NEAR(CentsFrom(readings[i].frequency, strings[i].first), 0.0, kTolerance)
                     << "string " << i;
             }
         }
@@ -215,7 +215,7 @@ TEST(StringSetEstimator, FaintLinesOnAStringNotStruckLeaveItSilentAndAWeakString
             // under them: it is read within the rendered set's tolerance.
             const auto& readings = estimator.Estimate(frame, kFs, GuitarTargets());
             ASSERT_TRUE(readings[3].sounding);
-            EXPECT_NEAR(Cents(readings[3].frequency, strings[3].first), 0.0, 2.0);
+            EXPECT_NEAR(CentsFrom(readings[3].frequency, strings[3].first), 0.0, 2.0);
             continue;
         }
         ExpectReadings(estimator.Estimate(frame, kFs, GuitarTargets()), strings);
@@ -302,7 +302,7 @@ TEST(StringSetEstimator, BadInputReadsSilentOrStillReadsTheStrum)
     const auto lowE = Guitar({-20, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0});
     const auto& readings = estimator.Estimate(Strum(lowE, kLength, kFs, 60.0), kFs, badTargets);
     ASSERT_EQ(readings.size(), badTargets.size());
-    EXPECT_NEAR(Cents(readings[0].frequency, lowE[0].first), 0.0, kTolerance);
+    EXPECT_NEAR(CentsFrom(readings[0].frequency, lowE[0].first), 0.0, kTolerance);
     for (std::size_t i = 1; i < readings.size(); ++i)
     {
         EXPECT_FALSE(readings[i].sounding) << "target " << badTargets[i];

@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr int kRate = 44100;
+constexpr int kCliRate = 44100;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(AnalyzeProgramTest, BadFilesAreReportedAndTheOthersStillAnalysed)
 {
-    const std::string good = m_dir.Write("a4.wav", SineTone(440, kRate, 1.0), kRate);
+    const std::string good = m_dir.Write("a4.wav", SineTone(440, kCliRate, 1.0), kCliRate);
     const std::string text = m_dir.WriteText("readme.wav", "not audio\n");
     const std::string empty = m_dir.WriteText("empty.flac", "");
     const std::string missing = m_dir.Path("missing.ogg");
@@ -98,7 +98,7 @@ TEST_F(AnalyzeProgramTest, BadFilesAreReportedAndTheOthersStillAnalysed)
 
 TEST_F(AnalyzeProgramTest, BadOptionsAnalyseNothing)
 {
-    const std::string good = m_dir.Write("a4.wav", SineTone(440, kRate, 1.0), kRate);
+    const std::string good = m_dir.Write("a4.wav", SineTone(440, kCliRate, 1.0), kCliRate);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--frame-length", "-4096", good},
           std::vector<std::string>{"--frame-length", "3000", good},
@@ -133,10 +133,10 @@ TEST_F(AnalyzeProgramTest, BadOptionsAnalyseNothing)
 TEST_F(AnalyzeProgramTest, AnInstrumentNamesTheStringOfEachNote)
 {
     // The A string 10 cents sharp, then a note near no string of the guitar.
-    std::vector<double> samples = SineTone(110.0 * std::pow(2.0, 10.4 / 1200.0), kRate, 0.5);
-    const std::vector<double> c2 = SineTone(65.406 * std::pow(2.0, 20.4 / 1200.0), kRate, 0.5);
+    std::vector<double> samples = SineTone(110.0 * std::pow(2.0, 10.4 / 1200.0), kCliRate, 0.5);
+    const std::vector<double> c2 = SineTone(65.406 * std::pow(2.0, 20.4 / 1200.0), kCliRate, 0.5);
     samples.insert(samples.end(), c2.begin(), c2.end());
-    const std::string file = m_dir.Write("strings.wav", samples, kRate);
+    const std::string file = m_dir.Write("strings.wav", samples, kCliRate);
 
     const Run guitar = Program({"--instrument", "Guitar (standard)", "--algorithm", "Harmonic Fit",
                                 "--min-frequency", "40", "--hop", "2048", file});
@@ -193,7 +193,7 @@ TEST_F(AnalyzeProgramTest, StrumRowsReadEveryString)
              plucked_strings::GuitarStiffness()[i], 1.0});
     }
     const std::string file =
-        m_dir.Write("strum.wav", plucked_strings::Strum(strings, kRate, kRate), kRate);
+        m_dir.Write("strum.wav", plucked_strings::Strum(strings, kCliRate, kCliRate), kCliRate);
 
     const Run run =
         Program({"--strum", "--instrument", "Guitar (standard)", "--hop", "4096", file});
@@ -227,8 +227,8 @@ TEST_F(AnalyzeProgramTest, StrumRowsReadEveryString)
 TEST_F(AnalyzeProgramTest, CentsInTenthsAndScalaDegrees)
 {
     // A4 0.96 cents sharp: whole cents show 0, tenths 1.0.
-    const std::string file =
-        m_dir.Write("sharp.wav", SineTone(440.0 * std::pow(2.0, 0.96 / 1200.0), kRate, 0.5), kRate);
+    const std::string file = m_dir.Write(
+        "sharp.wav", SineTone(440.0 * std::pow(2.0, 0.96 / 1200.0), kCliRate, 0.5), kCliRate);
     const std::vector<std::string> common = {"--algorithm", "Harmonic Fit", "--format", "jsonl"};
     std::vector<std::string> args = common;
     args.push_back(file);
@@ -256,7 +256,7 @@ TEST_F(AnalyzeProgramTest, CentsInTenthsAndScalaDegrees)
     }
     const std::string scale = m_dir.WriteText("19.scl", edo + "2/1\n");
     const double degree5 = 440.0 * std::pow(2.0, -0.75 + 5.0 / 19.0);
-    const std::string tone = m_dir.Write("degree5.wav", SineTone(degree5, kRate, 0.5), kRate);
+    const std::string tone = m_dir.Write("degree5.wav", SineTone(degree5, kCliRate, 0.5), kCliRate);
     args = common;
     args.insert(args.end(), {"--scala", scale, "--key-note", "C", "--summary", tone});
     const Run degree = Program(args);

@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr int kRate = 44100;
+constexpr int kPlotRate = 44100;
 
 struct SurfaceDeleter
 {
@@ -210,13 +210,13 @@ TEST(PitchPlotTest, TheCurvePassesThroughEachNotesRow)
 {
     const double a4 = 440.0 * std::pow(2.0, 10.0 / 1200.0);
     const double c5 = 523.2511 * std::pow(2.0, -20.0 / 1200.0);
-    std::vector<double> samples = SineTone(a4, kRate, 1.0);
-    samples.resize(samples.size() + kRate / 2, 0.0);
-    const std::vector<double> second = SineTone(c5, kRate, 1.0);
+    std::vector<double> samples = SineTone(a4, kPlotRate, 1.0);
+    samples.resize(samples.size() + kPlotRate / 2, 0.0);
+    const std::vector<double> second = SineTone(c5, kPlotRate, 1.0);
     samples.insert(samples.end(), second.begin(), second.end());
 
     AudioFileDir dir;
-    const std::string file = dir.Write("two-notes.wav", samples, kRate);
+    const std::string file = dir.Write("two-notes.wav", samples, kPlotRate);
     const std::string png = dir.Path("pitch.png");
 
     // The estimates are a fraction of a cent off, and the report truncates
@@ -280,8 +280,9 @@ TEST(PitchPlotTest, SeveralInputsGetAPlotEach)
 
     AudioFileDir dir;
     AnalyzeOptions options;
-    options.files = {dir.Write("a.wav", SineTone(440, kRate, 0.5), kRate), dir.Path("missing.wav"),
-                     dir.Write("b.wav", SineTone(330, kRate, 0.5), kRate)};
+    options.files = {dir.Write("a.wav", SineTone(440, kPlotRate, 0.5), kPlotRate),
+                     dir.Path("missing.wav"),
+                     dir.Write("b.wav", SineTone(330, kPlotRate, 0.5), kPlotRate)};
     options.settings = NoFileDefaults();
     options.summary = true;
     options.plotPath = dir.Path("pitch.pdf");

@@ -12,7 +12,7 @@
 
 namespace
 {
-std::unique_ptr<Tuner> EqualTuner(double reference = 440.0)
+std::unique_ptr<Tuner> MakeEqualTuner(double reference = 440.0)
 {
     std::unique_ptr<Tuner> tuner =
         TunerFactory().CreateTuner(reference, "A", TuningNames::kEqualTemperament);
@@ -49,7 +49,7 @@ constexpr int kE2 = 28;
 // what the tuner always showed: the tuner's note and deviation, unchanged.
 TEST(NoteReader, ChromaticAtConcertPitchShowsTheTunersNote)
 {
-    const std::unique_ptr<Tuner> tuner = EqualTuner(442.0);
+    const std::unique_ptr<Tuner> tuner = MakeEqualTuner(442.0);
     NoteReader reader(*tuner, InstrumentSetup());
     for (double f = 30.0; f < 4000.0; f *= 1.0137)
     {
@@ -66,7 +66,7 @@ TEST(NoteReader, ChromaticAtConcertPitchShowsTheTunersNote)
 // those of the sounding pitch.
 TEST(NoteReader, WritesTheTransposedNoteInTheChosenStyle)
 {
-    const std::unique_ptr<Tuner> tuner = EqualTuner();
+    const std::unique_ptr<Tuner> tuner = MakeEqualTuner();
     struct Case
     {
         int transposition;
@@ -95,7 +95,7 @@ TEST(NoteReader, WritesTheTransposedNoteInTheChosenStyle)
 
 TEST(NoteReader, ReadsTheSoundingStringAndWarnsWhenTheLockedOneIsFar)
 {
-    const std::unique_ptr<Tuner> tuner = EqualTuner();
+    const std::unique_ptr<Tuner> tuner = MakeEqualTuner();
     NoteReader reader(*tuner, Guitar());
     EXPECT_EQ(reader.StringLabels(),
               (std::vector<std::string>{"E2", "A2", "D3", "G3", "B3", "E4"}));
@@ -130,7 +130,7 @@ TEST(NoteReader, ReadsTheSoundingStringAndWarnsWhenTheLockedOneIsFar)
 
 TEST(NoteReader, CapoAndTranspositionMoveTheStringsNames)
 {
-    const std::unique_ptr<Tuner> tuner = EqualTuner();
+    const std::unique_ptr<Tuner> tuner = MakeEqualTuner();
     InstrumentSetup setup = Guitar();
     setup.capo = 2;
     NoteReader capo(*tuner, setup);

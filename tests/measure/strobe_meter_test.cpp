@@ -7,8 +7,8 @@
 
 namespace
 {
-constexpr double kRate = 44100.0;
-constexpr int kFrame = 4096;
+constexpr double kStrobeRate = 44100.0;
+constexpr int kStrobeFrame = 4096;
 
 // Samples [start, start + length) of a tone with its second and fourth
 // harmonic, on one clock across frames.
@@ -17,7 +17,7 @@ std::vector<double> Harmonics(double hz, long long start, int length)
     std::vector<double> frame(static_cast<std::size_t>(length));
     for (int i = 0; i < length; ++i)
     {
-        const double t = static_cast<double>(start + i) / kRate;
+        const double t = static_cast<double>(start + i) / kStrobeRate;
         frame[static_cast<std::size_t>(i)] = 0.4 * std::sin(2 * M_PI * hz * t) +
                                              0.2 * std::sin(2 * M_PI * 2 * hz * t + 1.0) +
                                              0.1 * std::sin(2 * M_PI * 4 * hz * t + 2.0);
@@ -53,12 +53,12 @@ TEST_P(StrobeDrift, BandsTurnAtTheFrequencyError)
     const double errorHz = hz - target;
     StrobeMeter meter;
     std::vector<StrobeBands> seen;
-    const int frames = static_cast<int>(4.0 * kRate / kFrame);
+    const int frames = static_cast<int>(4.0 * kStrobeRate / kStrobeFrame);
     for (int k = 0; k < frames; ++k)
     {
-        const long long start = static_cast<long long>(k) * kFrame;
-        seen.push_back(meter.Measure(Harmonics(hz, start, kFrame), start + kFrame, kRate, target,
-                                     hz + GetParam().estimateOffHz));
+        const long long start = static_cast<long long>(k) * kStrobeFrame;
+        seen.push_back(meter.Measure(Harmonics(hz, start, kStrobeFrame), start + kStrobeFrame,
+                                     kStrobeRate, target, hz + GetParam().estimateOffHz));
         ASSERT_TRUE(seen.back().valid);
     }
     const double seconds = seen.back().atSeconds - seen.front().atSeconds;
@@ -103,9 +103,9 @@ TEST_P(StrobeFastDrift, DriftComesFromThePhase)
     StrobeBands last;
     for (int k = 0; k < 10; ++k)
     {
-        const long long start = static_cast<long long>(k) * kFrame;
-        last = meter.Measure(Harmonics(hz, start, kFrame), start + kFrame, kRate, target,
-                             hz + GetParam().estimateOffHz);
+        const long long start = static_cast<long long>(k) * kStrobeFrame;
+        last = meter.Measure(Harmonics(hz, start, kStrobeFrame), start + kStrobeFrame, kStrobeRate,
+                             target, hz + GetParam().estimateOffHz);
     }
     ASSERT_TRUE(last.valid);
     EXPECT_NEAR(last.driftHz, hz - target, 0.01);
@@ -118,15 +118,15 @@ INSTANTIATE_TEST_SUITE_P(FarOff, StrobeFastDrift,
 TEST(StrobeMeter, NothingToShowWithoutTargetOrSound)
 {
     StrobeMeter meter;
-    const std::vector<double> silence(kFrame, 0.0);
-    EXPECT_FALSE(meter.Measure(silence, kFrame, kRate, 440.0, 440.0).valid);
-    const std::vector<double> tone = Harmonics(440.0, 0, kFrame);
-    EXPECT_FALSE(meter.Measure(tone, kFrame, kRate, 0.0, 440.0).valid);
+    const std::vector<double> silence(kStrobeFrame, 0.0);
+    EXPECT_FALSE(meter.Measure(silence, kStrobeFrame, kStrobeRate, 440.0, 440.0).valid);
+    const std::vector<double> tone = Harmonics(440.0, 0, kStrobeFrame);
+    EXPECT_FALSE(meter.Measure(tone, kStrobeFrame, kStrobeRate, 0.0, 440.0).valid);
     // The fourth harmonic would lie beyond the Nyquist frequency.
-    EXPECT_FALSE(meter.Measure(tone, kFrame, kRate, 6000.0, 6000.0).valid);
+    EXPECT_FALSE(meter.Measure(tone, kStrobeFrame, kStrobeRate, 6000.0, 6000.0).valid);
     std::vector<double> broken = tone;
     broken[7] = std::nan("");
-    EXPECT_FALSE(meter.Measure(broken, kFrame, kRate, 440.0, 440.0).valid);
-    EXPECT_TRUE(meter.Measure(tone, kFrame, kRate, 440.0, 440.0).valid);
+    EXPECT_FALSE(meter.Measure(broken, kStrobeFrame, kStrobeRate, 440.0, 440.0).valid);
+    EXPECT_TRUE(meter.Measure(tone, kStrobeFrame, kStrobeRate, 440.0, 440.0).valid);
 }
 } // namespace

@@ -16,7 +16,7 @@ namespace
 {
 constexpr double kRate = 44100.0;
 constexpr int kFrame = 2048;
-const wxSize kSize(960, 120);
+const wxSize kStrobeSize(960, 120);
 
 std::vector<double> Tone(double hz, long long start, int length)
 {
@@ -47,10 +47,10 @@ protected:
 
     wxImage Picture(double seconds) const
     {
-        wxBitmap bitmap(kSize);
+        wxBitmap bitmap(kStrobeSize);
         {
             wxMemoryDC dc(bitmap);
-            m_view->Draw(dc, kSize, seconds);
+            m_view->Draw(dc, kStrobeSize, seconds);
         }
         return bitmap.ConvertToImage();
     }
@@ -59,8 +59,8 @@ protected:
     // drawn picture.
     std::optional<int> FirstEdge(const wxImage& image, int band) const
     {
-        const int y = StrobeView::BandMiddle(band, kSize);
-        for (int x = kSize.GetWidth() / 4; x < kSize.GetWidth() - 1; ++x)
+        const int y = StrobeView::BandMiddle(band, kStrobeSize);
+        for (int x = kStrobeSize.GetWidth() / 4; x < kStrobeSize.GetWidth() - 1; ++x)
         {
             if (!Lit(image, x, y) && Lit(image, x + 1, y))
             {
@@ -77,7 +77,7 @@ protected:
     {
         const double hz = 440.0 * std::exp2(cents / 1200.0);
         StrobeMeter meter;
-        const double period = StrobeView::StripePeriod(0, kSize);
+        const double period = StrobeView::StripePeriod(0, kStrobeSize);
         double moved = 0.0;
         std::optional<int> last;
         const int frames = static_cast<int>(seconds * kRate / kFrame);
@@ -142,7 +142,7 @@ TEST_F(StrobeViewTest, BetweenReadingsThePatternMovesOnAtTheDriftAndAQuietInputF
     EXPECT_NEAR(m_view->PhaseAt(0, at + 0.1) - m_view->PhaseAt(0, at), 0.1 * (hz - 440.0), 0.01);
     EXPECT_NEAR(m_view->PhaseAt(2, at + 0.1) - m_view->PhaseAt(2, at), 0.4 * (hz - 440.0), 0.04);
     const wxImage live = Picture(at);
-    const int y = StrobeView::BandMiddle(0, kSize);
+    const int y = StrobeView::BandMiddle(0, kStrobeSize);
     const std::optional<int> edge = FirstEdge(live, 0);
     ASSERT_TRUE(edge.has_value());
     EXPECT_GT(live.GetRed(*edge + 2, y), live.GetBlue(*edge + 2, y) + 100) << "amber while live";

@@ -9,9 +9,9 @@
 
 namespace
 {
-const wxSize kSize(600, 300);
+const wxSize kStrumSize(600, 300);
 
-enum class Shade
+enum class NeedleShade
 {
     Green,
     Amber,
@@ -19,24 +19,24 @@ enum class Shade
     Other
 };
 
-Shade ShadeAt(const wxImage& image, int x, int y)
+NeedleShade ShadeAt(const wxImage& image, int x, int y)
 {
     const int r = image.GetRed(x, y);
     const int g = image.GetGreen(x, y);
     const int b = image.GetBlue(x, y);
     if (g > 200 && r < 60 && b < 60)
     {
-        return Shade::Green;
+        return NeedleShade::Green;
     }
     if (r > 200 && g > 140 && g < 220 && b < 60)
     {
-        return Shade::Amber;
+        return NeedleShade::Amber;
     }
     if (r > 90 && r == g && g == b)
     {
-        return Shade::Grey;
+        return NeedleShade::Grey;
     }
-    return Shade::Other;
+    return NeedleShade::Other;
 }
 
 class StrumViewTest : public ::testing::Test
@@ -51,10 +51,10 @@ protected:
 
     wxImage Picture() const
     {
-        wxBitmap bitmap(kSize);
+        wxBitmap bitmap(kStrumSize);
         {
             wxMemoryDC dc(bitmap);
-            m_view->Draw(dc, kSize);
+            m_view->Draw(dc, kStrumSize);
         }
         return bitmap.ConvertToImage();
     }
@@ -70,12 +70,15 @@ TEST_F(StrumViewTest, EachStringsNeedleStandsAtItsCentsInItsStatesColour)
     struct Case
     {
         StrumColumn column;
-        Shade needle;
+        NeedleShade needle;
     };
     const std::vector<Case> cases = {
-        {{"E2", true, false, -12.3}, Shade::Amber}, {{"A2", true, false, 0.4}, Shade::Green},
-        {{"D3", true, false, 30.0}, Shade::Amber},  {{"G3", false, false, 20.0}, Shade::Other},
-        {{"B3", true, true, 7.5}, Shade::Grey},     {{"E4", true, false, -0.9}, Shade::Green},
+        {{"E2", true, false, -12.3}, NeedleShade::Amber},
+        {{"A2", true, false, 0.4}, NeedleShade::Green},
+        {{"D3", true, false, 30.0}, NeedleShade::Amber},
+        {{"G3", false, false, 20.0}, NeedleShade::Other},
+        {{"B3", true, true, 7.5}, NeedleShade::Grey},
+        {{"E4", true, false, -0.9}, NeedleShade::Green},
     };
     std::vector<StrumColumn> columns;
     for (const Case& c : cases)
@@ -86,18 +89,18 @@ TEST_F(StrumViewTest, EachStringsNeedleStandsAtItsCentsInItsStatesColour)
     const wxImage image = Picture();
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
-        const wxRect column = StrumView::ColumnRect(static_cast<int>(i), 6, kSize);
+        const wxRect column = StrumView::ColumnRect(static_cast<int>(i), 6, kStrumSize);
         const int x = column.GetX() + column.GetWidth() / 2;
         const int y = StrumView::NeedleY(cases[i].column.cents, column);
         EXPECT_EQ(ShadeAt(image, x, y), cases[i].needle) << cases[i].column.name;
         // Far from its needle, no column shows its colour.
         const int away = StrumView::NeedleY(cases[i].column.cents > 0 ? -40.0 : 40.0, column);
         EXPECT_NE(ShadeAt(image, x, away),
-                  cases[i].needle == Shade::Other ? Shade::Green : cases[i].needle)
+                  cases[i].needle == NeedleShade::Other ? NeedleShade::Green : cases[i].needle)
             << cases[i].column.name;
     }
     // Sharp stands above flat.
-    const wxRect first = StrumView::ColumnRect(0, 6, kSize);
+    const wxRect first = StrumView::ColumnRect(0, 6, kStrumSize);
     EXPECT_LT(StrumView::NeedleY(10.0, first), StrumView::NeedleY(-10.0, first));
 }
 
