@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace
 {
@@ -155,6 +156,31 @@ private:
     const TuningTable& m_table;
 };
 
+// The pitch halfway between two, in cents. A mapping whose patterns lie
+// hundreds of octaves apart puts targets where their product leaves the
+// range of a double; their roots do not (elsewhere the product's root is
+// kept, to the last bit, as the windows have always been drawn).
+double Halfway(double a, double b)
+{
+    const double product = a * b;
+    if (std::isfinite(product) && product >= std::numeric_limits<double>::min())
+    {
+        return std::sqrt(product);
+    }
+    return std::sqrt(a) * std::sqrt(b);
+}
+
+// `edge` mirrored about `frequency`, in cents, by the same care.
+double Mirrored(double frequency, double edge)
+{
+    const double square = frequency * frequency;
+    if (std::isfinite(square) && square >= std::numeric_limits<double>::min())
+    {
+        return square / edge;
+    }
+    return frequency * (frequency / edge);
+}
+
 // Windows halfway to the neighbours, in cents; the ends mirror the one
 // neighbour they have, or, where that gives nothing (a lone note, or one
 // the scale lists twice), take a quarter tone like the classic systems.
@@ -171,26 +197,26 @@ std::vector<TunerNote> WithWindows(std::vector<Placed> placed)
     {
         const double frequency = placed[i].frequency;
         TunerNote note(frequency, placed[i].name, placed[i].octave, placed[i].degree);
-        const double below = i > 0 ? std::sqrt(placed[i - 1].frequency * frequency) : 0.0;
+        const double below = i > 0 ? Halfway(placed[i - 1].frequency, frequency) : 0.0;
         const double above =
-            i + 1 < placed.size() ? std::sqrt(frequency * placed[i + 1].frequency) : 0.0;
+            i + 1 < placed.size() ? Halfway(frequency, placed[i + 1].frequency) : 0.0;
         // Rounding must never leave a target outside its own window, even
         // between two targets an ulp apart.
         if (below > 0.0)
         {
             note.LowerLimit = std::min(below, frequency);
         }
-        else if (above > 0.0 && frequency * frequency / above < frequency)
+        else if (above > 0.0 && Mirrored(frequency, above) < frequency)
         {
-            note.LowerLimit = frequency * frequency / above;
+            note.LowerLimit = Mirrored(frequency, above);
         }
         if (above > 0.0)
         {
             note.UpperLimit = std::max(above, frequency);
         }
-        else if (below > 0.0 && frequency * frequency / below > frequency)
+        else if (below > 0.0 && Mirrored(frequency, below) > frequency)
         {
-            note.UpperLimit = frequency * frequency / below;
+            note.UpperLimit = Mirrored(frequency, below);
         }
         notes.push_back(std::move(note));
     }

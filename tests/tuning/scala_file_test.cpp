@@ -281,6 +281,25 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"reference left out", "2\n0\n127\n60\n61\n440\n1\n0\n", true,
                       "line 5: the reference key 61 is unmapped"}));
 
+TEST(ScalaScaleTest, PatternsHundredsOfOctavesApartKeepEveryTargetInItsOwnWindow)
+{
+    // The formal octave at degree 2725 of a seven-note scale puts each
+    // repetition of the pattern hundreds of octaves from the last: the
+    // windows between such targets must still be drawn, not overflow into
+    // one that swallows the next target.
+    const auto tuner =
+        BuiltScale("major\n7\n9/8\n5/4\n4/3\n3/2\n5/3\n15/8\n2/1\n", "C",
+                   ReadMapping("12\n48\n84\n60\n69\n5\n2725\n1\nx\n2\n3\nx\n4\nx\n5\nx\n6\n"));
+    const std::vector<TunerNote>& notes = tuner->GetNotes();
+    ASSERT_GT(notes.size(), 2u);
+    EXPECT_GT(notes.back().Frequency, 1e200);
+    for (const TunerNote& note : notes)
+    {
+        EXPECT_TRUE(std::isfinite(note.UpperLimit)) << note.Frequency;
+        EXPECT_EQ(tuner->FindNote(note.Frequency).Frequency, note.Frequency);
+    }
+}
+
 TEST(ScalaScaleTest, ADegreeListedTwiceIsFoundAtTheBottomOfTheRangeToo)
 {
     // The octave twice: degree 2 and the next period's degree 0 coincide,
