@@ -83,6 +83,18 @@ constexpr double kOwnRelativePower = 1e-3;
 // string's partial. The larger neighbour, not their mean, because the
 // pluck's comb may leave one neighbour nearly silent.
 constexpr double kSmoothMargin = 2.0;
+// The first partial has a neighbour on one side only, and a plucked string's
+// first partial may stand well above its second (a pluck near the middle
+// leaves the even partials weak): it may stand this far (12 dB) above.
+constexpr double kFirstPartialMargin = kSmoothMargin * kSmoothMargin;
+// A sampled or real string's partial strays from its string's law by a few
+// cents (the sampled low E's upper partials come as doublets or run sharp),
+// and a string whose every partial lies near other strings' finds such a
+// line beside its own partial: another string's partial let stray this far
+// explains it first.
+constexpr double kStrayCents = 8.0;
+// The steps, in resolutions, at which a stray partial is tried.
+constexpr double kStrayStep = 0.125;
 // The partials within this many resolutions of a string's first partial
 // (the half width of the window's main lobe) are fitted with it when it is
 // read at its own peak; beyond, their kernels barely reach it.
@@ -196,6 +208,7 @@ StringSetEstimator::StringSetEstimator(std::size_t maxFrameLength, std::size_t m
     m_outImag.assign(m_fftSize, 0.0);
     m_spectrum.assign(m_fftSize / 2 + 1, {});
     m_residual.assign(m_fftSize / 2 + 1, {});
+    m_local.assign(m_fftSize / 2 + 1, {});
     m_sortScratch.reserve(m_fftSize / 2 + 1);
     m_strings.assign(maxStrings, {});
     m_seedOrder.reserve(maxStrings);
@@ -1067,6 +1080,147 @@ double StringSetEstimator::SharedPeakEvidence(std::size_t index) const
     return excess > 0.0 ? excess * m_kernelEnergy / (m_noise * c.misfit) : 0.0;
 }
 
+double StringSetEstimator::EnvelopeShare(const Component& c) const
+{
+    const double envelope = EnvelopeAt(c.string, c.k);
+    const double magnitude = std::abs(c.a);
+    const double margin = c.k == 1 ? kFirstPartialMargin : kSmoothMargin;
+    if (!(envelope > 0.0) || magnitude <= margin * envelope)
+    {
+        return 1.0;
+    }
+    const double allowed = margin * envelope / magnitude;
+    return allowed * allowed;
+}
+
+double StringSetEstimator::StrayShare(std::size_t index)
+{
+    const Component& c = m_components[index];
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+    // The nearest partial of another string, either side.
+    std::size_t other = m_componentCount;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t j = index; j-- > 0;)
+    {
+        if (m_components[j].string != c.string)
+        {
+            nearest = c.omega - m_components[j].omega;
+            other = j;
+            break;
+        }
+    }
+    for (std::size_t j = index + 1; j < m_componentCount; ++j)
+    {
+        if (m_components[j].string != c.string)
+        {
+            if (m_components[j].omega - c.omega < nearest)
+            {
+                nearest = m_components[j].omega - c.omega;
+                other = j;
+            }
+            break;
+        }
+    }
+    if (other == m_componentCount)
+    {
+        return 0.0;
+    }
+    const Component& o = m_components[other];
+    const double reach = o.omega * (CentsUp(kStrayCents) - 1.0);
+    // Let stray, the other string's partial still keeps to its string's
+    // envelope; without the envelope it proves nothing.
+    const double cap = kSmoothMargin * EnvelopeAt(o.string, o.k);
+    if (nearest > reach || !(cap > 0.0))
+    {
+        return 0.0;
+    }
+    const double loOmega = std::min(c.omega, o.omega - reach) - kBandHalfWidth * resolution;
+    const double hiOmega = std::max(c.omega, o.omega + reach) + kBandHalfWidth * resolution;
+    const std::size_t lo = static_cast<std::size_t>(std::max(1.0, std::ceil(loOmega / binWidth)));
+    const std::size_t hi = std::min(m_spectrum.size() - 2,
+                                    static_cast<std::size_t>(std::max(0.0, hiOmega / binWidth)));
+    if (hi < lo)
+    {
+        return 0.0;
+    }
+    // What the two partials explain: the residual with both put back.
+    for (std::size_t m = lo; m <= hi; ++m)
+    {
+        const double theta = binWidth * static_cast<double>(m);
+        std::complex<double> y = m_residual[m];
+        for (const Component* p : {&c, &o})
+        {
+            std::complex<double> shape;
+            std::complex<double> slope;
+            PartialColumns(*p, theta, shape, slope);
+            y += p->a * shape - std::complex<double>(0.0, p->alpha / resolution) * p->a * slope;
+        }
+        m_local[m - lo] = y;
+    }
+    // Both partials where their laws put them, and the other's alone there.
+    double g11 = 0.0;
+    double g12 = 0.0;
+    double g22 = 0.0;
+    std::complex<double> r1;
+    std::complex<double> r2;
+    for (std::size_t m = lo; m <= hi; ++m)
+    {
+        const double theta = binWidth * static_cast<double>(m);
+        double v1 = 0.0;
+        double v2 = 0.0;
+        double d1 = 0.0;
+        double d2 = 0.0;
+        KernelTriple(theta - c.omega, v1, d1, d2);
+        KernelTriple(theta - o.omega, v2, d1, d2);
+        g11 += v1 * v1;
+        g12 += v1 * v2;
+        g22 += v2 * v2;
+        r1 += v1 * m_local[m - lo];
+        r2 += v2 * m_local[m - lo];
+    }
+    const double det = g11 * g22 - g12 * g12;
+    if (!(det > 1e-9 * g11 * g22))
+    {
+        return 0.0;
+    }
+    const std::complex<double> a1 = (g22 * r1 - g12 * r2) / det;
+    const std::complex<double> a2 = (g11 * r2 - g12 * r1) / det;
+    const double both = Dot(a1, r1) + Dot(a2, r2);
+    const double single = std::norm(r2) / g22;
+    const double gain = both - single;
+    if (!(gain > 0.0))
+    {
+        return 0.0;
+    }
+    // The other's partial alone anywhere within its reach, no larger than
+    // its envelope allows.
+    double stray = single;
+    const int steps = std::max(1, static_cast<int>(std::ceil(reach / (kStrayStep * resolution))));
+    for (int step = -steps; step <= steps; ++step)
+    {
+        const double omega = o.omega + reach * step / steps;
+        double energy = 0.0;
+        std::complex<double> along;
+        for (std::size_t m = lo; m <= hi; ++m)
+        {
+            double v = 0.0;
+            double d1 = 0.0;
+            double d2 = 0.0;
+            KernelTriple(binWidth * static_cast<double>(m) - omega, v, d1, d2);
+            energy += v * v;
+            along += v * m_local[m - lo];
+        }
+        if (energy > 0.0)
+        {
+            const double amplitude = std::min(std::abs(along) / energy, cap);
+            stray =
+                std::max(stray, 2.0 * amplitude * std::abs(along) - amplitude * amplitude * energy);
+        }
+    }
+    return std::clamp((stray - single) / gain, 0.0, 1.0);
+}
+
 void StringSetEstimator::Judge()
 {
     for (StringState& s : m_strings)
@@ -1104,7 +1258,17 @@ void StringSetEstimator::Judge()
         if (c.omega < topOmega && clearBelow && clearAbove)
         {
             StringState& s = m_strings[c.string];
-            const double evidence = c.unique / (m_noise * c.misfit);
+            double evidence = c.unique / (m_noise * c.misfit);
+            // A string whose every partial lies near other strings' must
+            // show its own series: a clear partial counts as far as the
+            // string's envelope allows it (a line far above its neighbours
+            // is another string's, the pluck's envelope is smooth), and
+            // only for what the nearest other string's partial, let stray a
+            // few cents, does not explain as well.
+            if ((s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) == 0)
+            {
+                evidence *= EnvelopeShare(c) * (1.0 - StrayShare(j));
+            }
             s.evidence += evidence;
             if ((s.own & (1u << c.k)) != 0)
             {

@@ -57,6 +57,16 @@ struct StringPitch
 // peak well above what the other string's neighbouring partials allow
 // holds a second string, and that keeps the string sounding (it still
 // needs its clear partials' evidence, so a string not struck stays silent).
+// Those clear partials must show a series of the string's own: a sampled
+// or real string's partials stray from its law by a few cents (the sampled
+// low E's sixth comes as two lines, its upper partials run sharp), and an
+// unstruck B or high E, whose every partial lies near the low E's and the
+// A's, finds such lines beside its own partials. So a clear partial of
+// such a string counts only as far as the string's envelope allows it
+// (standing no further above its neighbours than a plucked string's
+// partial does), and only for what the nearest other string's partial,
+// let stray within a few cents of its law but held to its own envelope,
+// does not explain as well.
 // A string found silent leaves the fit, and the others are fitted again.
 //
 // The reading. The law of a string's partials is seldom its first
@@ -172,6 +182,13 @@ private:
     // The evidence a partial that is not clear of other strings' brings:
     // how far the peak it shares exceeds what their envelopes allow.
     double SharedPeakEvidence(std::size_t index) const;
+    // For a string without partials of its own: the share of a clear
+    // partial's evidence its string's envelope allows (1 where the partial
+    // stands no further above its neighbours than a plucked string's do),
+    // and the share of it the nearest other string's partial explains as
+    // well when let stray within a few cents of its law.
+    double EnvelopeShare(const Component& c) const;
+    double StrayShare(std::size_t index);
     // Starts every string without partials of its own again, each on what
     // the others leave.
     void ReseedShared();
@@ -212,6 +229,7 @@ private:
     std::vector<double> m_outImag;
     std::vector<std::complex<double>> m_spectrum; // centred on the frame's middle
     std::vector<std::complex<double>> m_residual;
+    std::vector<std::complex<double>> m_local; // a band of it, for StrayShare
     std::vector<double> m_sortScratch;
     std::vector<StringState> m_strings;
     std::vector<std::size_t> m_seedOrder;

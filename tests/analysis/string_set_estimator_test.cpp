@@ -222,6 +222,51 @@ TEST(StringSetEstimator, FaintLinesOnAStringNotStruckLeaveItSilentAndAWeakString
     }
 }
 
+TEST(StringSetEstimator, AnUnstruckStringBesideStringsWhosePartialsComeAsDoubletsReadsSilent)
+{
+    // A sampled or real string's two planes of vibration sound each partial
+    // as two lines, the further apart the higher the partial: here a second
+    // low E and A a few cents sharp at half the level (at 4 cents the E's
+    // sixth partial is two lines 1.1 Hz apart, its twelfth 2.3 Hz). The
+    // B's and the high E's partials all lie near the E's and the A's, and
+    // the second lines beside them are not theirs: unstruck, the B and high
+    // E read silent, and struck, they still sound.
+    StringSetEstimator estimator(kLength, 6);
+    const struct
+    {
+        std::vector<double> cents;
+        std::vector<double> levels;
+    } cases[] = {
+        {{-20, 7, -13, 25, 0, -31}, {1, 1, 1, 1, 0, 0}},
+        {{0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0}},
+        {{10, -5, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0}},
+        {{-20, 7, -13, 25, 0, -31}, {1, 1, 0, 0, 1, 1}},
+    };
+    for (const double apart : {2.0, 3.0, 4.0})
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << "second lines " << apart << " cents sharp, low E " << c.cents[0]
+                         << " cents, B at " << c.levels[4] << ", high E at " << c.levels[5]);
+            const auto strings = Guitar(c.cents, c.levels);
+            auto doubled = strings;
+            for (std::size_t i = 0; i < 2; ++i)
+            {
+                doubled.push_back({Detuned(strings[i].first, apart), strings[i].stiffness,
+                                   0.5 * strings[i].level});
+            }
+            const auto& readings =
+                estimator.Estimate(Strum(doubled, kLength, kFs, 60.0), kFs, GuitarTargets());
+            for (std::size_t i = 0; i < strings.size(); ++i)
+            {
+                SCOPED_TRACE(::testing::Message() << "string " << i);
+                EXPECT_EQ(readings[i].sounding, strings[i].level > 0.0) << readings[i].frequency;
+            }
+        }
+    }
+}
+
 TEST(StringSetEstimator, OneStringPlayedAloneIsReadAndTheOthersAreSilent)
 {
     StringSetEstimator estimator(kLength, 6);
