@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/cents_between.h"
+
 #include <sndfile.h>
 
 #include <cmath>
@@ -96,10 +98,4 @@ inline std::vector<double> SineTone(double frequency, int sampleRate, double sec
                                     double amplitude = 0.5)
 {
     return HarmonicTone(frequency, sampleRate, seconds, {amplitude});
-}
-
-// Cents from `reference` to `frequency`.
-inline double CentsBetween(double frequency, double reference)
-{
-    return 1200.0 * std::log2(frequency / reference);
 }

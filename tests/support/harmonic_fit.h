@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_names.h"
 #include "analysis/fundamental_context.h"
+#include "support/cents_between.h"
 
 #include <cmath>
 #include <vector>
@@ -16,9 +17,4 @@ inline double HarmonicFitHz(const std::vector<double>& frame, double sampleRate,
     return FundamentalContext(frame, sampleRate)
         .GetFundamental(AnalysisNames::kHarmonicFit, AnalysisNames::kBlackmanHarris, 0.2, minHz,
                         maxHz, 0.0);
-}
-
-inline double CentsBetween(double hz, double reference)
-{
-    return 1200.0 * std::log2(hz / reference);
 }
