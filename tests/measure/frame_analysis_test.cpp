@@ -12,16 +12,23 @@ namespace
 constexpr double kRate = 44100.0;
 constexpr int kLength = 4096;
 
-EstimatorSettings Defaults()
+EstimatorSettings Estimator(const char* algorithm, const char* window, double thresholdFactor,
+                            double minFrequency, double maxFrequency, double lpCutoffFrequency)
 {
     EstimatorSettings s;
-    s.algorithm = "Autocorrelation";
-    s.window = "Hanning";
-    s.thresholdFactor = 0.01;
-    s.minFrequency = 60;
-    s.maxFrequency = 1000;
-    s.lpCutoffFrequency = 600;
+    s.algorithm = algorithm;
+    s.window = window;
+    s.thresholdFactor = thresholdFactor;
+    s.minFrequency = minFrequency;
+    s.maxFrequency = maxFrequency;
+    s.lpCutoffFrequency = lpCutoffFrequency;
     return s;
+}
+
+// The first-start estimator.
+EstimatorSettings Defaults()
+{
+    return Estimator("Autocorrelation", "Hanning", 0.01, 60, 1000, 600);
 }
 
 class FrameAnalysisTest : public ::testing::Test
@@ -126,13 +133,7 @@ TEST_F(FrameAnalysisTest, NoFundamentalGivesNoNote)
 // fundamental) ends it.
 TEST_F(FrameAnalysisTest, AStreamKeepsItsNoteThroughAmbiguousFramesAndFollowsANewOne)
 {
-    EstimatorSettings fit;
-    fit.algorithm = "Harmonic Fit";
-    fit.window = "Blackman-Harris";
-    fit.thresholdFactor = 0.2;
-    fit.minFrequency = 40;
-    fit.maxFrequency = 2100;
-    fit.lpCutoffFrequency = 2500;
+    const EstimatorSettings fit = Estimator("Harmonic Fit", "Blackman-Harris", 0.2, 40, 2100, 2500);
     // A4, and A4 with a line an octave under it a tenth as strong, which a
     // frame on its own reads as A3 (a fundamental 20 dB under its octave may
     // be the note's); a tone above the range, and a real A3.
