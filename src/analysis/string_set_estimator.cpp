@@ -195,6 +195,38 @@ double Dot(const std::complex<double>& u, const std::complex<double>& v)
 {
     return u.real() * v.real() + u.imag() * v.imag();
 }
+
+// One bin's equations added to the normal equations of n complex columns
+// (the lower triangle of g).
+template <std::size_t M>
+void AddBin(const std::array<std::complex<double>, M>& column, const std::complex<double>& y,
+            std::size_t n, std::array<std::array<double, M>, M>& g, std::array<double, M>& rhs)
+{
+    for (std::size_t p = 0; p < n; ++p)
+    {
+        rhs[p] += Dot(column[p], y);
+        for (std::size_t q = 0; q <= p; ++q)
+        {
+            g[p][q] += Dot(column[p], column[q]);
+        }
+    }
+}
+
+// A little ridge on the diagonal, against the largest entry there: where two
+// partials lie at nearly one frequency their columns are nearly dependent,
+// and the ridge keeps the solution finite.
+template <std::size_t M> void AddRidge(std::array<std::array<double, M>, M>& g, std::size_t n)
+{
+    double scale = 0.0;
+    for (std::size_t p = 0; p < n; ++p)
+    {
+        scale = std::max(scale, g[p][p]);
+    }
+    for (std::size_t p = 0; p < n; ++p)
+    {
+        g[p][p] += 1e-9 * scale + 1e-300;
+    }
+}
 } // namespace
 
 StringSetEstimator::StringSetEstimator(std::size_t maxFrameLength, std::size_t maxStrings)
@@ -704,32 +736,19 @@ void StringSetEstimator::FitGroup(std::size_t first, std::size_t last, bool subt
         }
         const std::complex<double> y = m_spectrum[m];
         energy += std::norm(y);
-        for (std::size_t p = 0; p < unknowns; ++p)
-        {
-            rhs[p] += Dot(column[p], y);
-            for (std::size_t q = 0; q <= p; ++q)
-            {
-                g[p][q] += Dot(column[p], column[q]);
-            }
-        }
+        AddBin(column, y, unknowns, g, rhs);
     }
-    double scale = 0.0;
     for (std::size_t p = 0; p < unknowns; ++p)
     {
         for (std::size_t q = 0; q < p; ++q)
         {
             g[q][p] = g[p][q];
         }
-        scale = std::max(scale, g[p][p]);
     }
-    // Two strings' partials at nearly one frequency make the columns nearly
-    // dependent: a little ridge keeps the solution finite (a partial not yet
-    // given an amplitude has no decay column at all), and the variances then
-    // show how little each partial is determined.
-    for (std::size_t p = 0; p < unknowns; ++p)
-    {
-        g[p][p] += 1e-9 * scale + 1e-300;
-    }
+    // The ridge also keeps a partial not yet given an amplitude (it has no
+    // decay column at all) solvable, and the variances then show how little
+    // each partial is determined.
+    AddRidge(g, unknowns);
     std::array<double, kMaxLocal> x = rhs;
     if (!CholeskySolve(g, x, unknowns, false))
     {
@@ -1444,25 +1463,9 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
         std::array<double, kMaxUnknowns> r{};
         for (std::size_t m = lo; m <= hi; ++m)
         {
-            const std::complex<double> y = atBin(m);
-            for (std::size_t p = 0; p < unknowns; ++p)
-            {
-                r[p] += Dot(column[p], y);
-                for (std::size_t q = 0; q <= p; ++q)
-                {
-                    g[p][q] += Dot(column[p], column[q]);
-                }
-            }
+            AddBin(column, atBin(m), unknowns, g, r);
         }
-        double scale = 0.0;
-        for (std::size_t p = 0; p < unknowns; ++p)
-        {
-            scale = std::max(scale, g[p][p]);
-        }
-        for (std::size_t p = 0; p < unknowns; ++p)
-        {
-            g[p][p] += 1e-9 * scale + 1e-300;
-        }
+        AddRidge(g, unknowns);
         if (!CholeskySolve(g, r, unknowns, false))
         {
             return false;
