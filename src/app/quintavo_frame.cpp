@@ -84,6 +84,11 @@ const char* const kIdleText = "---";
 // rest to the background, and how long closing the window waits.
 constexpr std::chrono::milliseconds kStopWait(1000);
 constexpr std::chrono::milliseconds kCloseWait(2000);
+// How long after Stop the window goes on saying "Stopping..." for a teardown
+// still going on in the background. One that has not ended by then is stuck
+// in the audio library, may never end, and holds nothing the next run needs:
+// the window says it is idle rather than stopping for good.
+constexpr int kTeardownGiveUpMs = 5000;
 // How long opening the settings dialog waits for the output devices to be
 // listed; without them it offers the stored choice.
 constexpr std::chrono::milliseconds kOutputListingWait(500);
@@ -326,6 +331,8 @@ void QuintavoFrame::BindEvents()
             wxCommandEventHandler(QuintavoFrame::OnMeasurementEnded));
     Connect(ID_INPUT_DEVICE, wxEVT_COMMAND_MENU_SELECTED,
             wxCommandEventHandler(QuintavoFrame::OnInputDevice));
+    m_teardownOverdue.SetOwner(this);
+    Bind(wxEVT_TIMER, &QuintavoFrame::OnTeardownOverdue, this, m_teardownOverdue.GetId());
     Bind(wxEVT_SIZE, &QuintavoFrame::OnSize, this);
     Bind(wxEVT_MOVE,
          [this](wxMoveEvent& event)
@@ -565,6 +572,7 @@ void QuintavoFrame::OnButtonStartClick(wxCommandEvent&)
         return;
     }
     m_showingStopping = false;
+    m_teardownOverdue.Stop();
     m_statusBar->SetStatusText(_("Processing state..."), 1);
 }
 
@@ -578,6 +586,10 @@ void QuintavoFrame::OnButtonStopClick(wxCommandEvent&)
     // that hangs) is left to finish in the background: the window stays
     // responsive and learns of the end from ID_MEASUREMENT_ENDED.
     m_showingStopping = m_run.Stop(kStopWait) == MeasurementRun::State::Stopping;
+    if (m_showingStopping)
+    {
+        m_teardownOverdue.StartOnce(kTeardownGiveUpMs);
+    }
     ShowIdle();
     m_statusBar->SetStatusText(wxEmptyString, 0);
     m_statusBar->SetStatusText(m_showingStopping ? _("Stopping...") : _("Idle state."), 1);
@@ -904,6 +916,17 @@ void QuintavoFrame::OnMeasurementEnded(wxCommandEvent&)
     // Only a teardown that Stop stopped waiting for is of interest.
     if (m_showingStopping && m_run.GetState() == MeasurementRun::State::Idle)
     {
+        m_showingStopping = false;
+        m_teardownOverdue.Stop();
+        m_statusBar->SetStatusText(_("Idle state."), 1);
+    }
+}
+
+void QuintavoFrame::OnTeardownOverdue(wxTimerEvent&)
+{
+    if (m_showingStopping)
+    {
+        m_run.GiveUpTeardown();
         m_showingStopping = false;
         m_statusBar->SetStatusText(_("Idle state."), 1);
     }

@@ -5,6 +5,7 @@
 #include "audio/measurement_run.h"
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <string>
@@ -87,6 +88,7 @@ private:
     void OnInputResumed(wxCommandEvent& event);
     void OnInputOverflows(wxCommandEvent& event);
     void OnMeasurementEnded(wxCommandEvent& event);
+    void OnTeardownOverdue(wxTimerEvent& event);
     void OnInputDevice(wxCommandEvent& event);
     void ShowLevel(double level);
     void ShowIdle();
@@ -116,6 +118,8 @@ private:
     MeasurementRun m_run{this};
     // The status bar says "Stopping..." until the run's teardown has ended.
     bool m_showingStopping = false;
+    // Ends "Stopping..." when the teardown does not end by itself.
+    wxTimer m_teardownOverdue;
     // The status bar says that settings were refused, until some are taken.
     bool m_showingRefused = false;
     std::string m_configDir;

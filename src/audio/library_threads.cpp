@@ -1,5 +1,6 @@
 #include "audio/library_threads.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -13,8 +14,8 @@ namespace
 std::atomic<int> g_abandonedRunning{0};
 
 // How often a wait for the jobs looks again. A job's end also wakes it, but
-// that wake-up is sent without the lock (the waiter may hold it while
-// joining), so it can be missed; the slice bounds the cost of a miss.
+// that wake-up is sent without the lock (a job on its way out never waits
+// for its owner), so it can be missed; the slice bounds the cost of a miss.
 constexpr std::chrono::milliseconds kWaitSlice(20);
 
 // The gate is a flag under a mutex rather than a timed mutex: a waiter
@@ -37,48 +38,27 @@ GateState& Gate()
 
 struct LibraryThreads::State
 {
-    struct Entry
-    {
-        std::thread thread;
-        std::shared_ptr<Ticket> ticket;
-    };
-
     std::mutex mutex;
     std::condition_variable changed;
     bool refusing = false;
-    std::vector<Entry> entries;
+    // The jobs not yet forgotten. Their threads are detached: see Launch.
+    std::vector<std::shared_ptr<Ticket>> entries;
 
-    // Under `mutex`: takes the threads that returned (to be joined) and lets
-    // go of those given up on.
-    std::vector<std::thread> TakeFinished()
+    // Under `mutex`: forgets the jobs that returned or were given up on.
+    void Forget()
     {
-        std::vector<std::thread> finished;
-        std::vector<Entry> kept;
-        for (Entry& entry : entries)
-        {
-            if (entry.ticket->Returned())
-            {
-                finished.push_back(std::move(entry.thread));
-            }
-            else if (entry.ticket->Abandoned())
-            {
-                entry.thread.detach();
-            }
-            else
-            {
-                kept.push_back(std::move(entry));
-            }
-        }
-        entries = std::move(kept);
-        return finished;
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [](const std::shared_ptr<Ticket>& ticket)
+                                     { return ticket->Returned() || ticket->Abandoned(); }),
+                      entries.end());
     }
 
     int Outstanding()
     {
         int count = 0;
-        for (const Entry& entry : entries)
+        for (const std::shared_ptr<Ticket>& ticket : entries)
         {
-            count += entry.ticket->Returned() || entry.ticket->Abandoned() ? 0 : 1;
+            count += ticket->Returned() || ticket->Abandoned() ? 0 : 1;
         }
         return count;
     }
@@ -117,7 +97,7 @@ std::shared_ptr<LibraryThreads::Ticket> LibraryThreads::Launch(std::function<voi
     {
         job();
         // What the job holds goes now, before the thread counts as
-        // returned: whoever joins it then waits for nothing more.
+        // returned: whoever sees it returned waits for nothing more.
         job = nullptr;
         ticket->MarkReturned();
         state->changed.notify_all();
@@ -127,14 +107,23 @@ std::shared_ptr<LibraryThreads::Ticket> LibraryThreads::Launch(std::function<voi
     {
         return nullptr;
     }
+    // Detached from the start, and never joined: a job's end is its ticket
+    // saying it returned (after what it held has gone). The audio library
+    // has been seen to join a thread of its own twice when starting it timed
+    // out in a sound server that hangs; the second join can land on any
+    // thread that took the first one's place, one of ours among them. A
+    // join of ours would then meet a thread already reaped (and abort the
+    // program), and a join of theirs could wait on ours. A detached thread
+    // is refused by such a stray join, and ours joins nothing.
     try
     {
-        m_state->entries.push_back({std::thread(std::move(run)), ticket});
+        std::thread(std::move(run)).detach();
     }
     catch (const std::system_error&)
     {
         return nullptr;
     }
+    m_state->entries.push_back(ticket);
     return ticket;
 }
 
@@ -152,15 +141,8 @@ bool LibraryThreads::Refusing() const
 
 void LibraryThreads::Reap()
 {
-    std::vector<std::thread> finished;
-    {
-        const std::lock_guard<std::mutex> lock(m_state->mutex);
-        finished = m_state->TakeFinished();
-    }
-    for (std::thread& thread : finished)
-    {
-        thread.join();
-    }
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->Forget();
 }
 
 int LibraryThreads::Outstanding() const
@@ -187,11 +169,11 @@ void LibraryThreads::AbandonAll()
 {
     {
         const std::lock_guard<std::mutex> lock(m_state->mutex);
-        for (State::Entry& entry : m_state->entries)
+        for (const std::shared_ptr<Ticket>& ticket : m_state->entries)
         {
-            if (!entry.ticket->Returned())
+            if (!ticket->Returned())
             {
-                entry.ticket->Abandon();
+                ticket->Abandon();
             }
         }
     }
@@ -204,11 +186,11 @@ int LibraryThreads::Finish(Clock::time_point deadline)
     int abandoned = 0;
     {
         const std::lock_guard<std::mutex> lock(m_state->mutex);
-        for (State::Entry& entry : m_state->entries)
+        for (const std::shared_ptr<Ticket>& ticket : m_state->entries)
         {
-            if (!entry.ticket->Returned())
+            if (!ticket->Returned())
             {
-                entry.ticket->Abandon();
+                ticket->Abandon();
                 ++abandoned;
             }
         }

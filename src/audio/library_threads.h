@@ -9,7 +9,7 @@
 // as long as a hung sound server hangs, or for good when the library
 // deadlocks inside itself, so nobody may ever have to wait for one of these
 // threads without a limit. Each job runs on a thread of its own; the owner
-// joins those that have returned, waits for the others only up to a
+// forgets those that have returned, waits for the others only up to a
 // deadline and then gives them up: they are left to finish or not, never
 // waited for again, and what they hold is never freed (each job keeps its
 // own data alive through shared pointers, so nothing is freed under it).
@@ -40,7 +40,7 @@ public:
     void Refuse();
     bool Refusing() const;
 
-    // Joins the threads whose job has returned.
+    // Forgets the jobs that have returned or were given up on.
     void Reap();
 
     // Jobs still running that nobody has given up on yet.
@@ -53,7 +53,7 @@ public:
     // to hold up anything any more).
     void AbandonAll();
 
-    // Waits for every job until `deadline`, joins those that returned and
+    // Waits for every job until `deadline`, forgets those that returned and
     // gives up on the rest. Returns how many were given up on.
     int Finish(Clock::time_point deadline);
 

@@ -105,6 +105,14 @@ MeasurementRun::State MeasurementRun::Stop(std::chrono::milliseconds limit)
                                                                             : State::Stopping;
 }
 
+void MeasurementRun::GiveUpTeardown()
+{
+    if (!m_loop.joinable())
+    {
+        m_threads->AbandonAll();
+    }
+}
+
 void MeasurementRun::Shutdown(std::chrono::milliseconds limit)
 {
     if (m_shutDown)

@@ -61,6 +61,10 @@ public:
     // Ends the run: the measuring thread at once, the audio teardown within
     // `limit`. Idle when the stream closed in time, else Stopping.
     State Stop(std::chrono::milliseconds limit);
+    // After a Stop: a teardown that has still not ended is stuck in the
+    // audio library (or in a server that hangs for good) and is given up on,
+    // as the next Start would; the run is Idle then. Nothing while measuring.
+    void GiveUpTeardown();
     // At the program's end: no thread is started from now on, the run is
     // stopped and its teardown waited for up to `limit`, and what is still
     // stuck then is given up on. No event is posted after it.

@@ -1,6 +1,7 @@
 #include "audio/library_threads.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -102,6 +103,44 @@ TEST(LibraryThreads, AbandonAllLeavesNothingOutstanding)
     EXPECT_EQ(threads.Outstanding(), 0);
     first.Release();
     second.Release();
+}
+
+// The audio library, giving up on starting a thread of its own in a sound
+// server that hangs, has been seen to join that thread a second time. The
+// second join lands on whichever thread took its place, which may be one
+// of the pool's: the pool must neither wait for nor be undone by a thread
+// someone else tried to reap.
+TEST(LibraryThreads, AStrayJoinOfAJobsThreadNeitherWaitsForItNorUndoesThePool)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker reports the stray join itself";
+#else
+    LibraryThreads threads;
+    StuckJob stuck;
+    auto self = std::make_shared<std::promise<pthread_t>>();
+    auto job = stuck.Job();
+    ASSERT_NE(threads.Launch(
+                  [self, job]
+                  {
+                      self->set_value(pthread_self());
+                      job();
+                  }),
+              nullptr);
+    const pthread_t jobThread = self->get_future().get();
+
+    // Someone else's join: refused at once, while the job still runs.
+    std::promise<int> joined;
+    std::thread stray([&] { joined.set_value(pthread_join(jobThread, nullptr)); });
+    auto answer = joined.get_future();
+    const bool refused = answer.wait_for(10s) == std::future_status::ready;
+    stuck.Release();
+    stray.join();
+    EXPECT_TRUE(refused) << "the stray join waited for the job";
+    EXPECT_NE(answer.get(), 0);
+
+    EXPECT_TRUE(threads.WaitOutstanding(Clock::now() + 10s));
+    EXPECT_EQ(threads.Finish(Clock::now()), 0);
+#endif
 }
 
 TEST(AudioLibraryGate, AnOpeningWaitsForAnotherLibraryCallOnlyUpToItsLimit)

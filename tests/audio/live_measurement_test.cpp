@@ -8,6 +8,7 @@
 #include "dialogs/tuner_settings.h"
 #include "support/audio_files.h"
 #include "support/dialog_user.h"
+#include "support/event_loop.h"
 #include "support/plucked_strings.h"
 #include "support/private_sound_server.h"
 #include "support/temp_config_dir.h"
@@ -380,17 +381,24 @@ TEST_F(LiveMeasurementTest, StopStartAndCloseStayResponsiveWhileTheSoundServerHa
 
     server.Hang();
     // Stop returns although the stream cannot close; the rest of the
-    // teardown goes on in the background.
+    // teardown goes on in the background, and a teardown that does not end
+    // (the server hangs on) is given up on: the window does not say
+    // "Stopping..." for good. Its timer needs the real event loop. The
+    // window gives up within seconds; the audio library's own timeouts
+    // take about a minute, so the wait ends before they do.
     Click("ID_BUTTON_Stop");
     EXPECT_TRUE(Status(1) == "Stopping..." || Status(1) == "Idle state.") << Status(1);
     EXPECT_EQ(Note(), "---");
+    EXPECT_TRUE(WindowDriver::RunLoop(30.0, [&] { return Status(1) == "Idle state."; }))
+        << Status(1);
     server.Continue();
-    EXPECT_TRUE(PumpUntil([&] { return Status(1) == "Idle state."; }, 60.0)) << Status(1);
 
     // A Start while the last teardown hangs does not wait for it: the new
-    // run opens a stream of its own once the server answers.
+    // run opens a stream of its own once the server answers. The stream
+    // given up on may stay at the server beside it.
     Click("ID_BUTTON_Start");
-    ASSERT_TRUE(PumpUntil([] { return RecordingStreams() == 1; }, 30.0));
+    ASSERT_TRUE(PumpUntil([] { return RecordingStreams() >= 1; }, 30.0));
+    EXPECT_TRUE(PumpUntil([&] { return Status(1) == "Processing state..."; }, 60.0)) << Status(1);
     server.Hang();
     Click("ID_BUTTON_Stop");
     Click("ID_BUTTON_Start");
