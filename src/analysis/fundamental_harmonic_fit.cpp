@@ -1275,18 +1275,23 @@ bool LowerIsALineBeside(const OctaveEvidence& e)
 }
 
 // The period search: the frame without its mean (`centred`) and, for a
-// highPass above 0, its rumble, low-passed, into `filtered`; its normalised
+// highPass above 0, what lies under it (through `poles` one-pole high-passes
+// at highPass), low-passed, into `filtered`; its normalised
 // square difference into `nsdf`; its peaks into `peaks`. The period is the
 // shortest lag whose peak reaches kPeakShare of the highest and the
 // threshold factor; nullptr when there is none.
 const Peak* FindPeriod(const std::vector<double>& centred, double highPass,
                        double samplingFrequency, double thresholdFactor, double minFrequency,
                        double lpCutoffFrequency, std::vector<double>& filtered,
-                       std::vector<double>& nsdf, std::vector<Peak>& peaks)
+                       std::vector<double>& nsdf, std::vector<Peak>& peaks, int poles = 1)
 {
     if (highPass > 0.0)
     {
         RemoveRumble(centred, highPass, samplingFrequency, filtered);
+        for (int pole = 1; pole < poles; ++pole)
+        {
+            RemoveRumble(filtered, highPass, samplingFrequency, filtered);
+        }
         LowPassFilter(filtered, lpCutoffFrequency, samplingFrequency, 1.0, filtered);
     }
     else
@@ -1401,6 +1406,8 @@ double FundamentalHarmonicFit::GetFundamentalAfter(double previous,
     // octave decision's below.) A new note under the last one repeats at the
     // old period far less well, whatever its partials: it is read as any
     // frame is.
+    const std::vector<Peak>* periodPeaks = &peaks;
+    Scratch<Peak> bandPeakList(0);
     const bool sounded = previous > 0.0 && std::isfinite(previous);
     const auto isPrevious = [&](double frequency)
     { return sounded && std::fabs(std::log2(frequency / previous)) < 1.0 / 24.0; };
@@ -1416,6 +1423,30 @@ double FundamentalHarmonicFit::GetFundamentalAfter(double previous,
             own->value >= period->value - kRepeatSlack)
         {
             period = own;
+        }
+        else if (multiple >= 3.0)
+        {
+            // Something far under the note outweighs it (mains hum beside a
+            // note that has decayed under it): the search runs again behind
+            // a two-pole high-pass an octave under the note, which leaves
+            // the note and takes most of what lies under it (one pole leaves
+            // hum 6 dB over the note only 6-10 dB under it). When the frame
+            // repeats there at the note's period as well as at any (within
+            // kRepeatSlack: what is left of the hum still lifts the lags
+            // where its period and several of the note's nearly meet), the
+            // note still sounds. A new note far under it repeats at its own
+            // period there, its upper partials being in the band, and at the
+            // old note's far less well.
+            const Peak* inBand = FindPeriod(centred, previous / 2.0, samplingFrequency,
+                                            thresholdFactor, minFrequency, lpCutoffFrequency,
+                                            *filtered, *squareDifference, *bandPeakList, 2);
+            const Peak* bandOwn = PeakNear(*bandPeakList, previousLag);
+            if (inBand != nullptr && bandOwn != nullptr && bandOwn->value >= thresholdFactor &&
+                bandOwn->value >= inBand->value - kRepeatSlack)
+            {
+                period = bandOwn;
+                periodPeaks = &*bandPeakList;
+            }
         }
     }
     const auto inRange = [&](double frequency)
@@ -1446,7 +1477,7 @@ double FundamentalHarmonicFit::GetFundamentalAfter(double previous,
     // the harmonic fit itself.
     double lag = period->position;
     const double found = samplingFrequency / lag;
-    const Peak* half = PeakNear(peaks, lag / 2.0);
+    const Peak* half = PeakNear(*periodPeaks, lag / 2.0);
     const bool halfRepeats = half != nullptr && half->value >= thresholdFactor;
     if (found < minFrequency)
     {
@@ -1471,7 +1502,7 @@ double FundamentalHarmonicFit::GetFundamentalAfter(double previous,
     }
     else
     {
-        const Peak* twice = PeakNear(peaks, 2.0 * lag);
+        const Peak* twice = PeakNear(*periodPeaks, 2.0 * lag);
         bool lowered = false;
         // When the note the last frames named is the series found, a move
         // an octave under it takes the lower series beyond doubt.

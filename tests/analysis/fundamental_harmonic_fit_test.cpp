@@ -387,20 +387,22 @@ TEST(FundamentalHarmonicFit, AfterItsNoteMainsHumTakesNoFrameOctavesDown)
 {
     // A note as it decays under hum (with the hum's third harmonic a quarter
     // as strong) until the hum is nearly as strong as the note's
-    // fundamental. On its own the frame reads a sub-octave the hum lies
-    // beside (the first notes), or a period spanning three to ten of the
-    // note's where the hum's and theirs nearly meet (the others); not after
-    // frames that named the note.
+    // fundamental, and a higher note on to where the hum outweighs all of
+    // it (the last rows). On its own the frame reads a sub-octave the hum
+    // lies beside (the first notes), a period spanning three to ten of the
+    // note's where the hum's and theirs nearly meet, or the hum itself; not
+    // after frames that named the note.
     const double pi = std::acos(-1.0);
     const struct
     {
         double mains;
         double f;
         double humDb;
-    } cases[] = {{50.0, 98.0, -10.0},   {50.0, 103.67, -6.0}, {50.0, 110.0, -3.0},
-                 {60.0, 103.67, -10.0}, {60.0, 116.5, -6.0},  {60.0, 130.8, -3.0},
-                 {50.0, 174.61, -10.0}, {50.0, 277.18, -6.0}, {50.0, 523.25, -3.0},
-                 {60.0, 220.0, -10.0},  {60.0, 440.0, -6.0},  {60.0, 622.25, -3.0}};
+    } cases[] = {
+        {50.0, 98.0, -10.0},  {50.0, 103.67, -6.0}, {50.0, 110.0, -3.0},   {60.0, 103.67, -10.0},
+        {60.0, 116.5, -6.0},  {60.0, 130.8, -3.0},  {50.0, 174.61, -10.0}, {50.0, 277.18, -6.0},
+        {50.0, 523.25, -3.0}, {60.0, 220.0, -10.0}, {60.0, 440.0, -6.0},   {60.0, 622.25, -3.0},
+        {50.0, 415.3, 6.0},   {60.0, 659.26, 6.0},  {50.0, 830.61, 10.0},  {60.0, 1046.5, 10.0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(::testing::Message()
@@ -444,12 +446,36 @@ TEST(FundamentalHarmonicFit, ANewNoteIsReadAtOnceWhateverTheLastOne)
     }
 }
 
+TEST(FundamentalHarmonicFit, ANewNoteFarUnderOneStillRingingIsReadAtOnce)
+{
+    // The last note rings on 20 dB down while a new one a twelfth or more
+    // under it sounds: the new one is read as the frame on its own reads
+    // it, as a player expects.
+    for (const double previous : {523.25, 880.0, 1760.0})
+    {
+        for (const double ratio : {1.0 / 3.0, 0.25, 1.0 / 6.0})
+        {
+            const double f = previous * ratio;
+            SCOPED_TRACE(::testing::Message() << previous << " Hz ringing, " << f << " Hz new");
+            std::vector<double> frame = HarmonicTone(f, 1.0);
+            const std::vector<double> ringing = HarmonicTone(previous, 1.0);
+            for (std::size_t n = 0; n < frame.size(); ++n)
+            {
+                frame[n] += 0.1 * ringing[n];
+            }
+            const double alone = Estimate(frame);
+            ASSERT_NEAR(Cents(alone, f), 0.0, 1.0);
+            EXPECT_EQ(EstimateAfter(previous, frame), alone);
+        }
+    }
+}
+
 TEST(FundamentalHarmonicFit, AllocatesNothingOnceItsThreadHasAnalysedAFrame)
 {
     // The processing thread analyses frame after frame: after the first,
     // every path (one walk, the octave decision and a long walk in noise,
-    // the second period search behind the high-pass) must make do with the
-    // memory it kept.
+    // the second period search behind the high-pass, the search under a
+    // note that hum outweighs) must make do with the memory it kept.
     std::mt19937 random(3u);
     std::normal_distribution<double> noise(0.0, 1.0);
     const std::vector<double> steady = HarmonicTone(220.0, 1.0);
@@ -472,10 +498,24 @@ TEST(FundamentalHarmonicFit, AllocatesNothingOnceItsThreadHasAnalysedAFrame)
         return fit.GetFundamentalAfter(previous, frame, window, kSamplingFrequency, 0.2, 40.0,
                                        2100.0, 2500.0);
     };
+    // A note the hum outweighs, read after its note (the search behind a
+    // high-pass under the note).
+    std::vector<double> humming = HarmonicTone(659.26, 1.0);
+    for (std::size_t n = 0; n < humming.size(); ++n)
+    {
+        humming[n] += 3.0 * std::sin(2.0 * pi * 50.0 * n / kSamplingFrequency);
+    }
     const std::vector<double>* frames[] = {&steady, &noisy, &rumble};
     for (const auto* frame : frames)
     {
         analyse(*frame, kNoPitch);
+    }
+    analyse(humming, 659.26);
+    {
+        const long before = AllocationCount();
+        const double f = analyse(humming, 659.26);
+        EXPECT_EQ(AllocationCount() - before, 0) << "under hum";
+        EXPECT_NEAR(Cents(f, 659.26), 0.0, 1.0) << "under hum";
     }
     // Each frame on its own, after its note, and after the note an octave
     // above it (the test whether the period search went under that note).
