@@ -330,6 +330,28 @@ void StringSetEstimator::KernelTriple(double delta, double& value, double& slope
     }
 }
 
+double StringSetEstimator::KernelValue(double delta) const
+{
+    const double a = std::fabs(delta) / m_tableStep;
+    const std::size_t i = static_cast<std::size_t>(a);
+    if (i + 1 >= kTablePoints)
+    {
+        double value = 0.0;
+        double slope = 0.0;
+        DirectKernel(delta, value, slope);
+        return value;
+    }
+    const double t = a - static_cast<double>(i);
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    const double h00 = 2.0 * t3 - 3.0 * t2 + 1.0;
+    const double h10 = t3 - 2.0 * t2 + t;
+    const double h01 = -2.0 * t3 + 3.0 * t2;
+    const double h11 = t3 - t2;
+    const double* p = &m_table[3 * i];
+    return h00 * p[0] + h10 * m_tableStep * p[1] + h01 * p[3] + h11 * m_tableStep * p[4];
+}
+
 bool StringSetEstimator::Prepare(const std::vector<double>& frame, double samplingFrequency)
 {
     if (!(std::isfinite(samplingFrequency) && samplingFrequency > 0.0) ||
@@ -459,12 +481,10 @@ double StringSetEstimator::PartialGain(double omega) const
     for (std::size_t m = lo; m <= hi; ++m)
     {
         const double theta = binWidth * static_cast<double>(m);
-        double d1 = 0.0;
-        double d2 = 0.0;
-        KernelTriple(theta - omega, column[0], d1, d2);
+        column[0] = KernelValue(theta - omega);
         for (std::size_t j = 0; j < count; ++j)
         {
-            KernelTriple(theta - neighbours[j], column[1 + j], d1, d2);
+            column[1 + j] = KernelValue(theta - neighbours[j]);
         }
         for (std::size_t p = 0; p < n; ++p)
         {
@@ -1186,12 +1206,8 @@ double StringSetEstimator::StrayShare(std::size_t index)
     for (std::size_t m = lo; m <= hi; ++m)
     {
         const double theta = binWidth * static_cast<double>(m);
-        double v1 = 0.0;
-        double v2 = 0.0;
-        double d1 = 0.0;
-        double d2 = 0.0;
-        KernelTriple(theta - c.omega, v1, d1, d2);
-        KernelTriple(theta - o.omega, v2, d1, d2);
+        const double v1 = KernelValue(theta - c.omega);
+        const double v2 = KernelValue(theta - o.omega);
         g11 += v1 * v1;
         g12 += v1 * v2;
         g22 += v2 * v2;
@@ -1223,10 +1239,7 @@ double StringSetEstimator::StrayShare(std::size_t index)
         std::complex<double> along;
         for (std::size_t m = lo; m <= hi; ++m)
         {
-            double v = 0.0;
-            double d1 = 0.0;
-            double d2 = 0.0;
-            KernelTriple(binWidth * static_cast<double>(m) - omega, v, d1, d2);
+            const double v = KernelValue(binWidth * static_cast<double>(m) - omega);
             energy += v * v;
             along += v * m_local[m - lo];
         }

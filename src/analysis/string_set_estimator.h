@@ -197,6 +197,9 @@ private:
     // two derivatives: exactly, and from the table.
     void DirectKernel(double delta, double& value, double& slope) const;
     void KernelTriple(double delta, double& value, double& slope, double& curvature) const;
+    // The value of KernelTriple alone, to the bit, for the fits that use no
+    // slope: it is most of what a frame costs.
+    double KernelValue(double delta) const;
     void BuildKernelTable();
     // A partial's two columns at theta: its shape (for its amplitude) and
     // its slope per resolution (for its decay and its string's shift).
