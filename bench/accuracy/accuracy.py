@@ -535,9 +535,10 @@ def main():
                                       args.aubio_buffer))
                 scores.append(("Praat ac", Score(by_corpus[corpus], frames, window, cpu,
                                                  search_range)))
-                scores += [(f"aubio {m}", Score(by_corpus[corpus], *aubio[corpus, m], window,
-                                                search_range=search_range))
-                           for m in AUBIO_METHODS]
+                for m in AUBIO_METHODS:
+                    frames, cpu = aubio[corpus, m]
+                    scores.append((f"aubio {m}", Score(by_corpus[corpus], frames, window, cpu,
+                                                       search_range)))
             for name, score in scores:
                 overall[name][corpus] = score
             label = "Instrument" if corpus != "synthetic" else "Case"
