@@ -103,6 +103,9 @@ constexpr double kOwnPeakResolutions = 4.0;
 // (in resolutions) from where the law put it: further, the peak is not the
 // partial the law meant.
 constexpr double kOwnPeakReach = 0.5;
+// The partials above the first whose stray from the law tells how far the
+// law may be trusted for the first.
+constexpr std::size_t kStrayPartials = 6;
 // The 4-term Blackman-Harris window's equivalent noise bandwidth in bins.
 constexpr double kNoiseBandwidth = 2.0;
 
@@ -1354,26 +1357,22 @@ void StringSetEstimator::Judge()
     }
 }
 
-bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) const
+bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
+                                     double& variance) const
 {
-    // A sampled or real string's partials keep to no single stiff-string
-    // law: a fit of all its partials may put the first a few cents off its
-    // own peak, and the first partial's frequency is what a tuner reads on
-    // the string alone. So with the fit done, the first partial is fitted
-    // again with a frequency of its own (and its amplitude and decay, by
-    // Gauss-Newton), together with the amplitudes and decays of the other
-    // strings' partials within its main lobe, at their strings' fitted
-    // frequencies; the partials further off are subtracted as fitted. How
-    // well the frame then tells its frequency is in the fit's variance: a
-    // partial of another string right on it (the B string's first on the
-    // low E's third) leaves it undetermined, and the law, from the string's
-    // other partials, reads it.
+    // With the fit done, the partial is fitted again with a frequency of its
+    // own (and its amplitude and decay, by Gauss-Newton), together with the
+    // amplitudes and decays of the other strings' partials within its main
+    // lobe, at their strings' fitted frequencies; the partials further off
+    // are subtracted as fitted. How well the frame then tells its frequency
+    // is in the fit's variance: a partial of another string right on it
+    // (the B string's first on the low E's third) leaves it undetermined.
     const double resolution = kTwoPi / static_cast<double>(m_length);
     const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
     std::size_t index = m_componentCount;
     for (std::size_t j = 0; j < m_componentCount; ++j)
     {
-        if (m_components[j].string == string && m_components[j].k == 1)
+        if (m_components[j].string == string && m_components[j].k == k)
         {
             index = j;
             break;
@@ -1384,7 +1383,7 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
         return false;
     }
     const Component& first = m_components[index];
-    // The partials fitted with it: the first, then those within its lobe.
+    // The partials fitted with it: this one, then those within its lobe.
     std::array<Component, kMaxGroup> local{};
     std::size_t count = 0;
     local[count++] = first;
@@ -1495,7 +1494,7 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
         }
         local[0].omega += std::clamp(r[freq], -0.25, 0.25) * resolution;
     }
-    const double moved = (local[0].omega - first.omega) / resolution;
+    moved = (local[0].omega - first.omega) / resolution;
     if (!(std::fabs(moved) < kOwnPeakReach) || !(std::norm(local[0].a) > 0.0))
     {
         return false;
@@ -1547,16 +1546,83 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
     }
     const double spread =
         kNoiseBandwidth * static_cast<double>(m_fftSize) / static_cast<double>(m_length);
-    const double variance = spread * std::max(m_noise / 2.0 * u[freq], sandwich);
+    variance = spread * std::max(m_noise / 2.0 * u[freq], sandwich);
+    return true;
+}
+
+double StringSetEstimator::LawStray(std::size_t string) const
+{
+    // Each partial's distance from the law is its share of the law's error
+    // plus its own noise. What the distances hold beyond their noise is the
+    // spread of the law's error (DerSimonian and Laird's estimate of the
+    // variance between studies, the law's own mean being 0): the sum of
+    // the squared distances over their variances exceeds their number by
+    // that spread times the sum of the weights. Only the excess beyond two
+    // standard deviations of that sum's chance spread counts, so that
+    // partials that keep to their law (a synthetic string, a string in
+    // noise) show no stray.
+    const StringState& s = m_strings[string];
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    double q = 0.0;
+    double weights = 0.0;
+    std::size_t n = 0;
+    const std::size_t top = std::min(kStrayPartials, s.partials);
+    for (std::size_t k = 2; k <= top; ++k)
+    {
+        double moved = 0.0;
+        double variance = 0.0;
+        if (!PartialPeak(string, static_cast<int>(k), moved, variance) || !(variance > 0.0))
+        {
+            continue;
+        }
+        // Relative to the partial's frequency, as cents are.
+        const double relative =
+            resolution / (kTwoPi * PartialFrequency(s, static_cast<int>(k)) / m_fs);
+        const double d = moved * relative;
+        const double v = variance * relative * relative;
+        q += d * d / v;
+        weights += 1.0 / v;
+        ++n;
+    }
+    const double count = static_cast<double>(n);
+    const double chance = count + 2.0 * std::sqrt(2.0 * count);
+    return n > 0 ? std::max(0.0, (q - chance) / weights) : 0.0;
+}
+
+bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) const
+{
+    // A sampled or real string's partials keep to no single stiff-string
+    // law: a fit of all its partials may put the first a few cents off its
+    // own peak, and the first partial's frequency is what a tuner reads on
+    // the string alone. Where another string's partial lies right on it,
+    // the peak's variance says so, and the law, from the string's other
+    // partials, reads it.
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    double moved = 0.0;
+    double variance = 0.0;
+    if (!PartialPeak(string, 1, moved, variance))
+    {
+        return false;
+    }
+    const double law = kTwoPi * PartialFrequency(m_strings[string], 1) / m_fs;
     // How far the peak lies from the law is the law's error plus the
-    // peak's noise. Of the distance, what two standard deviations of noise
-    // cannot explain is taken (a soft threshold: the distance shrunk
-    // towards the law by 4 variance / distance), so a string that keeps to
-    // its law (a synthetic one, a string in heavy noise) keeps the law's
-    // precision from all its partials, and one whose first partial stands
-    // measurably off it is read at its own peak.
-    const double shrink = std::max(0.0, 1.0 - 4.0 * variance / (moved * moved));
-    omega = first.omega + shrink * moved * resolution;
+    // peak's noise. Of the distance, what the noise cannot explain is taken
+    // (the distance d shrunk towards the law by t^2 / d, a garrote with
+    // threshold t), so a string that keeps to its law (a synthetic one, a
+    // string in heavy noise) keeps the law's precision from all its
+    // partials, and one whose first partial stands measurably off it is
+    // read at its own peak. Without other evidence the threshold is two
+    // standard deviations of the noise. Where the string's other partials
+    // show its law erring by a spread s, the law's error is as likely at
+    // the first partial, and the threshold is that of a Laplace prior of
+    // that spread, sqrt(2) variance / s: the further the law errs, the less
+    // the peak is shrunk towards it.
+    const double relative = resolution / law;
+    const double stray = LawStray(string) / (relative * relative);
+    const double threshold =
+        stray > 0.0 ? std::min(4.0 * variance, 2.0 * variance * variance / stray) : 4.0 * variance;
+    const double shrink = std::max(0.0, 1.0 - threshold / (moved * moved));
+    omega = law + shrink * moved * resolution;
     return true;
 }
 

@@ -81,9 +81,12 @@ struct StringPitch
 // the fit leaves where the frequency's column is large (the sandwich
 // estimate: a line beside it that no string holds makes it unsure), so a
 // string that keeps to its law keeps the precision of all its partials.
-// Where another string's partial lies right on it (the B string's first
-// partial on the low E's third) the frame cannot tell the two apart, the
-// variance says so, and the law reads the string.
+// The string's next partials, each read at its own peak the same way, show
+// how far its law errs beyond their noise; the further, the less the first
+// partial's peak is shrunk towards the law (the threshold a Laplace prior
+// of that spread gives). Where another string's partial lies right on it
+// (the B string's first partial on the low E's third) the frame cannot
+// tell the two apart, the variance says so, and the law reads the string.
 //
 // References: M. G. Christensen and A. Jakobsson, "Multi-Pitch Estimation",
 // Morgan & Claypool, 2009 (joint nonlinear least squares of harmonic
@@ -97,7 +100,10 @@ struct StringPitch
 // and S. Marchand, "High-precision Fourier analysis of sounds using signal
 // derivatives", JAES 48(7/8), 2000 (frequency and decay from the derivative of the
 // spectrum); B. Triggs et al., "Bundle adjustment - a modern synthesis",
-// 2000 (eliminating each group's own unknowns through the Schur complement).
+// 2000 (eliminating each group's own unknowns through the Schur complement);
+// R. DerSimonian and N. Laird, "Meta-analysis in clinical trials",
+// Controlled Clinical Trials 7(3), 1986 (the spread between estimates
+// beyond their own variances).
 //
 // Every buffer is allocated by the constructor for the longest frame and
 // the most strings; Estimate allocates nothing (the transform's tables are
@@ -175,6 +181,13 @@ private:
     // the frame shows it off the law of the string's partials; false where
     // the law alone must speak for it.
     bool ReadFirstPartial(std::size_t string, double& omega) const;
+    // Partial k of a sounding string fitted at its own peak: how far it lies
+    // from the law (in resolutions) and the variance of that; false where
+    // no peak of its own is found near the law.
+    bool PartialPeak(std::size_t string, int k, double& moved, double& variance) const;
+    // How far (as a relative variance) the string's partials above the
+    // first stray from its law beyond what their noise explains.
+    double LawStray(std::size_t string) const;
     // The largest amplitude of a string's partials either side of partial
     // k, as last fitted: what its smooth envelope allows at k; 0 when
     // neither is known.

@@ -160,6 +160,40 @@ TEST(StringSetEstimator, AStringWhoseFirstPartialIsOffItsSeriesIsReadAtItsFirstP
     }
 }
 
+TEST(StringSetEstimator, AStringWhosePartialsStrayFromAnyLawIsReadAtItsFirstPartial)
+{
+    // Where a string's partials stray from its law by several cents, the
+    // law says little of where its first partial lies, and that partial's
+    // own peak reads it, even where the peak is measured only to a cent or
+    // so (the A, 12 dB under the others, at 20 dB SNR): shrinking it
+    // towards the law by two of its standard deviations would put the
+    // reading more than a cent off.
+    StringSetEstimator estimator(kLength, 6);
+    for (const double stray : {6.0, 12.0})
+    {
+        for (const unsigned seed : {1u, 2u, 3u, 4u})
+        {
+            SCOPED_TRACE(::testing::Message() << "stray " << stray << " cents, seed " << seed);
+            auto strings = Guitar({-20, 7, -13, 25, 0, -31}, {1, 0.25, 0.8, 0.3, 0.5, 0.7});
+            for (PluckedString& s : strings)
+            {
+                s.strayCents = stray;
+            }
+            const auto& readings = estimator.Estimate(Strum(strings, kLength, kFs, 20.0, 0.3, seed),
+                                                      kFs, GuitarTargets());
+            // The B's and the high E's first partials lie on the low E's
+            // and the A's partials, which stray as well: their laws read
+            // them, and no better than the strays allow.
+            for (std::size_t i = 0; i < 4; ++i)
+            {
+                ASSERT_TRUE(readings[i].sounding) << "string " << i;
+                EXPECT_NEAR(CentsFrom(readings[i].frequency, strings[i].first), 0.0, 1.0)
+                    << "string " << i;
+            }
+        }
+    }
+}
+
 TEST(StringSetEstimator, AStringNotStruckReadsSilentWhereOtherStringsPartialsFall)
 {
     StringSetEstimator estimator(kLength, 6);

@@ -21,6 +21,10 @@ struct PluckedString
     // Cents by which the first partial lies off where the law of the
     // others puts it, as a sampled or real string's may.
     double firstOffLaw = 0.0;
+    // Cents by which the partials above the first stray from the law, each
+    // by its own share of this (sin 2.4 k: no stiffness law takes them in),
+    // as a sampled or real string's do.
+    double strayCents = 0.0;
 };
 
 inline double Detuned(double hz, double cents)
@@ -58,7 +62,9 @@ inline std::vector<double> Strum(const std::vector<PluckedString>& strings, std:
             s.first / std::pow(2.0, s.firstOffLaw / 1200.0) / std::sqrt(1.0 + s.stiffness);
         for (int k = 1; k * f < 0.45 * fs && k <= 40; ++k)
         {
-            const double fk = k == 1 ? s.first : k * f * std::sqrt(1.0 + s.stiffness * k * k);
+            const double fk = k == 1 ? s.first
+                                     : k * f * std::sqrt(1.0 + s.stiffness * k * k) *
+                                           std::pow(2.0, s.strayCents * std::sin(2.4 * k) / 1200.0);
             // Decay in nepers per second: 1.5 dB/s plus 1.5e-5 dB/s per Hz^2
             // (12 dB/s at 1 kHz, 60 dB/s at 2 kHz).
             const double decay = (1.5 + 1.5e-5 * fk * fk) / 8.686;
