@@ -1589,7 +1589,52 @@ double StringSetEstimator::LawStray(std::size_t string) const
     return n > 0 ? std::max(0.0, (q - chance) / weights) : 0.0;
 }
 
-bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) const
+void StringSetEstimator::ReadFirstPeaks()
+{
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    for (std::size_t i = 0; i < m_strings.size(); ++i)
+    {
+        StringState& s = m_strings[i];
+        s.firstPeak =
+            s.active && PartialPeak(i, 1, s.firstMoved, s.firstVariance) && s.firstVariance > 0.0;
+        if (s.firstPeak)
+        {
+            const double relative = resolution / (kTwoPi * PartialFrequency(s, 1) / m_fs);
+            const double d = s.firstMoved * relative;
+            s.firstExcess = std::max(0.0, d * d - s.firstVariance * relative * relative);
+        }
+    }
+}
+
+double StringSetEstimator::OthersFirstStray(std::size_t string)
+{
+    // The strings of one instrument, sampled or real, tend to stand off
+    // their laws alike (their first partials pulled by the same bridge and
+    // body, or by the same processing of the samples): the strings whose
+    // first partials are clear say how far the law may err for one whose
+    // first partial the frame tells poorly. The median, so that one
+    // string's law gone wrong (a string whose partials the fit mistook)
+    // speaks for none of the others; the string itself is left out, as its
+    // own distance is what the threshold is to judge.
+    m_sortScratch.clear();
+    for (std::size_t i = 0; i < m_strings.size(); ++i)
+    {
+        if (i != string && m_strings[i].firstPeak)
+        {
+            m_sortScratch.push_back(m_strings[i].firstExcess);
+        }
+    }
+    if (m_sortScratch.empty())
+    {
+        return 0.0;
+    }
+    const auto middle =
+        m_sortScratch.begin() + static_cast<std::ptrdiff_t>(m_sortScratch.size() / 2);
+    std::nth_element(m_sortScratch.begin(), middle, m_sortScratch.end());
+    return *middle;
+}
+
+bool StringSetEstimator::ReadFirstPartial(std::size_t string, double pooled, double& omega) const
 {
     // A sampled or real string's partials keep to no single stiff-string
     // law: a fit of all its partials may put the first a few cents off its
@@ -1598,13 +1643,14 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
     // the peak's variance says so, and the law, from the string's other
     // partials, reads it.
     const double resolution = kTwoPi / static_cast<double>(m_length);
-    double moved = 0.0;
-    double variance = 0.0;
-    if (!PartialPeak(string, 1, moved, variance))
+    const StringState& s = m_strings[string];
+    if (!s.firstPeak)
     {
         return false;
     }
-    const double law = kTwoPi * PartialFrequency(m_strings[string], 1) / m_fs;
+    const double moved = s.firstMoved;
+    const double variance = s.firstVariance;
+    const double law = kTwoPi * PartialFrequency(s, 1) / m_fs;
     // How far the peak lies from the law is the law's error plus the
     // peak's noise. Of the distance, what the noise cannot explain is taken
     // (the distance d shrunk towards the law by t^2 / d, a garrote with
@@ -1616,9 +1662,10 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
     // show its law erring by a spread s, the law's error is as likely at
     // the first partial, and the threshold is that of a Laplace prior of
     // that spread, sqrt(2) variance / s: the further the law errs, the less
-    // the peak is shrunk towards it.
+    // the peak is shrunk towards it. The other strings' first partials
+    // (`pooled`) may show such a spread as well.
     const double relative = resolution / law;
-    const double stray = LawStray(string) / (relative * relative);
+    const double stray = std::max(LawStray(string), pooled) / (relative * relative);
     const double threshold =
         stray > 0.0 ? std::min(4.0 * variance, 2.0 * variance * variance / stray) : 4.0 * variance;
     const double shrink = std::max(0.0, 1.0 - threshold / (moved * moved));
@@ -1801,6 +1848,7 @@ const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<d
         FitGroups(true);
     }
 
+    ReadFirstPeaks();
     for (std::size_t i = 0; i < strings; ++i)
     {
         const StringState& s = m_strings[i];
@@ -1811,8 +1859,8 @@ const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<d
         StringPitch& r = m_readings[i];
         r.sounding = true;
         double omega = 0.0;
-        r.frequency =
-            ReadFirstPartial(i, omega) ? omega * m_fs / kTwoPi : s.f * std::sqrt(1.0 + s.b);
+        r.frequency = ReadFirstPartial(i, OthersFirstStray(i), omega) ? omega * m_fs / kTwoPi
+                                                                      : s.f * std::sqrt(1.0 + s.b);
         r.inharmonicity = s.b;
         // A partial of amplitude A gives a = A / 2 times the kernel.
         double sumSquares = 0.0;

@@ -82,11 +82,13 @@ struct StringPitch
 // estimate: a line beside it that no string holds makes it unsure), so a
 // string that keeps to its law keeps the precision of all its partials.
 // The string's next partials, each read at its own peak the same way, show
-// how far its law errs beyond their noise; the further, the less the first
-// partial's peak is shrunk towards the law (the threshold a Laplace prior
-// of that spread gives). Where another string's partial lies right on it
-// (the B string's first partial on the low E's third) the frame cannot
-// tell the two apart, the variance says so, and the law reads the string.
+// how far its law errs beyond their noise, and so do the other strings'
+// first partials (the median of their distances beyond their noise); the
+// further, the less the first partial's peak is shrunk towards the law
+// (the threshold a Laplace prior of that spread gives). Where another
+// string's partial lies right on it (the B string's first partial on the
+// low E's third) the frame cannot tell the two apart, the variance says
+// so, and the law reads the string.
 //
 // References: M. G. Christensen and A. Jakobsson, "Multi-Pitch Estimation",
 // Morgan & Claypool, 2009 (joint nonlinear least squares of harmonic
@@ -146,6 +148,13 @@ private:
         double sharedEvidence = 0.0;
         // Bit k set: partial k lies where no other string's partials can.
         std::uint32_t own = 0;
+        // The first partial at its own peak: how far from the law (in
+        // resolutions), that distance's variance, and whether it was found.
+        double firstMoved = 0.0;
+        double firstVariance = 0.0;
+        // The squared relative distance beyond its variance, at least 0.
+        double firstExcess = 0.0;
+        bool firstPeak = false;
     };
 
     struct Component
@@ -178,9 +187,17 @@ private:
     void JointStep(std::size_t partialLimit);
     void Judge();
     // A sounding string's first partial read at its own peak, as far as
-    // the frame shows it off the law of the string's partials; false where
-    // the law alone must speak for it.
-    bool ReadFirstPartial(std::size_t string, double& omega) const;
+    // the frame shows it off the law of the string's partials (with the
+    // spread `pooled` of the other strings' first partials about their
+    // laws, from OthersFirstStray); false where the law alone must speak
+    // for it. ReadFirstPeaks must have run.
+    bool ReadFirstPartial(std::size_t string, double pooled, double& omega) const;
+    // Each sounding string's first partial read at its own peak.
+    void ReadFirstPeaks();
+    // The median over the other sounding strings of how far (as a relative
+    // variance) their first partials stand off their laws beyond their
+    // noise.
+    double OthersFirstStray(std::size_t string);
     // Partial k of a sounding string fitted at its own peak: how far it lies
     // from the law (in resolutions) and the variance of that; false where
     // no peak of its own is found near the law.

@@ -194,6 +194,36 @@ TEST(StringSetEstimator, AStringWhosePartialsStrayFromAnyLawIsReadAtItsFirstPart
     }
 }
 
+TEST(StringSetEstimator, WhereEveryStringsFirstPartialStandsOffItsLawAPoorlyToldOneIsReadAtItsPeak)
+{
+    // A sampled set's strings may all have their first partials a few
+    // cents off their laws while their other partials keep to them. The
+    // strings whose first partials are clear show it, and a string whose
+    // first partial the frame tells only to a cent or so (the A, 12 dB
+    // under the others, and the B beside the low E's third, at 20 dB SNR)
+    // is read at its peak rather than shrunk towards its law. The high E's
+    // first partial lies on the A's third: its law reads it.
+    StringSetEstimator estimator(kLength, 6);
+    const double offLaw[] = {4, 3, 5, 4, 3, 5};
+    for (const unsigned seed : {1u, 2u, 3u, 4u})
+    {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        auto strings = Guitar({-20, 7, -13, 25, 0, -31}, {1, 0.25, 0.8, 0.6, 0.5, 0.7});
+        for (std::size_t i = 0; i < strings.size(); ++i)
+        {
+            strings[i].firstOffLaw = offLaw[i];
+        }
+        const auto& readings =
+            estimator.Estimate(Strum(strings, kLength, kFs, 20.0, 0.3, seed), kFs, GuitarTargets());
+        for (std::size_t i = 0; i < 5; ++i)
+        {
+            ASSERT_TRUE(readings[i].sounding) << "string " << i;
+            EXPECT_NEAR(CentsFrom(readings[i].frequency, strings[i].first), 0.0, 1.5)
+                << "string " << i;
+        }
+    }
+}
+
 TEST(StringSetEstimator, AStringNotStruckReadsSilentWhereOtherStringsPartialsFall)
 {
     StringSetEstimator estimator(kLength, 6);
