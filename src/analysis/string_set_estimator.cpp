@@ -1363,10 +1363,15 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
     // With the fit done, the partial is fitted again with a frequency of its
     // own (and its amplitude and decay, by Gauss-Newton), together with the
     // amplitudes and decays of the other strings' partials within its main
-    // lobe, at their strings' fitted frequencies; the partials further off
-    // are subtracted as fitted. How well the frame then tells its frequency
-    // is in the fit's variance: a partial of another string right on it
-    // (the B string's first on the low E's third) leaves it undetermined.
+    // lobe; the partials further off are subtracted as fitted. For the
+    // first partial, those others clear of it get frequencies of their own
+    // too: a sampled string's partial may lie a good part of a resolution
+    // off its law (the bass low E's second beside the D's first), and held
+    // there it would leave a residual on the partial's slope that makes
+    // its peak seem unsure. How well the frame then tells the partial's
+    // frequency is in the fit's variance: a partial of another string
+    // right on it (the B string's first on the low E's third) leaves it
+    // undetermined.
     const double resolution = kTwoPi / static_cast<double>(m_length);
     const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
     std::size_t index = m_componentCount;
@@ -1408,7 +1413,18 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
     const std::size_t hi = std::min(
         m_spectrum.size() - 2,
         static_cast<std::size_t>(std::max(0.0, hiOmega + kBandHalfWidth * resolution) / binWidth));
-    const std::size_t unknowns = kLocal * count + 1;
+    // Each partial's amplitude (two parts) and decay, and the frequencies of
+    // this partial and of the others' clear of it by kDistinctResolutions:
+    // closer, two lines' frequencies are not told apart, and the other's is
+    // held at its law.
+    std::array<std::size_t, kMaxGroup> freqOf{};
+    std::size_t unknowns = kLocal * count;
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        const bool free = j == 0 || (k == 1 && std::fabs(local[j].omega - first.omega) >=
+                                                   kDistinctResolutions * resolution);
+        freqOf[j] = free ? unknowns++ : kMaxColumns;
+    }
     if (hi < lo + unknowns)
     {
         return false;
@@ -1422,10 +1438,9 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
         std::lower_bound(begin, end, binWidth * lo - reach,
                          [](const Component& c, double w) { return c.omega < w; });
     const std::complex<double> i(0.0, 1.0);
-    // The unknowns: each partial's amplitude (two parts) and decay, then
-    // the first's frequency (per resolution).
-    constexpr std::size_t kMaxUnknowns = kLocal * kMaxGroup + 1;
-    const std::size_t freq = unknowns - 1;
+    // The frequencies' columns are per resolution.
+    constexpr std::size_t kMaxUnknowns = (kLocal + 1) * kMaxGroup;
+    const std::size_t freq = freqOf[0];
     std::array<std::complex<double>, kMaxUnknowns> column{};
     // What the model leaves at bin m, and its columns there.
     const auto atBin = [&](std::size_t m)
@@ -1454,14 +1469,19 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
             column[kLocal * j] = shape;
             column[kLocal * j + 1] = i * shape;
             column[kLocal * j + 2] = -i * c.a * d1 * resolution;
-            if (j == 0)
+            if (freqOf[j] != kMaxColumns)
             {
-                column[freq] = -c.a * d1 * resolution;
+                column[freqOf[j]] = -c.a * d1 * resolution;
             }
             y -= c.a * shape - i * c.alpha * c.a * d1;
         }
         return y;
     };
+    std::array<double, kMaxGroup> lawOmega{};
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        lawOmega[j] = local[j].omega;
+    }
     // Four steps, then the normal equations once more at the frequency
     // found, for its variance.
     constexpr int kSteps = 4;
@@ -1493,6 +1513,18 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
             c.alpha = std::clamp(c.alpha + r[kLocal * j + 2] * resolution, -resolution, resolution);
         }
         local[0].omega += std::clamp(r[freq], -0.25, 0.25) * resolution;
+        // Another string's partial moves within the reach a peak is taken
+        // as the partial its law meant.
+        for (std::size_t j = 1; j < count; ++j)
+        {
+            if (freqOf[j] != kMaxColumns)
+            {
+                local[j].omega =
+                    std::clamp(local[j].omega + std::clamp(r[freqOf[j]], -0.25, 0.25) * resolution,
+                               lawOmega[j] - kOwnPeakReach * resolution,
+                               lawOmega[j] + kOwnPeakReach * resolution);
+            }
+        }
     }
     moved = (local[0].omega - first.omega) / resolution;
     if (!(std::fabs(moved) < kOwnPeakReach) || !(std::norm(local[0].a) > 0.0))

@@ -224,6 +224,42 @@ TEST(StringSetEstimator, WhereEveryStringsFirstPartialStandsOffItsLawAPoorlyTold
     }
 }
 
+TEST(StringSetEstimator, AFirstPartialBesideAnotherStringsPartialOffItsLawIsReadAtItsPeak)
+{
+    // A bass whose low E's partials stray 20 cents from its law: its
+    // second partial, three resolutions from the D's first and three times
+    // as strong, is not where the E's law puts it. The D's partials stray
+    // too, and its first partial lies 4 cents off where they put it, so the
+    // D is read at its peak: fitted there with the E's partial held at the
+    // E's law, the peak would seem unsure for what the E's partial leaves,
+    // and the D would be read at its law, 10 cents off. The E's partial's
+    // own frequency fitted with it leaves the D's peak clear.
+    const std::vector<double> targets = {41.2034, 55.0, 73.4162, 97.9989};
+    const std::vector<double> stiffness = {4e-4, 3e-4, 2e-4, 1.5e-4};
+    StringSetEstimator estimator(kLength, 4);
+    for (const double lowE : {-5.0, 0.0, 5.0})
+    {
+        for (const double d : {0.3, 0.15})
+        {
+            SCOPED_TRACE(::testing::Message() << "low E " << lowE << " cents, D at " << d);
+            const double cents[] = {lowE, 10, 20, -15};
+            const double levels[] = {1, 0.6, d, 0.5};
+            std::vector<PluckedString> strings;
+            for (std::size_t i = 0; i < targets.size(); ++i)
+            {
+                strings.push_back({Detuned(targets[i], cents[i]), stiffness[i], levels[i]});
+            }
+            strings[0].strayCents = 20.0;
+            strings[2].strayCents = 6.0;
+            strings[2].firstOffLaw = 4.0;
+            const auto& readings =
+                estimator.Estimate(Strum(strings, kLength, kFs, 40.0), kFs, targets);
+            ASSERT_TRUE(readings[2].sounding);
+            EXPECT_NEAR(CentsFrom(readings[2].frequency, strings[2].first), 0.0, kTolerance);
+        }
+    }
+}
+
 TEST(StringSetEstimator, AStringNotStruckReadsSilentWhereOtherStringsPartialsFall)
 {
     StringSetEstimator estimator(kLength, 6);
