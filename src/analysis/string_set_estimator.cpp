@@ -1357,8 +1357,8 @@ void StringSetEstimator::Judge()
     }
 }
 
-bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
-                                     double& variance) const
+bool StringSetEstimator::PartialPeak(std::size_t string, int k, const double* heldGlide,
+                                     PeakFit& fit) const
 {
     // With the fit done, the partial is fitted again with a frequency of its
     // own (and its amplitude and decay, by Gauss-Newton), together with the
@@ -1425,6 +1425,27 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
                                                    kDistinctResolutions * resolution);
         freqOf[j] = free ? unknowns++ : kMaxColumns;
     }
+    // And its glide: a sampled note's pitch may glide through the frame,
+    // and a partial gliding as e^(i beta t^2 / 2) adds -i beta / 2 W'' to a
+    // steady one's spectrum, even about its frequency. Left out, that is a
+    // shortfall of the model right where the frequency's column is large,
+    // and makes the peak seem unsure although it moves the frequency
+    // little. A glide moves every partial of a string by one ratio: the
+    // first partial is given the glide its string's next partials show
+    // (`heldGlide`), as a glide fitted to it alone would take in whatever
+    // else lies beside it (a clipped input's products); those partials have
+    // their own fitted where no other partial lies too close to tell it
+    // from theirs. The frequency found is the partial's at the frame's
+    // middle.
+    bool clear = true;
+    for (std::size_t j = 1; j < count; ++j)
+    {
+        clear = clear && freqOf[j] != kMaxColumns;
+    }
+    const std::size_t glideOf = clear && heldGlide == nullptr ? unknowns++ : kMaxColumns;
+    // beta, radians per sample squared: the glide's relative rate times the
+    // partial's frequency.
+    double glide = heldGlide != nullptr ? *heldGlide * first.omega : 0.0;
     if (hi < lo + unknowns)
     {
         return false;
@@ -1439,7 +1460,7 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
                          [](const Component& c, double w) { return c.omega < w; });
     const std::complex<double> i(0.0, 1.0);
     // The frequencies' columns are per resolution.
-    constexpr std::size_t kMaxUnknowns = (kLocal + 1) * kMaxGroup;
+    constexpr std::size_t kMaxUnknowns = (kLocal + 1) * kMaxGroup + 1;
     const std::size_t freq = freqOf[0];
     std::array<std::complex<double>, kMaxUnknowns> column{};
     // What the model leaves at bin m, and its columns there.
@@ -1474,6 +1495,14 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
                 column[freqOf[j]] = -c.a * d1 * resolution;
             }
             y -= c.a * shape - i * c.alpha * c.a * d1;
+            if (j == 0)
+            {
+                if (glideOf != kMaxColumns)
+                {
+                    column[glideOf] = -0.5 * i * c.a * d2 * resolution * resolution;
+                }
+                y += 0.5 * i * glide * c.a * d2;
+            }
         }
         return y;
     };
@@ -1513,6 +1542,13 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
             c.alpha = std::clamp(c.alpha + r[kLocal * j + 2] * resolution, -resolution, resolution);
         }
         local[0].omega += std::clamp(r[freq], -0.25, 0.25) * resolution;
+        // At most a rise of about two resolutions over the frame (some 2
+        // cents per 10 ms at 110 Hz): more than a note's attack glides.
+        if (glideOf != kMaxColumns)
+        {
+            glide = std::clamp(glide + std::clamp(r[glideOf], -0.1, 0.1) * resolution * resolution,
+                               -0.3 * resolution * resolution, 0.3 * resolution * resolution);
+        }
         // Another string's partial moves within the reach a peak is taken
         // as the partial its law meant.
         for (std::size_t j = 1; j < count; ++j)
@@ -1526,7 +1562,7 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
             }
         }
     }
-    moved = (local[0].omega - first.omega) / resolution;
+    const double moved = (local[0].omega - first.omega) / resolution;
     if (!(std::fabs(moved) < kOwnPeakReach) || !(std::norm(local[0].a) > 0.0))
     {
         return false;
@@ -1578,11 +1614,22 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, double& moved,
     }
     const double spread =
         kNoiseBandwidth * static_cast<double>(m_fftSize) / static_cast<double>(m_length);
-    variance = spread * std::max(m_noise / 2.0 * u[freq], sandwich);
+    fit.moved = moved;
+    fit.variance = spread * std::max(m_noise / 2.0 * u[freq], sandwich);
+    fit.glide = glide / local[0].omega;
+    fit.glideVariance = 0.0;
+    if (glideOf != kMaxColumns)
+    {
+        std::array<double, kMaxUnknowns> v{};
+        v[glideOf] = 1.0;
+        CholeskySolve(g, v, unknowns, true);
+        const double perRate = resolution * resolution / local[0].omega;
+        fit.glideVariance = spread * m_noise / 2.0 * v[glideOf] * perRate * perRate;
+    }
     return true;
 }
 
-double StringSetEstimator::LawStray(std::size_t string) const
+double StringSetEstimator::LawStray(std::size_t string, double& glide) const
 {
     // Each partial's distance from the law is its share of the law's error
     // plus its own noise. What the distances hold beyond their noise is the
@@ -1598,24 +1645,34 @@ double StringSetEstimator::LawStray(std::size_t string) const
     double q = 0.0;
     double weights = 0.0;
     std::size_t n = 0;
+    // A pitch glide moves every partial by one ratio: the string's glide is
+    // the mean of its partials' relative rates, each weighed by its
+    // precision.
+    double glides = 0.0;
+    double glideWeights = 0.0;
     const std::size_t top = std::min(kStrayPartials, s.partials);
     for (std::size_t k = 2; k <= top; ++k)
     {
-        double moved = 0.0;
-        double variance = 0.0;
-        if (!PartialPeak(string, static_cast<int>(k), moved, variance) || !(variance > 0.0))
+        PeakFit fit;
+        if (!PartialPeak(string, static_cast<int>(k), nullptr, fit) || !(fit.variance > 0.0))
         {
             continue;
         }
         // Relative to the partial's frequency, as cents are.
         const double relative =
             resolution / (kTwoPi * PartialFrequency(s, static_cast<int>(k)) / m_fs);
-        const double d = moved * relative;
-        const double v = variance * relative * relative;
+        const double d = fit.moved * relative;
+        const double v = fit.variance * relative * relative;
         q += d * d / v;
         weights += 1.0 / v;
         ++n;
+        if (fit.glideVariance > 0.0)
+        {
+            glides += fit.glide / fit.glideVariance;
+            glideWeights += 1.0 / fit.glideVariance;
+        }
     }
+    glide = glideWeights > 0.0 ? glides / glideWeights : 0.0;
     const double count = static_cast<double>(n);
     const double chance = count + 2.0 * std::sqrt(2.0 * count);
     return n > 0 ? std::max(0.0, (q - chance) / weights) : 0.0;
@@ -1623,12 +1680,23 @@ double StringSetEstimator::LawStray(std::size_t string) const
 
 void StringSetEstimator::ReadFirstPeaks()
 {
+    // Each string's next partials first, for how far its law errs and how
+    // its pitch glides; then its first partial, gliding so.
     const double resolution = kTwoPi / static_cast<double>(m_length);
     for (std::size_t i = 0; i < m_strings.size(); ++i)
     {
         StringState& s = m_strings[i];
-        s.firstPeak =
-            s.active && PartialPeak(i, 1, s.firstMoved, s.firstVariance) && s.firstVariance > 0.0;
+        s.firstPeak = false;
+        if (!s.active)
+        {
+            continue;
+        }
+        double glide = 0.0;
+        s.lawStray = LawStray(i, glide);
+        PeakFit fit;
+        s.firstPeak = PartialPeak(i, 1, &glide, fit) && fit.variance > 0.0;
+        s.firstMoved = fit.moved;
+        s.firstVariance = fit.variance;
         if (s.firstPeak)
         {
             const double relative = resolution / (kTwoPi * PartialFrequency(s, 1) / m_fs);
@@ -1697,7 +1765,7 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double pooled, dou
     // the peak is shrunk towards it. The other strings' first partials
     // (`pooled`) may show such a spread as well.
     const double relative = resolution / law;
-    const double stray = std::max(LawStray(string), pooled) / (relative * relative);
+    const double stray = std::max(s.lawStray, pooled) / (relative * relative);
     const double threshold =
         stray > 0.0 ? std::min(4.0 * variance, 2.0 * variance * variance / stray) : 4.0 * variance;
     const double shrink = std::max(0.0, 1.0 - threshold / (moved * moved));

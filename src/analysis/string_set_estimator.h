@@ -152,6 +152,8 @@ private:
         // resolutions), that distance's variance, and whether it was found.
         double firstMoved = 0.0;
         double firstVariance = 0.0;
+        // LawStray's spread, found with the first partial's peak.
+        double lawStray = 0.0;
         // The squared relative distance beyond its variance, at least 0.
         double firstExcess = 0.0;
         bool firstPeak = false;
@@ -192,7 +194,8 @@ private:
     // laws, from OthersFirstStray); false where the law alone must speak
     // for it. ReadFirstPeaks must have run.
     bool ReadFirstPartial(std::size_t string, double pooled, double& omega) const;
-    // Each sounding string's first partial read at its own peak.
+    // Each sounding string's first partial read at its own peak, and its
+    // law's spread (LawStray).
     void ReadFirstPeaks();
     // The median over the other sounding strings of how far (as a relative
     // variance) their first partials stand off their laws beyond their
@@ -201,10 +204,22 @@ private:
     // Partial k of a sounding string fitted at its own peak: how far it lies
     // from the law (in resolutions) and the variance of that; false where
     // no peak of its own is found near the law.
-    bool PartialPeak(std::size_t string, int k, double& moved, double& variance) const;
+    struct PeakFit
+    {
+        double moved = 0.0;    // from the law, in resolutions
+        double variance = 0.0; // of `moved`
+        // The partial's glide as a relative rate (per sample), and its
+        // variance; 0 where the glide was held or not fitted.
+        double glide = 0.0;
+        double glideVariance = 0.0;
+    };
+    // With `heldGlide` (a relative rate per sample) the partial glides so;
+    // without, its glide is fitted where no other partial lies too close.
+    bool PartialPeak(std::size_t string, int k, const double* heldGlide, PeakFit& fit) const;
     // How far (as a relative variance) the string's partials above the
     // first stray from its law beyond what their noise explains.
-    double LawStray(std::size_t string) const;
+    // `glide`: the string's glide, from the same partials.
+    double LawStray(std::size_t string, double& glide) const;
     // The largest amplitude of a string's partials either side of partial
     // k, as last fitted: what its smooth envelope allows at k; 0 when
     // neither is known.

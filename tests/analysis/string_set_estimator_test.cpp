@@ -260,6 +260,47 @@ TEST(StringSetEstimator, AFirstPartialBesideAnotherStringsPartialOffItsLawIsRead
     }
 }
 
+TEST(StringSetEstimator, StringsWhosePitchGlidesThroughTheFrameAreReadAtTheFramesMiddle)
+{
+    // A sampled note's pitch may glide through its attack. Its upper
+    // partials die sooner than its first, so their law weighs the frame's
+    // start more and reads the first partial off its frequency at the
+    // frame's middle; and a first partial that glides leaves, beside a
+    // steady line's shape, a shape of its own, which held as a shortfall
+    // of the model would make its peak seem unsure.
+    StringSetEstimator estimator(kLength, 6);
+    for (const double glide : {-100.0, 60.0})
+    {
+        for (const double stray : {0.0, 3.0})
+        {
+            for (const unsigned seed : {1u, 2u, 3u})
+            {
+                SCOPED_TRACE(::testing::Message() << glide << " cents/s, partials " << stray
+                                                  << " cents off the law, seed " << seed);
+                auto strings = Guitar({-20, 7, -13, 25, 0, -31}, {1, 0.25, 0.8, 0.3, 0.5, 0.7});
+                for (PluckedString& s : strings)
+                {
+                    s.glideCentsPerSecond = glide;
+                    s.strayCents = stray;
+                }
+                const auto& readings = estimator.Estimate(
+                    Strum(strings, kLength, kFs, 30.0, 0.3, seed), kFs, GuitarTargets());
+                // The B's and the high E's first partials lie on the low
+                // E's and the A's partials: their laws read them.
+                for (std::size_t i = 0; i < 4; ++i)
+                {
+                    ASSERT_TRUE(readings[i].sounding) << "string " << i;
+                    EXPECT_NEAR(
+                        CentsFrom(readings[i].frequency,
+                                  plucked_strings::FirstAtFrameMiddle(strings[i], kLength, kFs)),
+                        0.0, 0.6)
+                        << "string " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(StringSetEstimator, AStringNotStruckReadsSilentWhereOtherStringsPartialsFall)
 {
     StringSetEstimator estimator(kLength, 6);

@@ -25,7 +25,20 @@ struct PluckedString
     // by its own share of this (sin 2.4 k: no stiffness law takes them in),
     // as a sampled or real string's do.
     double strayCents = 0.0;
+    // Cents per second by which every partial's frequency glides (as a
+    // sampled note's pitch may, through its attack): `first` is the first
+    // partial's frequency at the pluck.
+    double glideCentsPerSecond = 0.0;
 };
+
+// The first partial's frequency of `s` at the middle of a frame of `length`
+// samples starting `sinceStrum` seconds after the pluck.
+inline double FirstAtFrameMiddle(const PluckedString& s, std::size_t length, double fs,
+                                 double sinceStrum = 0.3)
+{
+    const double t = sinceStrum + (static_cast<double>(length) - 1.0) / 2.0 / fs;
+    return s.first * std::pow(2.0, s.glideCentsPerSecond * t / 1200.0);
+}
 
 inline double Detuned(double hz, double cents)
 {
@@ -71,12 +84,17 @@ inline std::vector<double> Strum(const std::vector<PluckedString>& strings, std:
             const double amplitude = 0.2 * s.level * std::fabs(std::sin(pi * k / 5.5)) / k *
                                      std::exp(-decay * sinceStrum);
             const double p = phase(random);
-            const double rotate = 2.0 * pi * fk / fs;
             const double shrink = std::exp(-decay / fs);
+            // The glide's phase: the integral of the frequency's rise since
+            // the pluck, 2^(g t / 1200), from the frame's start.
+            const double rate = s.glideCentsPerSecond * std::log(2.0) / 1200.0;
+            const double start = std::exp(rate * sinceStrum);
             double a = amplitude;
             for (std::size_t n = 0; n < length; ++n)
             {
-                x[n] += a * std::cos(rotate * static_cast<double>(n) + p);
+                const double t = static_cast<double>(n) / fs;
+                const double glide = rate == 0.0 ? t : start * std::expm1(rate * t) / rate;
+                x[n] += a * std::cos(2.0 * pi * fk * glide + p);
                 a *= shrink;
             }
         }
