@@ -75,7 +75,10 @@ struct StringPitch
 // string alone is its first partial. So once the fit is done, each
 // sounding string's first partial is fitted again with a frequency of its
 // own, together with the amplitudes of the other strings' partials within
-// its main lobe, in what the rest of the model leaves. Its distance from
+// its main lobe (and the frequencies of those clear of it: a sampled
+// string's partial may lie well off its law), in what the rest of the
+// model leaves, gliding as its string's next partials show its pitch
+// glide (a sampled note's attack may glide). Its distance from
 // the law is taken where it exceeds two standard deviations (shrunk
 // towards the law by that much), the variance from the noise and from what
 // the fit leaves where the frequency's column is large (the sandwich
