@@ -2,7 +2,7 @@
 // bench/strum/render_strums.py renders) and at what cost per frame.
 //
 //   bench_strum [--corpus DIR] [--frame N] [--failures] [--segment-truth]
-//               [Google Benchmark options]
+//               [--only TEXT] [Google Benchmark options]
 //
 // With --corpus, every file of DIR/truth.csv is analysed frame by frame
 // from 0.3 s to 1.5 s after its strum (frames of N samples, 16384 unless
@@ -45,6 +45,9 @@ constexpr double kHop = 0.1;
 bool g_listFailures = false;
 // --segment-truth: the truth of truth.csv even where a frame has its own.
 bool g_segmentTruth = false;
+// --only TEXT: only the files whose path holds TEXT (a set, an instrument,
+// one strum), to look into a few without reading them all.
+std::string g_only;
 
 struct TruthRow
 {
@@ -200,6 +203,10 @@ void ScoreCorpus(const std::string& dir, std::size_t frameLength)
     std::vector<double> frame(frameLength);
     for (auto& [file, rows] : files)
     {
+        if (!g_only.empty() && file.find(g_only) == std::string::npos)
+        {
+            continue;
+        }
         std::sort(rows.begin(), rows.end(),
                   [](const TruthRow& a, const TruthRow& b) { return a.string < b.string; });
         double rate = 0.0;
@@ -371,6 +378,10 @@ int main(int argc, char** argv)
         else if (arg == "--segment-truth")
         {
             g_segmentTruth = true;
+        }
+        else if (arg == "--only" && i + 1 < argc)
+        {
+            g_only = argv[++i];
         }
         else if (arg == "--frame" && i + 1 < argc)
         {

@@ -103,6 +103,9 @@ constexpr double kOwnPeakResolutions = 4.0;
 // (in resolutions) from where the law put it: further, the peak is not the
 // partial the law meant.
 constexpr double kOwnPeakReach = 0.5;
+// The partials above the first whose stray from the law tells how far the
+// law may be trusted for the first.
+constexpr std::size_t kStrayPartials = 6;
 // The 4-term Blackman-Harris window's equivalent noise bandwidth in bins.
 constexpr double kNoiseBandwidth = 2.0;
 
@@ -1354,26 +1357,27 @@ void StringSetEstimator::Judge()
     }
 }
 
-bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) const
+bool StringSetEstimator::PartialPeak(std::size_t string, int k, const double* heldGlide,
+                                     PeakFit& fit) const
 {
-    // A sampled or real string's partials keep to no single stiff-string
-    // law: a fit of all its partials may put the first a few cents off its
-    // own peak, and the first partial's frequency is what a tuner reads on
-    // the string alone. So with the fit done, the first partial is fitted
-    // again with a frequency of its own (and its amplitude and decay, by
-    // Gauss-Newton), together with the amplitudes and decays of the other
-    // strings' partials within its main lobe, at their strings' fitted
-    // frequencies; the partials further off are subtracted as fitted. How
-    // well the frame then tells its frequency is in the fit's variance: a
-    // partial of another string right on it (the B string's first on the
-    // low E's third) leaves it undetermined, and the law, from the string's
-    // other partials, reads it.
+    // With the fit done, the partial is fitted again with a frequency of its
+    // own (and its amplitude and decay, by Gauss-Newton), together with the
+    // amplitudes and decays of the other strings' partials within its main
+    // lobe; the partials further off are subtracted as fitted. For the
+    // first partial, those others clear of it get frequencies of their own
+    // too: a sampled string's partial may lie a good part of a resolution
+    // off its law (the bass low E's second beside the D's first), and held
+    // there it would leave a residual on the partial's slope that makes
+    // its peak seem unsure. How well the frame then tells the partial's
+    // frequency is in the fit's variance: a partial of another string
+    // right on it (the B string's first on the low E's third) leaves it
+    // undetermined.
     const double resolution = kTwoPi / static_cast<double>(m_length);
     const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
     std::size_t index = m_componentCount;
     for (std::size_t j = 0; j < m_componentCount; ++j)
     {
-        if (m_components[j].string == string && m_components[j].k == 1)
+        if (m_components[j].string == string && m_components[j].k == k)
         {
             index = j;
             break;
@@ -1384,7 +1388,7 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
         return false;
     }
     const Component& first = m_components[index];
-    // The partials fitted with it: the first, then those within its lobe.
+    // The partials fitted with it: this one, then those within its lobe.
     std::array<Component, kMaxGroup> local{};
     std::size_t count = 0;
     local[count++] = first;
@@ -1409,7 +1413,39 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
     const std::size_t hi = std::min(
         m_spectrum.size() - 2,
         static_cast<std::size_t>(std::max(0.0, hiOmega + kBandHalfWidth * resolution) / binWidth));
-    const std::size_t unknowns = kLocal * count + 1;
+    // Each partial's amplitude (two parts) and decay, and the frequencies of
+    // this partial and of the others' clear of it by kDistinctResolutions:
+    // closer, two lines' frequencies are not told apart, and the other's is
+    // held at its law.
+    std::array<std::size_t, kMaxGroup> freqOf{};
+    std::size_t unknowns = kLocal * count;
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        const bool free = j == 0 || (k == 1 && std::fabs(local[j].omega - first.omega) >=
+                                                   kDistinctResolutions * resolution);
+        freqOf[j] = free ? unknowns++ : kMaxColumns;
+    }
+    // And its glide: a sampled note's pitch may glide through the frame,
+    // and a partial gliding as e^(i beta t^2 / 2) adds -i beta / 2 W'' to a
+    // steady one's spectrum, even about its frequency. Left out, that is a
+    // shortfall of the model right where the frequency's column is large,
+    // and makes the peak seem unsure although it moves the frequency
+    // little. A glide moves every partial of a string by one ratio: the
+    // first partial is given the glide its string's next partials show
+    // (`heldGlide`), as a glide fitted to it alone would take in whatever
+    // else lies beside it (a clipped input's products); those partials have
+    // their own fitted where no other partial lies too close to tell it
+    // from theirs. The frequency found is the partial's at the frame's
+    // middle.
+    bool clear = true;
+    for (std::size_t j = 1; j < count; ++j)
+    {
+        clear = clear && freqOf[j] != kMaxColumns;
+    }
+    const std::size_t glideOf = clear && heldGlide == nullptr ? unknowns++ : kMaxColumns;
+    // beta, radians per sample squared: the glide's relative rate times the
+    // partial's frequency.
+    double glide = heldGlide != nullptr ? *heldGlide * first.omega : 0.0;
     if (hi < lo + unknowns)
     {
         return false;
@@ -1423,10 +1459,9 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
         std::lower_bound(begin, end, binWidth * lo - reach,
                          [](const Component& c, double w) { return c.omega < w; });
     const std::complex<double> i(0.0, 1.0);
-    // The unknowns: each partial's amplitude (two parts) and decay, then
-    // the first's frequency (per resolution).
-    constexpr std::size_t kMaxUnknowns = kLocal * kMaxGroup + 1;
-    const std::size_t freq = unknowns - 1;
+    // The frequencies' columns are per resolution.
+    constexpr std::size_t kMaxUnknowns = (kLocal + 1) * kMaxGroup + 1;
+    const std::size_t freq = freqOf[0];
     std::array<std::complex<double>, kMaxUnknowns> column{};
     // What the model leaves at bin m, and its columns there.
     const auto atBin = [&](std::size_t m)
@@ -1455,14 +1490,27 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
             column[kLocal * j] = shape;
             column[kLocal * j + 1] = i * shape;
             column[kLocal * j + 2] = -i * c.a * d1 * resolution;
-            if (j == 0)
+            if (freqOf[j] != kMaxColumns)
             {
-                column[freq] = -c.a * d1 * resolution;
+                column[freqOf[j]] = -c.a * d1 * resolution;
             }
             y -= c.a * shape - i * c.alpha * c.a * d1;
+            if (j == 0)
+            {
+                if (glideOf != kMaxColumns)
+                {
+                    column[glideOf] = -0.5 * i * c.a * d2 * resolution * resolution;
+                }
+                y += 0.5 * i * glide * c.a * d2;
+            }
         }
         return y;
     };
+    std::array<double, kMaxGroup> lawOmega{};
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        lawOmega[j] = local[j].omega;
+    }
     // Four steps, then the normal equations once more at the frequency
     // found, for its variance.
     constexpr int kSteps = 4;
@@ -1494,6 +1542,25 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
             c.alpha = std::clamp(c.alpha + r[kLocal * j + 2] * resolution, -resolution, resolution);
         }
         local[0].omega += std::clamp(r[freq], -0.25, 0.25) * resolution;
+        // At most a rise of about two resolutions over the frame (some 2
+        // cents per 10 ms at 110 Hz): more than a note's attack glides.
+        if (glideOf != kMaxColumns)
+        {
+            glide = std::clamp(glide + std::clamp(r[glideOf], -0.1, 0.1) * resolution * resolution,
+                               -0.3 * resolution * resolution, 0.3 * resolution * resolution);
+        }
+        // Another string's partial moves within the reach a peak is taken
+        // as the partial its law meant.
+        for (std::size_t j = 1; j < count; ++j)
+        {
+            if (freqOf[j] != kMaxColumns)
+            {
+                local[j].omega =
+                    std::clamp(local[j].omega + std::clamp(r[freqOf[j]], -0.25, 0.25) * resolution,
+                               lawOmega[j] - kOwnPeakReach * resolution,
+                               lawOmega[j] + kOwnPeakReach * resolution);
+            }
+        }
     }
     const double moved = (local[0].omega - first.omega) / resolution;
     if (!(std::fabs(moved) < kOwnPeakReach) || !(std::norm(local[0].a) > 0.0))
@@ -1547,16 +1614,162 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double& omega) con
     }
     const double spread =
         kNoiseBandwidth * static_cast<double>(m_fftSize) / static_cast<double>(m_length);
-    const double variance = spread * std::max(m_noise / 2.0 * u[freq], sandwich);
+    fit.moved = moved;
+    fit.variance = spread * std::max(m_noise / 2.0 * u[freq], sandwich);
+    fit.glide = glide / local[0].omega;
+    fit.glideVariance = 0.0;
+    if (glideOf != kMaxColumns)
+    {
+        std::array<double, kMaxUnknowns> v{};
+        v[glideOf] = 1.0;
+        CholeskySolve(g, v, unknowns, true);
+        const double perRate = resolution * resolution / local[0].omega;
+        fit.glideVariance = spread * m_noise / 2.0 * v[glideOf] * perRate * perRate;
+    }
+    return true;
+}
+
+double StringSetEstimator::LawStray(std::size_t string, double& glide) const
+{
+    // Each partial's distance from the law is its share of the law's error
+    // plus its own noise. What the distances hold beyond their noise is the
+    // spread of the law's error (DerSimonian and Laird's estimate of the
+    // variance between studies, the law's own mean being 0): the sum of
+    // the squared distances over their variances exceeds their number by
+    // that spread times the sum of the weights. Only the excess beyond two
+    // standard deviations of that sum's chance spread counts, so that
+    // partials that keep to their law (a synthetic string, a string in
+    // noise) show no stray.
+    const StringState& s = m_strings[string];
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    double q = 0.0;
+    double weights = 0.0;
+    std::size_t n = 0;
+    // A pitch glide moves every partial by one ratio: the string's glide is
+    // the mean of its partials' relative rates, each weighed by its
+    // precision.
+    double glides = 0.0;
+    double glideWeights = 0.0;
+    const std::size_t top = std::min(kStrayPartials, s.partials);
+    for (std::size_t k = 2; k <= top; ++k)
+    {
+        PeakFit fit;
+        if (!PartialPeak(string, static_cast<int>(k), nullptr, fit) || !(fit.variance > 0.0))
+        {
+            continue;
+        }
+        // Relative to the partial's frequency, as cents are.
+        const double relative =
+            resolution / (kTwoPi * PartialFrequency(s, static_cast<int>(k)) / m_fs);
+        const double d = fit.moved * relative;
+        const double v = fit.variance * relative * relative;
+        q += d * d / v;
+        weights += 1.0 / v;
+        ++n;
+        if (fit.glideVariance > 0.0)
+        {
+            glides += fit.glide / fit.glideVariance;
+            glideWeights += 1.0 / fit.glideVariance;
+        }
+    }
+    glide = glideWeights > 0.0 ? glides / glideWeights : 0.0;
+    const double count = static_cast<double>(n);
+    const double chance = count + 2.0 * std::sqrt(2.0 * count);
+    return n > 0 ? std::max(0.0, (q - chance) / weights) : 0.0;
+}
+
+void StringSetEstimator::ReadFirstPeaks()
+{
+    // Each string's next partials first, for how far its law errs and how
+    // its pitch glides; then its first partial, gliding so.
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    for (std::size_t i = 0; i < m_strings.size(); ++i)
+    {
+        StringState& s = m_strings[i];
+        s.firstPeak = false;
+        if (!s.active)
+        {
+            continue;
+        }
+        double glide = 0.0;
+        s.lawStray = LawStray(i, glide);
+        PeakFit fit;
+        s.firstPeak = PartialPeak(i, 1, &glide, fit) && fit.variance > 0.0;
+        s.firstMoved = fit.moved;
+        s.firstVariance = fit.variance;
+        if (s.firstPeak)
+        {
+            const double relative = resolution / (kTwoPi * PartialFrequency(s, 1) / m_fs);
+            const double d = s.firstMoved * relative;
+            s.firstExcess = std::max(0.0, d * d - s.firstVariance * relative * relative);
+        }
+    }
+}
+
+double StringSetEstimator::OthersFirstStray(std::size_t string)
+{
+    // The strings of one instrument, sampled or real, tend to stand off
+    // their laws alike (their first partials pulled by the same bridge and
+    // body, or by the same processing of the samples): the strings whose
+    // first partials are clear say how far the law may err for one whose
+    // first partial the frame tells poorly. The median, so that one
+    // string's law gone wrong (a string whose partials the fit mistook)
+    // speaks for none of the others; the string itself is left out, as its
+    // own distance is what the threshold is to judge.
+    m_sortScratch.clear();
+    for (std::size_t i = 0; i < m_strings.size(); ++i)
+    {
+        if (i != string && m_strings[i].firstPeak)
+        {
+            m_sortScratch.push_back(m_strings[i].firstExcess);
+        }
+    }
+    if (m_sortScratch.empty())
+    {
+        return 0.0;
+    }
+    const auto middle =
+        m_sortScratch.begin() + static_cast<std::ptrdiff_t>(m_sortScratch.size() / 2);
+    std::nth_element(m_sortScratch.begin(), middle, m_sortScratch.end());
+    return *middle;
+}
+
+bool StringSetEstimator::ReadFirstPartial(std::size_t string, double pooled, double& omega) const
+{
+    // A sampled or real string's partials keep to no single stiff-string
+    // law: a fit of all its partials may put the first a few cents off its
+    // own peak, and the first partial's frequency is what a tuner reads on
+    // the string alone. Where another string's partial lies right on it,
+    // the peak's variance says so, and the law, from the string's other
+    // partials, reads it.
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const StringState& s = m_strings[string];
+    if (!s.firstPeak)
+    {
+        return false;
+    }
+    const double moved = s.firstMoved;
+    const double variance = s.firstVariance;
+    const double law = kTwoPi * PartialFrequency(s, 1) / m_fs;
     // How far the peak lies from the law is the law's error plus the
-    // peak's noise. Of the distance, what two standard deviations of noise
-    // cannot explain is taken (a soft threshold: the distance shrunk
-    // towards the law by 4 variance / distance), so a string that keeps to
-    // its law (a synthetic one, a string in heavy noise) keeps the law's
-    // precision from all its partials, and one whose first partial stands
-    // measurably off it is read at its own peak.
-    const double shrink = std::max(0.0, 1.0 - 4.0 * variance / (moved * moved));
-    omega = first.omega + shrink * moved * resolution;
+    // peak's noise. Of the distance, what the noise cannot explain is taken
+    // (the distance d shrunk towards the law by t^2 / d, a garrote with
+    // threshold t), so a string that keeps to its law (a synthetic one, a
+    // string in heavy noise) keeps the law's precision from all its
+    // partials, and one whose first partial stands measurably off it is
+    // read at its own peak. Without other evidence the threshold is two
+    // standard deviations of the noise. Where the string's other partials
+    // show its law erring by a spread s, the law's error is as likely at
+    // the first partial, and the threshold is that of a Laplace prior of
+    // that spread, sqrt(2) variance / s: the further the law errs, the less
+    // the peak is shrunk towards it. The other strings' first partials
+    // (`pooled`) may show such a spread as well.
+    const double relative = resolution / law;
+    const double stray = std::max(s.lawStray, pooled) / (relative * relative);
+    const double threshold =
+        stray > 0.0 ? std::min(4.0 * variance, 2.0 * variance * variance / stray) : 4.0 * variance;
+    const double shrink = std::max(0.0, 1.0 - threshold / (moved * moved));
+    omega = law + shrink * moved * resolution;
     return true;
 }
 
@@ -1735,6 +1948,7 @@ const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<d
         FitGroups(true);
     }
 
+    ReadFirstPeaks();
     for (std::size_t i = 0; i < strings; ++i)
     {
         const StringState& s = m_strings[i];
@@ -1745,8 +1959,8 @@ const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<d
         StringPitch& r = m_readings[i];
         r.sounding = true;
         double omega = 0.0;
-        r.frequency =
-            ReadFirstPartial(i, omega) ? omega * m_fs / kTwoPi : s.f * std::sqrt(1.0 + s.b);
+        r.frequency = ReadFirstPartial(i, OthersFirstStray(i), omega) ? omega * m_fs / kTwoPi
+                                                                      : s.f * std::sqrt(1.0 + s.b);
         r.inharmonicity = s.b;
         // A partial of amplitude A gives a = A / 2 times the kernel.
         double sumSquares = 0.0;

@@ -75,15 +75,23 @@ struct StringPitch
 // string alone is its first partial. So once the fit is done, each
 // sounding string's first partial is fitted again with a frequency of its
 // own, together with the amplitudes of the other strings' partials within
-// its main lobe, in what the rest of the model leaves. Its distance from
+// its main lobe (and the frequencies of those clear of it: a sampled
+// string's partial may lie well off its law), in what the rest of the
+// model leaves, gliding as its string's next partials show its pitch
+// glide (a sampled note's attack may glide). Its distance from
 // the law is taken where it exceeds two standard deviations (shrunk
 // towards the law by that much), the variance from the noise and from what
 // the fit leaves where the frequency's column is large (the sandwich
 // estimate: a line beside it that no string holds makes it unsure), so a
 // string that keeps to its law keeps the precision of all its partials.
-// Where another string's partial lies right on it (the B string's first
-// partial on the low E's third) the frame cannot tell the two apart, the
-// variance says so, and the law reads the string.
+// The string's next partials, each read at its own peak the same way, show
+// how far its law errs beyond their noise, and so do the other strings'
+// first partials (the median of their distances beyond their noise); the
+// further, the less the first partial's peak is shrunk towards the law
+// (the threshold a Laplace prior of that spread gives). Where another
+// string's partial lies right on it (the B string's first partial on the
+// low E's third) the frame cannot tell the two apart, the variance says
+// so, and the law reads the string.
 //
 // References: M. G. Christensen and A. Jakobsson, "Multi-Pitch Estimation",
 // Morgan & Claypool, 2009 (joint nonlinear least squares of harmonic
@@ -97,7 +105,10 @@ struct StringPitch
 // and S. Marchand, "High-precision Fourier analysis of sounds using signal
 // derivatives", JAES 48(7/8), 2000 (frequency and decay from the derivative of the
 // spectrum); B. Triggs et al., "Bundle adjustment - a modern synthesis",
-// 2000 (eliminating each group's own unknowns through the Schur complement).
+// 2000 (eliminating each group's own unknowns through the Schur complement);
+// R. DerSimonian and N. Laird, "Meta-analysis in clinical trials",
+// Controlled Clinical Trials 7(3), 1986 (the spread between estimates
+// beyond their own variances).
 //
 // Every buffer is allocated by the constructor for the longest frame and
 // the most strings; Estimate allocates nothing (the transform's tables are
@@ -140,6 +151,15 @@ private:
         double sharedEvidence = 0.0;
         // Bit k set: partial k lies where no other string's partials can.
         std::uint32_t own = 0;
+        // The first partial at its own peak: how far from the law (in
+        // resolutions), that distance's variance, and whether it was found.
+        double firstMoved = 0.0;
+        double firstVariance = 0.0;
+        // LawStray's spread, found with the first partial's peak.
+        double lawStray = 0.0;
+        // The squared relative distance beyond its variance, at least 0.
+        double firstExcess = 0.0;
+        bool firstPeak = false;
     };
 
     struct Component
@@ -172,9 +192,37 @@ private:
     void JointStep(std::size_t partialLimit);
     void Judge();
     // A sounding string's first partial read at its own peak, as far as
-    // the frame shows it off the law of the string's partials; false where
-    // the law alone must speak for it.
-    bool ReadFirstPartial(std::size_t string, double& omega) const;
+    // the frame shows it off the law of the string's partials (with the
+    // spread `pooled` of the other strings' first partials about their
+    // laws, from OthersFirstStray); false where the law alone must speak
+    // for it. ReadFirstPeaks must have run.
+    bool ReadFirstPartial(std::size_t string, double pooled, double& omega) const;
+    // Each sounding string's first partial read at its own peak, and its
+    // law's spread (LawStray).
+    void ReadFirstPeaks();
+    // The median over the other sounding strings of how far (as a relative
+    // variance) their first partials stand off their laws beyond their
+    // noise.
+    double OthersFirstStray(std::size_t string);
+    // Partial k of a sounding string fitted at its own peak: how far it lies
+    // from the law (in resolutions) and the variance of that; false where
+    // no peak of its own is found near the law.
+    struct PeakFit
+    {
+        double moved = 0.0;    // from the law, in resolutions
+        double variance = 0.0; // of `moved`
+        // The partial's glide as a relative rate (per sample), and its
+        // variance; 0 where the glide was held or not fitted.
+        double glide = 0.0;
+        double glideVariance = 0.0;
+    };
+    // With `heldGlide` (a relative rate per sample) the partial glides so;
+    // without, its glide is fitted where no other partial lies too close.
+    bool PartialPeak(std::size_t string, int k, const double* heldGlide, PeakFit& fit) const;
+    // How far (as a relative variance) the string's partials above the
+    // first stray from its law beyond what their noise explains.
+    // `glide`: the string's glide, from the same partials.
+    double LawStray(std::size_t string, double& glide) const;
     // The largest amplitude of a string's partials either side of partial
     // k, as last fitted: what its smooth envelope allows at k; 0 when
     // neither is known.

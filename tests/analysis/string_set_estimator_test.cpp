@@ -160,6 +160,147 @@ TEST(StringSetEstimator, AStringWhoseFirstPartialIsOffItsSeriesIsReadAtItsFirstP
     }
 }
 
+TEST(StringSetEstimator, AStringWhosePartialsStrayFromAnyLawIsReadAtItsFirstPartial)
+{
+    // Where a string's partials stray from its law by several cents, the
+    // law says little of where its first partial lies, and that partial's
+    // own peak reads it, even where the peak is measured only to a cent or
+    // so (the A, 12 dB under the others, at 20 dB SNR): shrinking it
+    // towards the law by two of its standard deviations would put the
+    // reading more than a cent off.
+    StringSetEstimator estimator(kLength, 6);
+    for (const double stray : {6.0, 12.0})
+    {
+        for (const unsigned seed : {1u, 2u, 3u, 4u})
+        {
+            SCOPED_TRACE(::testing::Message() << "stray " << stray << " cents, seed " << seed);
+            auto strings = Guitar({-20, 7, -13, 25, 0, -31}, {1, 0.25, 0.8, 0.3, 0.5, 0.7});
+            for (PluckedString& s : strings)
+            {
+                s.strayCents = stray;
+            }
+            const auto& readings = estimator.Estimate(Strum(strings, kLength, kFs, 20.0, 0.3, seed),
+                                                      kFs, GuitarTargets());
+            // The B's and the high E's first partials lie on the low E's
+            // and the A's partials, which stray as well: their laws read
+            // them, and no better than the strays allow.
+            for (std::size_t i = 0; i < 4; ++i)
+            {
+                ASSERT_TRUE(readings[i].sounding) << "string " << i;
+                EXPECT_NEAR(CentsFrom(readings[i].frequency, strings[i].first), 0.0, 1.0)
+                    << "string " << i;
+            }
+        }
+    }
+}
+
+TEST(StringSetEstimator, WhereEveryStringsFirstPartialStandsOffItsLawAPoorlyToldOneIsReadAtItsPeak)
+{
+    // A sampled set's strings may all have their first partials a few
+    // cents off their laws while their other partials keep to them. The
+    // strings whose first partials are clear show it, and a string whose
+    // first partial the frame tells only to a cent or so (the A, 12 dB
+    // under the others, and the B beside the low E's third, at 20 dB SNR)
+    // is read at its peak rather than shrunk towards its law. The high E's
+    // first partial lies on the A's third: its law reads it.
+    StringSetEstimator estimator(kLength, 6);
+    const double offLaw[] = {4, 3, 5, 4, 3, 5};
+    for (const unsigned seed : {1u, 2u, 3u, 4u})
+    {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        auto strings = Guitar({-20, 7, -13, 25, 0, -31}, {1, 0.25, 0.8, 0.6, 0.5, 0.7});
+        for (std::size_t i = 0; i < strings.size(); ++i)
+        {
+            strings[i].firstOffLaw = offLaw[i];
+        }
+        const auto& readings =
+            estimator.Estimate(Strum(strings, kLength, kFs, 20.0, 0.3, seed), kFs, GuitarTargets());
+        for (std::size_t i = 0; i < 5; ++i)
+        {
+            ASSERT_TRUE(readings[i].sounding) << "string " << i;
+            EXPECT_NEAR(CentsFrom(readings[i].frequency, strings[i].first), 0.0, 1.5)
+                << "string " << i;
+        }
+    }
+}
+
+TEST(StringSetEstimator, AFirstPartialBesideAnotherStringsPartialOffItsLawIsReadAtItsPeak)
+{
+    // A bass whose low E's partials stray 20 cents from its law: its
+    // second partial, three resolutions from the D's first and three times
+    // as strong, is not where the E's law puts it. The D's partials stray
+    // too, and its first partial lies 4 cents off where they put it, so the
+    // D is read at its peak: fitted there with the E's partial held at the
+    // E's law, the peak would seem unsure for what the E's partial leaves,
+    // and the D would be read at its law, 10 cents off. The E's partial's
+    // own frequency fitted with it leaves the D's peak clear.
+    const std::vector<double> targets = {41.2034, 55.0, 73.4162, 97.9989};
+    const std::vector<double> stiffness = {4e-4, 3e-4, 2e-4, 1.5e-4};
+    StringSetEstimator estimator(kLength, 4);
+    for (const double lowE : {-5.0, 0.0, 5.0})
+    {
+        for (const double d : {0.3, 0.15})
+        {
+            SCOPED_TRACE(::testing::Message() << "low E " << lowE << " cents, D at " << d);
+            const double cents[] = {lowE, 10, 20, -15};
+            const double levels[] = {1, 0.6, d, 0.5};
+            std::vector<PluckedString> strings;
+            for (std::size_t i = 0; i < targets.size(); ++i)
+            {
+                strings.push_back({Detuned(targets[i], cents[i]), stiffness[i], levels[i]});
+            }
+            strings[0].strayCents = 20.0;
+            strings[2].strayCents = 6.0;
+            strings[2].firstOffLaw = 4.0;
+            const auto& readings =
+                estimator.Estimate(Strum(strings, kLength, kFs, 40.0), kFs, targets);
+            ASSERT_TRUE(readings[2].sounding);
+            EXPECT_NEAR(CentsFrom(readings[2].frequency, strings[2].first), 0.0, kTolerance);
+        }
+    }
+}
+
+TEST(StringSetEstimator, StringsWhosePitchGlidesThroughTheFrameAreReadAtTheFramesMiddle)
+{
+    // A sampled note's pitch may glide through its attack. Its upper
+    // partials die sooner than its first, so their law weighs the frame's
+    // start more and reads the first partial off its frequency at the
+    // frame's middle; and a first partial that glides leaves, beside a
+    // steady line's shape, a shape of its own, which held as a shortfall
+    // of the model would make its peak seem unsure.
+    StringSetEstimator estimator(kLength, 6);
+    for (const double glide : {-100.0, 60.0})
+    {
+        for (const double stray : {0.0, 3.0})
+        {
+            for (const unsigned seed : {1u, 2u, 3u})
+            {
+                SCOPED_TRACE(::testing::Message() << glide << " cents/s, partials " << stray
+                                                  << " cents off the law, seed " << seed);
+                auto strings = Guitar({-20, 7, -13, 25, 0, -31}, {1, 0.25, 0.8, 0.3, 0.5, 0.7});
+                for (PluckedString& s : strings)
+                {
+                    s.glideCentsPerSecond = glide;
+                    s.strayCents = stray;
+                }
+                const auto& readings = estimator.Estimate(
+                    Strum(strings, kLength, kFs, 30.0, 0.3, seed), kFs, GuitarTargets());
+                // The B's and the high E's first partials lie on the low
+                // E's and the A's partials: their laws read them.
+                for (std::size_t i = 0; i < 4; ++i)
+                {
+                    ASSERT_TRUE(readings[i].sounding) << "string " << i;
+                    EXPECT_NEAR(
+                        CentsFrom(readings[i].frequency,
+                                  plucked_strings::FirstAtFrameMiddle(strings[i], kLength, kFs)),
+                        0.0, 0.6)
+                        << "string " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(StringSetEstimator, AStringNotStruckReadsSilentWhereOtherStringsPartialsFall)
 {
     StringSetEstimator estimator(kLength, 6);

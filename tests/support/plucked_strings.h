@@ -21,7 +21,24 @@ struct PluckedString
     // Cents by which the first partial lies off where the law of the
     // others puts it, as a sampled or real string's may.
     double firstOffLaw = 0.0;
+    // Cents by which the partials above the first stray from the law, each
+    // by its own share of this (sin 2.4 k: no stiffness law takes them in),
+    // as a sampled or real string's do.
+    double strayCents = 0.0;
+    // Cents per second by which every partial's frequency glides (as a
+    // sampled note's pitch may, through its attack): `first` is the first
+    // partial's frequency at the pluck.
+    double glideCentsPerSecond = 0.0;
 };
+
+// The first partial's frequency of `s` at the middle of a frame of `length`
+// samples starting `sinceStrum` seconds after the pluck.
+inline double FirstAtFrameMiddle(const PluckedString& s, std::size_t length, double fs,
+                                 double sinceStrum = 0.3)
+{
+    const double t = sinceStrum + (static_cast<double>(length) - 1.0) / 2.0 / fs;
+    return s.first * std::pow(2.0, s.glideCentsPerSecond * t / 1200.0);
+}
 
 inline double Detuned(double hz, double cents)
 {
@@ -58,19 +75,26 @@ inline std::vector<double> Strum(const std::vector<PluckedString>& strings, std:
             s.first / std::pow(2.0, s.firstOffLaw / 1200.0) / std::sqrt(1.0 + s.stiffness);
         for (int k = 1; k * f < 0.45 * fs && k <= 40; ++k)
         {
-            const double fk = k == 1 ? s.first : k * f * std::sqrt(1.0 + s.stiffness * k * k);
+            const double fk = k == 1 ? s.first
+                                     : k * f * std::sqrt(1.0 + s.stiffness * k * k) *
+                                           std::pow(2.0, s.strayCents * std::sin(2.4 * k) / 1200.0);
             // Decay in nepers per second: 1.5 dB/s plus 1.5e-5 dB/s per Hz^2
             // (12 dB/s at 1 kHz, 60 dB/s at 2 kHz).
             const double decay = (1.5 + 1.5e-5 * fk * fk) / 8.686;
             const double amplitude = 0.2 * s.level * std::fabs(std::sin(pi * k / 5.5)) / k *
                                      std::exp(-decay * sinceStrum);
             const double p = phase(random);
-            const double rotate = 2.0 * pi * fk / fs;
             const double shrink = std::exp(-decay / fs);
+            // The glide's phase: the integral of the frequency's rise since
+            // the pluck, 2^(g t / 1200), from the frame's start.
+            const double rate = s.glideCentsPerSecond * std::log(2.0) / 1200.0;
+            const double start = std::exp(rate * sinceStrum);
             double a = amplitude;
             for (std::size_t n = 0; n < length; ++n)
             {
-                x[n] += a * std::cos(rotate * static_cast<double>(n) + p);
+                const double t = static_cast<double>(n) / fs;
+                const double glide = rate == 0.0 ? t : start * std::expm1(rate * t) / rate;
+                x[n] += a * std::cos(2.0 * pi * fk * glide + p);
                 a *= shrink;
             }
         }
