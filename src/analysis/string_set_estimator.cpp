@@ -302,6 +302,25 @@ void StringSetEstimator::BuildKernelTable()
     }
 }
 
+namespace
+{
+// The cubic Hermite basis at t in [0, 1): the weights of the two points'
+// values (h00, h01) and slopes (h10, h11).
+struct HermiteBasis
+{
+    explicit HermiteBasis(double t)
+    {
+        const double t2 = t * t;
+        const double t3 = t2 * t;
+        h00 = 2.0 * t3 - 3.0 * t2 + 1.0;
+        h10 = t3 - 2.0 * t2 + t;
+        h01 = -2.0 * t3 + 3.0 * t2;
+        h11 = t3 - t2;
+    }
+    double h00, h10, h01, h11;
+};
+} // namespace
+
 void StringSetEstimator::KernelTriple(double delta, double& value, double& slope,
                                       double& curvature) const
 {
@@ -314,15 +333,10 @@ void StringSetEstimator::KernelTriple(double delta, double& value, double& slope
         return;
     }
     const double t = a - static_cast<double>(i);
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    const double h00 = 2.0 * t3 - 3.0 * t2 + 1.0;
-    const double h10 = t3 - 2.0 * t2 + t;
-    const double h01 = -2.0 * t3 + 3.0 * t2;
-    const double h11 = t3 - t2;
+    const HermiteBasis h(t);
     const double* p = &m_table[3 * i];
-    value = h00 * p[0] + h10 * m_tableStep * p[1] + h01 * p[3] + h11 * m_tableStep * p[4];
-    slope = h00 * p[1] + h10 * m_tableStep * p[2] + h01 * p[4] + h11 * m_tableStep * p[5];
+    value = TableValue(h.h00, h.h10, h.h01, h.h11, p);
+    slope = h.h00 * p[1] + h.h10 * m_tableStep * p[2] + h.h01 * p[4] + h.h11 * m_tableStep * p[5];
     // The curvature only shapes a column of the model, never a frequency:
     // a straight line between the table's points serves.
     curvature = (1.0 - t) * p[2] + t * p[5];
@@ -344,14 +358,13 @@ double StringSetEstimator::KernelValue(double delta) const
         DirectKernel(delta, value, slope);
         return value;
     }
-    const double t = a - static_cast<double>(i);
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    const double h00 = 2.0 * t3 - 3.0 * t2 + 1.0;
-    const double h10 = t3 - 2.0 * t2 + t;
-    const double h01 = -2.0 * t3 + 3.0 * t2;
-    const double h11 = t3 - t2;
-    const double* p = &m_table[3 * i];
+    const HermiteBasis h(a - static_cast<double>(i));
+    return TableValue(h.h00, h.h10, h.h01, h.h11, &m_table[3 * i]);
+}
+
+double StringSetEstimator::TableValue(double h00, double h10, double h01, double h11,
+                                      const double* p) const
+{
     return h00 * p[0] + h10 * m_tableStep * p[1] + h01 * p[3] + h11 * m_tableStep * p[4];
 }
 

@@ -248,6 +248,9 @@ private:
     // The value of KernelTriple alone, to the bit, for the fits that use no
     // slope: it is most of what a frame costs.
     double KernelValue(double delta) const;
+    // The kernel's value between table points p and p + 3 for Hermite
+    // weights h00 ... h11.
+    double TableValue(double h00, double h10, double h01, double h11, const double* p) const;
     void BuildKernelTable();
     // A partial's two columns at theta: its shape (for its amplitude) and
     // its slope per resolution (for its decay and its string's shift).
