@@ -1555,8 +1555,15 @@ double FundamentalHarmonicFit::GetFundamentalAfter(double previous,
             // missing fundamental with hardly any odd harmonics) makes the
             // wave repeat only there. Without a fundamental of its own, and
             // with little energy in its odd harmonics, the series of the
-            // half period is the note.
-            const bool rankBeside = e.fundamentalDb < -kAbsentDb && LowerIsARankBeside(e);
+            // half period is the note. When the series found is the note
+            // that sounded, its fundamental must be gone beyond doubt: as far
+            // under absent as absent lies under present. A hall can all but
+            // cancel a note's fundamental for a frame (41.8 dB under its
+            // strongest harmonic, where the frames around it had it 7-10 dB
+            // under); a rank's silence is the lack of any line.
+            const double absentDb =
+                isPrevious(found) ? kAbsentDb + (kAbsentDb - kPresentDb) : kAbsentDb;
+            const bool rankBeside = e.fundamentalDb < -absentDb && LowerIsARankBeside(e);
             if (stayUp || rankBeside)
             {
                 lag = half->position;

@@ -383,6 +383,29 @@ TEST(FundamentalHarmonicFit, AfterItsNoteAFrameWithAnAmbiguousSubOctaveKeepsTheN
     }
 }
 
+TEST(FundamentalHarmonicFit, AfterItsNoteAFundamentalCancelledForAFrameKeepsTheNote)
+{
+    // A note whose fundamental a hall cancels for a moment, 44 dB under its
+    // octave, with weak odd harmonics: on its own the frame is read as a
+    // rank that repeats only at twice its period would be, an octave up.
+    // After frames that named the note it stays the note; with no line at
+    // all on the fundamental it is that octave, after the note or not.
+    const auto none = [](std::size_t) { return 0.0; };
+    for (const double f : {98.0, 130.8, 196.0})
+    {
+        SCOPED_TRACE(::testing::Message() << f << " Hz");
+        const std::vector<std::pair<double, double>> upper = {{2, 1.0},  {3, 0.3}, {4, 0.5},
+                                                              {5, 0.15}, {6, 0.3}, {8, 0.2}};
+        auto notched = upper;
+        notched.push_back({1, std::pow(10.0, -44.0 / 20.0)});
+        const std::vector<double> frame = Partials(f, notched, none);
+        ASSERT_NEAR(Cents(Estimate(frame), 2.0 * f), 0.0, 1.0);
+        EXPECT_NEAR(Cents(EstimateAfter(f, frame), f), 0.0, 5.0);
+        const std::vector<double> without = Partials(f, upper, none);
+        EXPECT_NEAR(Cents(EstimateAfter(f, without), 2.0 * f), 0.0, 1.0);
+    }
+}
+
 TEST(FundamentalHarmonicFit, AfterItsNoteMainsHumTakesNoFrameOctavesDown)
 {
     // A note as it decays under hum (with the hum's third harmonic a quarter
