@@ -1558,9 +1558,9 @@ double FundamentalHarmonicFit::GetFundamentalAfter(double previous,
             // half period is the note. When the series found is the note
             // that sounded, its fundamental must be gone beyond doubt: as far
             // under absent as absent lies under present. A hall can all but
-            // cancel a note's fundamental for a frame (41.8 dB under its
-            // strongest harmonic, where the frames around it had it 7-10 dB
-            // under); a rank's silence is the lack of any line.
+            // cancel a note's fundamental for a frame, to just past absent
+            // where the frames around it hold it 10 dB under its strongest
+            // harmonic; a rank's silence is the lack of any line.
             const double absentDb =
                 isPrevious(found) ? kAbsentDb + (kAbsentDb - kPresentDb) : kAbsentDb;
             const bool rankBeside = e.fundamentalDb < -absentDb && LowerIsARankBeside(e);

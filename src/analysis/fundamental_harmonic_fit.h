@@ -51,10 +51,16 @@
 //    lower series passes, or has no fundamental and odd harmonics that
 //    explain more than noise: a tone of its own). A period search landing
 //    on three or more of the note's periods keeps the note's own while its
-//    peak lies within 0.05 of the one found. So mains hum beside a decaying
-//    note takes no single frame an octave or more down, while a new note an
-//    octave, a twelfth or two octaves from the last one, which repeats at
-//    none of these as a held note does, is read at once.
+//    peak lies within 0.05 of the one found; where it does not, the search
+//    runs again behind a two-pole high-pass an octave under the note, and
+//    the note stays if the frame repeats there at its period as well as at
+//    any (hum the note has decayed under). The series found, when it is the
+//    note, goes up an octave as a quint rank only with its fundamental 50 dB
+//    under its strongest harmonic, not 40 (a hall may cancel it for a
+//    frame). So mains hum beside a decaying note takes no single frame an
+//    octave or more down, while a new note an octave, a twelfth or two
+//    octaves from the last one, or far under one still ringing, which
+//    repeats at none of these as a held note does, is read at once.
 // 3. Pitch: the frequency whose first harmonics (up to kMaxHarmonics below
 //    0.45 samplingFrequency) best explain the whole frame, weighted with the
 //    analysis window, in the least-squares sense, found by a few parabolic

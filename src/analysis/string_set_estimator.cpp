@@ -263,6 +263,16 @@ double StringSetEstimator::PartialFrequency(const StringState& s, int k) const
     return k * s.f * std::sqrt(1.0 + s.b * k * k);
 }
 
+double StringSetEstimator::PartialOmega(const StringState& s, int k) const
+{
+    return kTwoPi * PartialFrequency(s, k) / m_fs;
+}
+
+bool StringSetEstimator::HasOwnPartials(const StringState& s)
+{
+    return (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0;
+}
+
 void StringSetEstimator::DirectKernel(double delta, double& value, double& slope) const
 {
     const double length = static_cast<double>(m_length);
@@ -319,6 +329,12 @@ struct HermiteBasis
     }
     double h00, h10, h01, h11;
 };
+
+// The kernel's value between the table's points p and p + 3, `step` apart.
+double TableValue(const HermiteBasis& h, double step, const double* p)
+{
+    return h.h00 * p[0] + h.h10 * step * p[1] + h.h01 * p[3] + h.h11 * step * p[4];
+}
 } // namespace
 
 void StringSetEstimator::KernelTriple(double delta, double& value, double& slope,
@@ -335,7 +351,7 @@ void StringSetEstimator::KernelTriple(double delta, double& value, double& slope
     const double t = a - static_cast<double>(i);
     const HermiteBasis h(t);
     const double* p = &m_table[3 * i];
-    value = TableValue(h.h00, h.h10, h.h01, h.h11, p);
+    value = TableValue(h, m_tableStep, p);
     slope = h.h00 * p[1] + h.h10 * m_tableStep * p[2] + h.h01 * p[4] + h.h11 * m_tableStep * p[5];
     // The curvature only shapes a column of the model, never a frequency:
     // a straight line between the table's points serves.
@@ -359,13 +375,7 @@ double StringSetEstimator::KernelValue(double delta) const
         return value;
     }
     const HermiteBasis h(a - static_cast<double>(i));
-    return TableValue(h.h00, h.h10, h.h01, h.h11, &m_table[3 * i]);
-}
-
-double StringSetEstimator::TableValue(double h00, double h10, double h01, double h11,
-                                      const double* p) const
-{
-    return h00 * p[0] + h10 * m_tableStep * p[1] + h01 * p[3] + h11 * m_tableStep * p[4];
+    return TableValue(h, m_tableStep, &m_table[3 * i]);
 }
 
 bool StringSetEstimator::Prepare(const std::vector<double>& frame, double samplingFrequency)
@@ -557,7 +567,7 @@ void StringSetEstimator::SeedString(std::size_t index)
 {
     StringState& s = m_strings[index];
     const double resolutionHz = m_fs / static_cast<double>(m_length);
-    const bool anyOwn = (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0;
+    const bool anyOwn = HasOwnPartials(s);
     if (anyOwn)
     {
         // The harmonic sum of the string's own partials, in steps of a fifth
@@ -682,7 +692,7 @@ void StringSetEstimator::CollectComponents(std::size_t partialLimit, bool ownOnl
             c = Component{};
             c.string = s;
             c.k = static_cast<int>(k);
-            c.omega = kTwoPi * PartialFrequency(string, static_cast<int>(k)) / m_fs;
+            c.omega = PartialOmega(string, static_cast<int>(k));
             c.a = m_amplitudes[s * (kMaxPartials + 1) + k];
             c.alpha = m_decays[s * (kMaxPartials + 1) + k];
         }
@@ -1036,7 +1046,7 @@ void StringSetEstimator::JointStep(std::size_t partialLimit)
         }
         // No step moves the highest partial fitted by more than a resolution.
         const int highest = static_cast<int>(std::min(partialLimit, string.partials));
-        const double top = kTwoPi * PartialFrequency(string, std::max(highest, 1)) / m_fs;
+        const double top = PartialOmega(string, std::max(highest, 1));
         const double d = std::clamp(solution[2 * s], -resolution / top, resolution / top);
         string.f *= std::exp(d);
         string.b = std::clamp(string.b + solution[2 * s + 1], 0.0, kMaxStiffness);
@@ -1313,7 +1323,7 @@ void StringSetEstimator::Judge()
             // is another string's, the pluck's envelope is smooth), and
             // only for what the nearest other string's partial, let stray a
             // few cents, does not explain as well.
-            if ((s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) == 0)
+            if (!HasOwnPartials(s))
             {
                 evidence *= EnvelopeShare(c) * (1.0 - StrayShare(j));
             }
@@ -1346,7 +1356,7 @@ void StringSetEstimator::Judge()
         }
         // A string with partials no other can have must sound there: what
         // it finds elsewhere may be another string's.
-        const bool hasOwn = (s.own & ((2u << std::min(kSeedPartials, s.partials)) - 2u)) != 0;
+        const bool hasOwn = HasOwnPartials(s);
         const bool ownSilent = hasOwn && s.ownEvidence < kEvidence;
         // A string whose every partial lies on another's keeps little clear
         // of them, and a group it shares with a peak the model splits
@@ -1672,8 +1682,7 @@ double StringSetEstimator::LawStray(std::size_t string, double& glide) const
             continue;
         }
         // Relative to the partial's frequency, as cents are.
-        const double relative =
-            resolution / (kTwoPi * PartialFrequency(s, static_cast<int>(k)) / m_fs);
+        const double relative = resolution / PartialOmega(s, static_cast<int>(k));
         const double d = fit.moved * relative;
         const double v = fit.variance * relative * relative;
         q += d * d / v;
@@ -1712,7 +1721,7 @@ void StringSetEstimator::ReadFirstPeaks()
         s.firstVariance = fit.variance;
         if (s.firstPeak)
         {
-            const double relative = resolution / (kTwoPi * PartialFrequency(s, 1) / m_fs);
+            const double relative = resolution / PartialOmega(s, 1);
             const double d = s.firstMoved * relative;
             s.firstExcess = std::max(0.0, d * d - s.firstVariance * relative * relative);
         }
@@ -1763,7 +1772,7 @@ bool StringSetEstimator::ReadFirstPartial(std::size_t string, double pooled, dou
     }
     const double moved = s.firstMoved;
     const double variance = s.firstVariance;
-    const double law = kTwoPi * PartialFrequency(s, 1) / m_fs;
+    const double law = PartialOmega(s, 1);
     // How far the peak lies from the law is the law's error plus the
     // peak's noise. Of the distance, what the noise cannot explain is taken
     // (the distance d shrunk towards the law by t^2 / d, a garrote with
@@ -1891,8 +1900,7 @@ const std::vector<StringPitch>& StringSetEstimator::Estimate(const std::vector<d
     for (std::size_t i = 0; i < strings; ++i)
     {
         StringState& s = m_strings[i];
-        const std::size_t seedMask = (2u << std::min(kSeedPartials, s.partials)) - 2u;
-        if (s.active && (s.own & seedMask) == 0)
+        if (s.active && !HasOwnPartials(s))
         {
             m_seedOrder.push_back(i);
             s.active = false;

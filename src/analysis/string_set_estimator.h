@@ -241,6 +241,11 @@ private:
     // the others leave.
     void ReseedShared();
     double PartialFrequency(const StringState& s, int k) const;
+    // The same in radians per sample.
+    double PartialOmega(const StringState& s, int k) const;
+    // Whether one of the partials the seeds look at lies where no other
+    // string's partials can.
+    static bool HasOwnPartials(const StringState& s);
     // The window's transform at delta radians from a partial and its first
     // two derivatives: exactly, and from the table.
     void DirectKernel(double delta, double& value, double& slope) const;
@@ -248,9 +253,6 @@ private:
     // The value of KernelTriple alone, to the bit, for the fits that use no
     // slope: it is most of what a frame costs.
     double KernelValue(double delta) const;
-    // The kernel's value between table points p and p + 3 for Hermite
-    // weights h00 ... h11.
-    double TableValue(double h00, double h10, double h01, double h11, const double* p) const;
     void BuildKernelTable();
     // A partial's two columns at theta: its shape (for its amplitude) and
     // its slope per resolution (for its decay and its string's shift).
