@@ -26,8 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wx3.2-i18n")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The build keeps its debugging information (line tables in the test
-# script's builds) for the developer; the package
-# ships stripped binaries, as Debian expects.
+# script's builds) for the developer; the package ships stripped binaries,
+# as Debian expects.
 set(CPACK_STRIP_FILES ON)
 # Debian installs below /usr whatever prefix the build tree was configured
 # for; an installed program still finds its licence relative to itself.

@@ -2,9 +2,10 @@
 # Builds the libFuzzer targets of fuzz/ with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer (in build-fuzz, without the GUI) and runs each
 # for a bounded time (as many at once as there are cores), starting from a
-# copy of its seed corpus so that the committed seeds stay as they are. Fails when any target finds a crash, a
-# hang, a sanitizer report or a broken property; the input that did it and
-# the log stay in build-fuzz/fuzz-runs/<target>/.
+# copy of its seed corpus so that the committed seeds stay as they are.
+# Fails when any target finds a crash, a hang, a sanitizer report or a
+# broken property; the input that did it and the log stay in
+# build-fuzz/fuzz-runs/<target>/.
 #
 # QUINTAVO_FUZZ_SECONDS sets the time per target (default 30).
 set -euo pipefail
