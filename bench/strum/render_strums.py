@@ -30,6 +30,11 @@ rendered   the same kind of strum played by fluidsynth from the MuseScore
            benchmark reads, FRAME samples every HOP s), into
            truth_frames.csv; the benchmark scores frames of that length
            against it.
+alone      every struck string of the rendered set on its own: its stem at
+           its level in the strum, in noise as far under it. What is lost
+           in the strum against this is what the other strings cost; and
+           every other string is unstruck here, so it shows what a player
+           who plucks one string sees on the others.
 
 Each strum detunes every string at random within +-40 cents, strikes the
 strings in a random order 0-60 ms apart, at random levels from 0 to -18 dB,
@@ -339,15 +344,26 @@ def render_rendered(out_dir, strums, soundfont):
                 nominal = midi_frequency(int(row["midi_note"]), exact_cents[i][slot])
                 true_hz.append(measure_first_partial(
                     piece, float(row["onset_ms"]) / 1000.0, nominal, render_corpus))
+                alone = f"alone/{instrument}/snr{RENDERED_SNR}/{rows[0]['strum']}-{i}.wav"
                 for at in frame_starts():
                     first = int(round((STRUM_AT + at) * SAMPLE_RATE))
                     found, _ = render_corpus.find_partials(
                         piece[first:first + FRAME], SAMPLE_RATE, nominal)
                     hz = found[0][1] if found and found[0][0] == 1 else None
-                    frame_truth.append({"file": file, "string": row["string"],
-                                        "frame_start": first, "frame_length": FRAME,
-                                        "true_hz": "" if hz is None else f"{hz:.5f}"})
-                mix += 10 ** (float(row["level_db"]) / 20) / math.sqrt(scored_power(piece)) * piece
+                    for name in (file, alone):
+                        frame_truth.append({"file": name, "string": row["string"],
+                                            "frame_start": first, "frame_length": FRAME,
+                                            "true_hz": "" if hz is None else f"{hz:.5f}"})
+                stem = 10 ** (float(row["level_db"]) / 20) / math.sqrt(scored_power(piece)) * piece
+                mix += stem
+                # The string played alone, in noise as far under it as the
+                # strum's under the strum: every other string is unstruck.
+                write_wav(os.path.join(out_dir, alone),
+                          with_noise(stem, RENDERED_SNR, zlib.crc32(alone.encode())))
+                for j, other in enumerate(rows):
+                    truth.append(dict(truth_row(alone, other, RENDERED_SNR,
+                                                true_hz[-1] if j == i else None),
+                                      set="alone", muted=other["muted"] if j == i else "1"))
             write_wav(os.path.join(out_dir, file),
                       with_noise(mix, RENDERED_SNR, zlib.crc32(file.encode())))
             for row, hz in zip(rows, true_hz):
