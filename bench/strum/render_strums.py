@@ -30,11 +30,11 @@ rendered   the same kind of strum played by fluidsynth from the MuseScore
            benchmark reads, FRAME samples every HOP s), into
            truth_frames.csv; the benchmark scores frames of that length
            against it.
-alone      every struck string of the rendered set on its own: its stem at
-           its level in the strum, in noise as far under it. What is lost
-           in the strum against this is what the other strings cost; and
-           every other string is unstruck here, so it shows what a player
-           who plucks one string sees on the others.
+alone      every struck string of the rendered set on its own: its stem as
+           it is in the strum, with the strum's own noise. What is lost in
+           the strum against this is what the other strings cost; and every
+           other string is unstruck here, so it shows what a player who
+           plucks one string sees on the others.
 
 Each strum detunes every string at random within +-40 cents, strikes the
 strings in a random order 0-60 ms apart, at random levels from 0 to -18 dB,
@@ -183,10 +183,13 @@ def scored_power(x):
     return float(np.mean(x[a:b] ** 2))
 
 
-def with_noise(strum, snr_db, seed):
+def noise_for(strum, snr_db, seed):
     rng = np.random.default_rng(seed)
-    noisy = strum + rng.normal(0.0, math.sqrt(scored_power(strum) * 10 ** (-snr_db / 10)),
-                               len(strum))
+    return rng.normal(0.0, math.sqrt(scored_power(strum) * 10 ** (-snr_db / 10)), len(strum))
+
+
+def with_noise(strum, snr_db, seed):
+    noisy = strum + noise_for(strum, snr_db, seed)
     return noisy * (PEAK_LEVEL / np.max(np.abs(noisy)))
 
 
@@ -333,6 +336,7 @@ def render_rendered(out_dir, strums, soundfont):
         for slot, rows in enumerate(strum_list):
             mix = np.zeros(n)
             true_hz = []
+            alone_stems = []
             file = f"rendered/{instrument}/snr{RENDERED_SNR}/{rows[0]['strum']}.wav"
             for i, row in enumerate(rows):
                 if int(row["muted"]):
@@ -356,16 +360,18 @@ def render_rendered(out_dir, strums, soundfont):
                                             "true_hz": "" if hz is None else f"{hz:.5f}"})
                 stem = 10 ** (float(row["level_db"]) / 20) / math.sqrt(scored_power(piece)) * piece
                 mix += stem
-                # The string played alone, in noise as far under it as the
-                # strum's under the strum: every other string is unstruck.
-                write_wav(os.path.join(out_dir, alone),
-                          with_noise(stem, RENDERED_SNR, zlib.crc32(alone.encode())))
+                alone_stems.append((alone, stem))
                 for j, other in enumerate(rows):
                     truth.append(dict(truth_row(alone, other, RENDERED_SNR,
                                                 true_hz[-1] if j == i else None),
                                       set="alone", muted=other["muted"] if j == i else "1"))
-            write_wav(os.path.join(out_dir, file),
-                      with_noise(mix, RENDERED_SNR, zlib.crc32(file.encode())))
+            noise = noise_for(mix, RENDERED_SNR, zlib.crc32(file.encode()))
+            scale = PEAK_LEVEL / np.max(np.abs(mix + noise))
+            write_wav(os.path.join(out_dir, file), (mix + noise) * scale)
+            # Each string alone in the strum's own noise, at the strum's
+            # scale: the two differ by the other strings alone.
+            for alone, stem in alone_stems:
+                write_wav(os.path.join(out_dir, alone), (stem + noise) * scale)
             for row, hz in zip(rows, true_hz):
                 truth.append(truth_row(file, row, RENDERED_SNR, hz))
         print(f"  rendered {len(strum_list)} {instrument} strums")
