@@ -99,6 +99,14 @@ constexpr double kStrayStep = 0.125;
 // (the half width of the window's main lobe) are fitted with it when it is
 // read at its own peak; beyond, their kernels barely reach it.
 constexpr double kOwnPeakResolutions = 4.0;
+// The first partial is fitted with every partial whose main lobe reaches
+// its band (kOwnPeakResolutions plus kBandHalfWidth): one further off than
+// its own lobe still lays its lobe's skirt over the band, and held where
+// its law puts it (a sampled string's partial may lie a good part of a
+// resolution off it: the bass A's first lies five resolutions above the
+// low E's, seven under the D's) it leaves that skirt's misfit on the first
+// partial's slope.
+constexpr double kFirstPeakResolutions = kOwnPeakResolutions + kBandHalfWidth;
 // The first partial's own frequency is taken when it moved less than this
 // (in resolutions) from where the law put it: further, the peak is not the
 // partial the law meant.
@@ -1411,7 +1419,9 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, const double* he
         return false;
     }
     const Component& first = m_components[index];
-    // The partials fitted with it: this one, then those within its lobe.
+    // The partials fitted with it: this one, then those within its lobe
+    // (for the first partial, those whose lobes reach its band).
+    const double fittedWithin = (k == 1 ? kFirstPeakResolutions : kOwnPeakResolutions) * resolution;
     std::array<Component, kMaxGroup> local{};
     std::size_t count = 0;
     local[count++] = first;
@@ -1420,7 +1430,7 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, const double* he
     for (std::size_t j = 0; j < m_componentCount; ++j)
     {
         const Component& c = m_components[j];
-        if (j != index && std::fabs(c.omega - first.omega) < kOwnPeakResolutions * resolution)
+        if (j != index && std::fabs(c.omega - first.omega) < fittedWithin)
         {
             if (count == kMaxGroup)
             {
@@ -1493,7 +1503,7 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, const double* he
         std::complex<double> y = m_spectrum[m];
         for (auto c = fromFixed; c != end && c->omega < binWidth * hi + reach; ++c)
         {
-            if (std::fabs(c->omega - first.omega) < kOwnPeakResolutions * resolution)
+            if (std::fabs(c->omega - first.omega) < fittedWithin)
             {
                 continue;
             }

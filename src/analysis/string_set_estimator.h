@@ -75,13 +75,14 @@ struct StringPitch
 // string alone is its first partial. So once the fit is done, each
 // sounding string's first partial is fitted again with a frequency of its
 // own, together with the amplitudes of the other strings' partials within
-// its main lobe (and the frequencies of those clear of it: a sampled
-// string's partial may lie well off its law), in what the rest of the
-// model leaves, gliding as its string's next partials show its pitch
-// glide (a sampled note's attack may glide). Its distance from
-// the law is taken where it exceeds two standard deviations (shrunk
-// towards the law by that much), the variance from the noise and from what
-// the fit leaves where the frequency's column is large (the sandwich
+// its main lobe or whose lobes reach the band it is fitted on (and the
+// frequencies of those clear of it: a sampled string's partial may lie
+// well off its law, and held there its lobe's skirt leaves a slope on the
+// peak), in what the rest of the model leaves, gliding as its string's
+// next partials show its pitch glide (a sampled note's attack may glide).
+// Its distance from the law is taken where it exceeds two standard
+// deviations (shrunk towards the law by that much), the variance from the
+// noise and from what the fit leaves where the frequency's column is large (the sandwich
 // estimate: a line beside it that no string holds makes it unsure), so a
 // string that keeps to its law keeps the precision of all its partials.
 // The string's next partials, each read at its own peak the same way, show

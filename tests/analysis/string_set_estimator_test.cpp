@@ -260,6 +260,46 @@ TEST(StringSetEstimator, AFirstPartialBesideAnotherStringsPartialOffItsLawIsRead
     }
 }
 
+TEST(StringSetEstimator, AFirstPartialBesideAnotherStringsLobeOffItsLawIsReadAtItsPeak)
+{
+    // The bass A's first partial lies five resolutions above the low E's,
+    // outside the E's main lobe but with its own lobe's skirt over the
+    // band the E's peak is fitted on, and a sampled A's first partial may
+    // stand a fifth of a resolution (15 to 30 cents) off the law its other
+    // partials give. The D's first partial, 4 cents off its law, shows that
+    // the strings' laws err, so the E is read at its peak. With the A's
+    // partial held at its law and subtracted, its skirt leaves a slope on
+    // the E's peak that reads the E up to 0.6 cent off; fitted with it at
+    // its own frequency, it leaves the E's peak where it is.
+    const std::vector<double> targets = {41.2034, 55.0, 73.4162, 97.9989};
+    const std::vector<double> stiffness = {4e-4, 3e-4, 2e-4, 1.5e-4};
+    StringSetEstimator estimator(kLength, 4);
+    for (const double offLaw : {15.0, 30.0})
+    {
+        for (const double a : {-10.0, 10.0})
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << "A at " << a << " cents, " << offLaw << " cents off its law");
+            const double cents[] = {-5, a, 20, -15};
+            const double levels[] = {1, 1, 0.25, 0.5};
+            std::vector<PluckedString> strings;
+            for (std::size_t i = 0; i < targets.size(); ++i)
+            {
+                strings.push_back({Detuned(targets[i], cents[i]), stiffness[i], levels[i]});
+            }
+            strings[1].firstOffLaw = offLaw;
+            strings[2].strayCents = 6.0;
+            strings[2].firstOffLaw = 4.0;
+            const auto& readings =
+                estimator.Estimate(Strum(strings, kLength, kFs, 40.0), kFs, targets);
+            ASSERT_TRUE(readings[0].sounding);
+            EXPECT_NEAR(CentsFrom(readings[0].frequency, strings[0].first), 0.0, 0.2);
+            ASSERT_TRUE(readings[1].sounding);
+            EXPECT_NEAR(CentsFrom(readings[1].frequency, strings[1].first), 0.0, kTolerance);
+        }
+    }
+}
+
 TEST(StringSetEstimator, StringsWhosePitchGlidesThroughTheFrameAreReadAtTheFramesMiddle)
 {
     // A sampled note's pitch may glide through its attack. Its upper
