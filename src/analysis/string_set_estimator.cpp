@@ -1274,8 +1274,9 @@ double StringSetEstimator::StrayShare(std::size_t index)
     double centre = o.omega;
     double shift = 0.0;
     double lineAmplitude = 0.0;
-    if (NeighbourLines(o.string, o.k, shift, lineAmplitude) &&
-        kSmoothMargin * std::abs(o.a) < lineAmplitude)
+    const bool offLaw = NeighbourLines(o.string, o.k, shift, lineAmplitude) &&
+                        kSmoothMargin * std::abs(o.a) < lineAmplitude;
+    if (offLaw)
     {
         centre = o.omega * (1.0 + shift);
         nearest = std::fabs(c.omega - centre);
@@ -1342,6 +1343,9 @@ double StringSetEstimator::StrayShare(std::size_t index)
     // The other's partial alone anywhere within its reach, no larger than
     // its envelope allows.
     double stray = single;
+    double bestStray = -1.0;
+    double bestOmega = o.omega;
+    std::complex<double> bestAmplitude;
     const int steps = std::max(1, static_cast<int>(std::ceil(reach / (kStrayStep * resolution))));
     for (int step = -steps; step <= steps; ++step)
     {
@@ -1357,11 +1361,34 @@ double StringSetEstimator::StrayShare(std::size_t index)
         if (energy > 0.0)
         {
             const double amplitude = std::min(std::abs(along) / energy, cap);
-            stray =
-                std::max(stray, 2.0 * amplitude * std::abs(along) - amplitude * amplitude * energy);
+            const double explained =
+                2.0 * amplitude * std::abs(along) - amplitude * amplitude * energy;
+            stray = std::max(stray, explained);
+            if (explained > bestStray && std::abs(along) > 0.0)
+            {
+                bestStray = explained;
+                bestOmega = omega;
+                bestAmplitude = along / std::abs(along) * amplitude;
+            }
         }
     }
-    return std::clamp((stray - single) / gain, 0.0, 1.0);
+    if (!offLaw || bestStray < 0.0)
+    {
+        return std::clamp((stray - single) / gain, 0.0, 1.0);
+    }
+    // Sought off its law, the other string's partial holds little at the
+    // law, and what it explains there is no measure: the partial counts
+    // only for what it explains beyond that partial where the other's lines
+    // put it (nothing, where the line is the other's).
+    std::complex<double> left;
+    for (std::size_t m = lo; m <= hi; ++m)
+    {
+        const double theta = binWidth * static_cast<double>(m);
+        left += KernelValue(theta - c.omega) *
+                (m_local[m - lo] - bestAmplitude * KernelValue(theta - bestOmega));
+    }
+    const double unique = std::norm(left) / g11;
+    return std::clamp(1.0 - unique / gain, 0.0, 1.0);
 }
 
 void StringSetEstimator::Judge()

@@ -71,7 +71,8 @@ struct StringPitch
 // off the law its whole series gives, and there its law's partials find
 // no line): where the lines of the other string's neighbouring partials
 // lie off its law, its partial is let stray about where they put it,
-// and as large as they are.
+// and as large as they are; the clear partial then counts only for what
+// it explains beyond the other's partial there.
 // A string found silent leaves the fit, and the others are fitted again.
 //
 // The reading. The law of a string's partials is seldom its first
