@@ -1166,6 +1166,75 @@ double StringSetEstimator::EnvelopeShare(const Component& c) const
     return allowed * allowed;
 }
 
+bool StringSetEstimator::NeighbourLines(std::size_t string, int k, double& shift,
+                                        double& amplitude) const
+{
+    const double binWidth = kTwoPi / static_cast<double>(m_fftSize);
+    const double resolution = kTwoPi / static_cast<double>(m_length);
+    const StringState& s = m_strings[string];
+    std::array<double, 2> shifts{};
+    std::size_t found = 0;
+    amplitude = 0.0;
+    for (const int n : {k - 1, k + 1})
+    {
+        if (n < 1 || n > static_cast<int>(s.partials))
+        {
+            continue;
+        }
+        // The largest peak of the spectrum within the main lobe of the law's
+        // partial: the line that partial's kernel reaches, and the string's
+        // own only where no other string's partial lies there.
+        const double law = PartialOmega(s, n);
+        const double loOmega = law - kBandHalfWidth * resolution;
+        const double hiOmega = law + kBandHalfWidth * resolution;
+        bool crowded = false;
+        for (std::size_t j = 0; j < m_componentCount && !crowded; ++j)
+        {
+            const Component& c = m_components[j];
+            crowded = c.string != string && c.omega > loOmega && c.omega < hiOmega;
+        }
+        if (crowded)
+        {
+            continue;
+        }
+        const std::size_t lo =
+            static_cast<std::size_t>(std::max(2.0, std::ceil(loOmega / binWidth)));
+        const std::size_t hi = std::min(
+            m_spectrum.size() - 3, static_cast<std::size_t>(std::max(0.0, hiOmega / binWidth)));
+        std::size_t best = 0;
+        double bestPower = 0.0;
+        for (std::size_t m = lo; m <= hi; ++m)
+        {
+            const double power = std::norm(m_spectrum[m]);
+            if (power > bestPower && power >= std::norm(m_spectrum[m - 1]) &&
+                power >= std::norm(m_spectrum[m + 1]))
+            {
+                bestPower = power;
+                best = m;
+            }
+        }
+        if (best == 0)
+        {
+            continue;
+        }
+        // The peak between bins, from the parabola through the logarithms
+        // of its three bins' powers.
+        const double below = std::log(std::norm(m_spectrum[best - 1]) + 1e-300);
+        const double at = std::log(bestPower);
+        const double above = std::log(std::norm(m_spectrum[best + 1]) + 1e-300);
+        const double curvature = below - 2.0 * at + above;
+        const double offset = curvature < 0.0 ? 0.5 * (below - above) / curvature : 0.0;
+        shifts[found++] = binWidth * (static_cast<double>(best) + offset) / law - 1.0;
+        amplitude = std::max(amplitude, std::sqrt(bestPower) / KernelValue(0.0));
+    }
+    if (found == 0 || (found == 2 && std::fabs(shifts[0] - shifts[1]) > CentsUp(kStrayCents) - 1.0))
+    {
+        return false;
+    }
+    shift = found == 2 ? 0.5 * (shifts[0] + shifts[1]) : shifts[0];
+    return true;
+}
+
 double StringSetEstimator::StrayShare(std::size_t index)
 {
     const Component& c = m_components[index];
@@ -1203,13 +1272,30 @@ double StringSetEstimator::StrayShare(std::size_t index)
     const double reach = o.omega * (CentsUp(kStrayCents) - 1.0);
     // Let stray, the other string's partial still keeps to its string's
     // envelope; without the envelope it proves nothing.
-    const double cap = kSmoothMargin * EnvelopeAt(o.string, o.k);
+    double cap = kSmoothMargin * EnvelopeAt(o.string, o.k);
+    // A string's partials stray from its law smoothly: where the lines of
+    // the other string's neighbouring partials lie off its law (by one
+    // amount, where both are seen), its partial between them lies that far
+    // off too. Where the law's partial holds little beside those lines (no
+    // line lies at the law), it is sought there, and may be as large as
+    // those lines allow.
+    double centre = o.omega;
+    double shift = 0.0;
+    double lineAmplitude = 0.0;
+    const bool offLaw = NeighbourLines(o.string, o.k, shift, lineAmplitude) &&
+                        kSmoothMargin * std::abs(o.a) < lineAmplitude;
+    if (offLaw)
+    {
+        centre = o.omega * (1.0 + shift);
+        nearest = std::fabs(c.omega - centre);
+        cap = std::max(cap, kSmoothMargin * lineAmplitude);
+    }
     if (nearest > reach || !(cap > 0.0))
     {
         return 0.0;
     }
-    const double loOmega = std::min(c.omega, o.omega - reach) - kBandHalfWidth * resolution;
-    const double hiOmega = std::max(c.omega, o.omega + reach) + kBandHalfWidth * resolution;
+    const double loOmega = std::min(c.omega, centre - reach) - kBandHalfWidth * resolution;
+    const double hiOmega = std::max(c.omega, centre + reach) + kBandHalfWidth * resolution;
     const std::size_t lo = static_cast<std::size_t>(std::max(1.0, std::ceil(loOmega / binWidth)));
     const std::size_t hi = std::min(m_spectrum.size() - 2,
                                     static_cast<std::size_t>(std::max(0.0, hiOmega / binWidth)));
@@ -1265,10 +1351,13 @@ double StringSetEstimator::StrayShare(std::size_t index)
     // The other's partial alone anywhere within its reach, no larger than
     // its envelope allows.
     double stray = single;
+    double bestStray = -1.0;
+    double bestOmega = o.omega;
+    std::complex<double> bestAmplitude;
     const int steps = std::max(1, static_cast<int>(std::ceil(reach / (kStrayStep * resolution))));
     for (int step = -steps; step <= steps; ++step)
     {
-        const double omega = o.omega + reach * step / steps;
+        const double omega = centre + reach * step / steps;
         double energy = 0.0;
         std::complex<double> along;
         for (std::size_t m = lo; m <= hi; ++m)
@@ -1280,11 +1369,34 @@ double StringSetEstimator::StrayShare(std::size_t index)
         if (energy > 0.0)
         {
             const double amplitude = std::min(std::abs(along) / energy, cap);
-            stray =
-                std::max(stray, 2.0 * amplitude * std::abs(along) - amplitude * amplitude * energy);
+            const double explained =
+                2.0 * amplitude * std::abs(along) - amplitude * amplitude * energy;
+            stray = std::max(stray, explained);
+            if (explained > bestStray && std::abs(along) > 0.0)
+            {
+                bestStray = explained;
+                bestOmega = omega;
+                bestAmplitude = along / std::abs(along) * amplitude;
+            }
         }
     }
-    return std::clamp((stray - single) / gain, 0.0, 1.0);
+    if (!offLaw || bestStray < 0.0)
+    {
+        return std::clamp((stray - single) / gain, 0.0, 1.0);
+    }
+    // Sought off its law, the other string's partial holds little at the
+    // law, and what it explains there is no measure: the partial counts
+    // only for what it explains beyond that partial where the other's lines
+    // put it (nothing, where the line is the other's).
+    std::complex<double> left;
+    for (std::size_t m = lo; m <= hi; ++m)
+    {
+        const double theta = binWidth * static_cast<double>(m);
+        left += KernelValue(theta - c.omega) *
+                (m_local[m - lo] - bestAmplitude * KernelValue(theta - bestOmega));
+    }
+    const double unique = std::norm(left) / g11;
+    return std::clamp(1.0 - unique / gain, 0.0, 1.0);
 }
 
 void StringSetEstimator::Judge()

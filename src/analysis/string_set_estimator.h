@@ -66,7 +66,13 @@ struct StringPitch
 // (standing no further above its neighbours than a plucked string's
 // partial does), and only for what the nearest other string's partial,
 // let stray within a few cents of its law but held to its own envelope,
-// does not explain as well.
+// does not explain as well. A string's partials stray from its law
+// smoothly (the sampled low E's from the seventh up run 10 to 15 cents
+// off the law its whole series gives, and there its law's partials find
+// no line): where the lines of the other string's neighbouring partials
+// lie off its law, its partial is let stray about where they put it,
+// and as large as they are; the clear partial then counts only for what
+// it explains beyond the other's partial there.
 // A string found silent leaves the fit, and the others are fitted again.
 //
 // The reading. The law of a string's partials is seldom its first
@@ -238,6 +244,12 @@ private:
     // well when let stray within a few cents of its law.
     double EnvelopeShare(const Component& c) const;
     double StrayShare(std::size_t index);
+    // Where the spectrum's largest lines within the main lobes of partials
+    // k - 1 and k + 1 of a string lie (each only where no other string's
+    // partial lies in that lobe): their mean relative distance from the
+    // string's law, and the larger's amplitude; false where neither is
+    // found or the two stray from the law by more than kStrayCents apart.
+    bool NeighbourLines(std::size_t string, int k, double& shift, double& amplitude) const;
     // Starts every string without partials of its own again, each on what
     // the others leave.
     void ReseedShared();

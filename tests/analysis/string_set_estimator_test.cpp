@@ -448,6 +448,49 @@ TEST(StringSetEstimator, AnUnstruckStringBesideStringsWhosePartialsComeAsDoublet
     }
 }
 
+TEST(StringSetEstimator, AStringNotStruckStaysSilentBesideAStringWhoseUpperPartialsLieOffItsLaw)
+{
+    // A low E played alone whose partials from the seventh up lie 10 or 14
+    // cents flat of the law its lower ones keep: no law of the E holds
+    // those lines, and the B's and the high E's partials, all near the
+    // E's, find them beside their own (the B's third near the E's ninth).
+    // The E's neighbouring partials show how far its partials there lie
+    // off its law, and the lines are the E's: the B and the high E read
+    // silent, whatever the noise. A B struck 18 dB under an E that keeps to
+    // its law still sounds, its partials a few cents off the E's either
+    // side.
+    StringSetEstimator estimator(kLength, 6);
+    for (const double bend : {-14.0, -10.0})
+    {
+        for (const double low : {-20.0, 0.0, 15.0})
+        {
+            for (unsigned seed = 1; seed <= 4; ++seed)
+            {
+                SCOPED_TRACE(::testing::Message() << "upper partials " << bend << " cents, low E "
+                                                  << low << " cents, noise " << seed);
+                auto strings = Guitar({low, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0});
+                strings[0].bendCents = bend;
+                strings[0].bendFrom = 7;
+                ExpectReadings(estimator.Estimate(Strum(strings, kLength, kFs, 40.0, 0.3, seed),
+                                                  kFs, GuitarTargets()),
+                               strings);
+            }
+        }
+    }
+    for (const double b : {-30.0, -15.0, -5.0, 0.0, 5.0, 15.0, 30.0})
+    {
+        SCOPED_TRACE(::testing::Message() << "B " << b << " cents from the low E");
+        const auto strings = Guitar({0, 0, 0, 0, b, 0}, {1, 0, 0, 0, 0.125, 0});
+        const auto& readings =
+            estimator.Estimate(Strum(strings, kLength, kFs, 40.0), kFs, GuitarTargets());
+        for (std::size_t i = 0; i < strings.size(); ++i)
+        {
+            SCOPED_TRACE(::testing::Message() << "string " << i);
+            EXPECT_EQ(readings[i].sounding, strings[i].level > 0.0) << readings[i].frequency;
+        }
+    }
+}
+
 TEST(StringSetEstimator, OneStringPlayedAloneIsReadAndTheOthersAreSilent)
 {
     StringSetEstimator estimator(kLength, 6);

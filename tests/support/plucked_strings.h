@@ -29,6 +29,11 @@ struct PluckedString
     // sampled note's pitch may, through its attack): `first` is the first
     // partial's frequency at the pluck.
     double glideCentsPerSecond = 0.0;
+    // Cents by which every partial from `bendFrom` up lies off the law of
+    // those below, all by one amount (a sampled note whose upper partials
+    // come from a layer tuned apart); 0: none.
+    double bendCents = 0.0;
+    int bendFrom = 0;
 };
 
 // The first partial's frequency of `s` at the middle of a frame of `length`
@@ -75,9 +80,11 @@ inline std::vector<double> Strum(const std::vector<PluckedString>& strings, std:
             s.first / std::pow(2.0, s.firstOffLaw / 1200.0) / std::sqrt(1.0 + s.stiffness);
         for (int k = 1; k * f < 0.45 * fs && k <= 40; ++k)
         {
-            const double fk = k == 1 ? s.first
-                                     : k * f * std::sqrt(1.0 + s.stiffness * k * k) *
-                                           std::pow(2.0, s.strayCents * std::sin(2.4 * k) / 1200.0);
+            const double bend = s.bendFrom > 0 && k >= s.bendFrom ? s.bendCents : 0.0;
+            const double fk =
+                k == 1 ? s.first
+                       : k * f * std::sqrt(1.0 + s.stiffness * k * k) *
+                             std::pow(2.0, (s.strayCents * std::sin(2.4 * k) + bend) / 1200.0);
             // Decay in nepers per second: 1.5 dB/s plus 1.5e-5 dB/s per Hz^2
             // (12 dB/s at 1 kHz, 60 dB/s at 2 kHz).
             const double decay = (1.5 + 1.5e-5 * fk * fk) / 8.686;
