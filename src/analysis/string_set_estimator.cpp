@@ -111,6 +111,23 @@ constexpr double kFirstPeakResolutions = kOwnPeakResolutions + kBandHalfWidth;
 // (in resolutions) from where the law put it: further, the peak is not the
 // partial the law meant.
 constexpr double kOwnPeakReach = 0.5;
+// The first partial's own-peak fit starts its Levenberg-Marquardt damping (a
+// share of each unknown's diagonal) nearly at Gauss-Newton; where a step
+// fails to lower the residual the damping grows, and past kMaxDamping no
+// step along the gradient lowers it either: the fit stands at its minimum.
+constexpr double kStartDamping = 1e-3;
+constexpr double kMaxDamping = 1e4;
+// The fit has settled when a step lowered the residual by less than this
+// share and moved the partial by less than this many resolutions (some
+// 0.02 cents at 250 Hz): further steps change neither the frequency nor the
+// residual the variance is read from. At most kMaxPeakPasses passes over
+// the band (each one set of normal equations) bound the cost.
+constexpr double kSettledShare = 1e-4;
+constexpr double kSettledStep = 1e-3;
+constexpr int kMaxPeakPasses = 12;
+// The partials above the first are fitted at their own peaks by this many
+// plain Gauss-Newton steps.
+constexpr int kPlainSteps = 4;
 // The partials above the first whose stray from the law tells how far the
 // law may be trusted for the first.
 constexpr std::size_t kStrayPartials = 6;
@@ -1656,43 +1673,121 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, const double* he
     {
         lawOmega[j] = local[j].omega;
     }
-    // Four steps, then the normal equations once more at the frequency
-    // found, for its variance.
-    constexpr int kSteps = 4;
+    // Levenberg-Marquardt steps: a step is kept only where it lowers the
+    // band's squared residual, and the next is damped (towards a short
+    // gradient step) where it does not. Where another string's partial
+    // lies a fraction of a resolution from this one, the two lines'
+    // amplitudes nearly trade for this one's frequency: undamped
+    // Gauss-Newton steps overshoot there, and a fit stopped after a fixed
+    // few leaves a misfit on the peak that the sandwich variance reads as
+    // doubt about its frequency. So the fit runs until its steps no longer
+    // change what it leaves or where the partial lies (or kMaxPeakPasses),
+    // and the normal equations at the point kept give the variance.
     std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns> g{};
-    for (int step = 0; step <= kSteps; ++step)
+    std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns> trial{};
+    std::array<double, kMaxUnknowns> r{};
+    std::array<double, kMaxUnknowns> trialRhs{};
+    std::array<Component, kMaxGroup> kept = local;
+    double keptGlide = glide;
+    double keptError = std::numeric_limits<double>::infinity();
+    double damping = kStartDamping;
+    double lastFreqStep = std::numeric_limits<double>::infinity();
+    double growth = 2.0;
+    double predicted = 0.0;
+    // The partials above the first keep four plain Gauss-Newton steps:
+    // their fits only say how far the law strays, and run further they find
+    // the lines a clipped input's products lay beside them.
+    const bool converge = k == 1;
+    const int passes = converge ? kMaxPeakPasses : kPlainSteps + 1;
+    if (!converge)
+    {
+        damping = 0.0;
+    }
+    for (int pass = 0; pass < passes; ++pass)
     {
         for (std::size_t p = 0; p < unknowns; ++p)
         {
-            std::fill(g[p].begin(), g[p].begin() + static_cast<std::ptrdiff_t>(unknowns), 0.0);
+            std::fill(trial[p].begin(), trial[p].begin() + static_cast<std::ptrdiff_t>(unknowns),
+                      0.0);
         }
-        std::array<double, kMaxUnknowns> r{};
+        std::fill(trialRhs.begin(), trialRhs.end(), 0.0);
+        double error = 0.0;
         for (std::size_t m = lo; m <= hi; ++m)
         {
-            AddBin(column, atBin(m), unknowns, g, r);
+            const std::complex<double> y = atBin(m);
+            error += std::norm(y);
+            AddBin(column, y, unknowns, trial, trialRhs);
         }
-        AddRidge(g, unknowns);
-        if (!CholeskySolve(g, r, unknowns, false))
+        if (!converge || error < keptError)
+        {
+            // How much of the drop the linear model foresaw: near 1 the
+            // damping shrinks (to a third), near 0 it grows (Nielsen's rule).
+            const double ratio =
+                std::isfinite(keptError) && predicted > 0.0 ? (keptError - error) / predicted : 1.0;
+            const bool settled = converge && keptError - error <= kSettledShare * error &&
+                                 std::fabs(lastFreqStep) <= kSettledStep;
+            g = trial;
+            r = trialRhs;
+            kept = local;
+            keptGlide = glide;
+            keptError = error;
+            const double t = 2.0 * ratio - 1.0;
+            damping *= std::max(1.0 / 3.0, 1.0 - t * t * t);
+            growth = 2.0;
+            if (settled)
+            {
+                break;
+            }
+        }
+        else
+        {
+            local = kept;
+            glide = keptGlide;
+            damping *= growth;
+            growth *= 2.0;
+            if (damping > kMaxDamping)
+            {
+                break;
+            }
+        }
+        if (pass + 1 == passes)
+        {
+            break;
+        }
+        std::array<std::array<double, kMaxUnknowns>, kMaxUnknowns> system = g;
+        AddRidge(system, unknowns);
+        for (std::size_t p = 0; p < unknowns; ++p)
+        {
+            system[p][p] *= 1.0 + damping;
+        }
+        std::array<double, kMaxUnknowns> step = r;
+        if (!CholeskySolve(system, step, unknowns, false))
         {
             return false;
         }
-        if (step == kSteps)
+        // The drop the linearised model foresees: 2 step.r - step.G step,
+        // with G step = r - damping diag(G) step.
+        predicted = 0.0;
+        for (std::size_t p = 0; p < unknowns; ++p)
         {
-            break;
+            predicted += step[p] * r[p] + damping * g[p][p] * step[p] * step[p];
         }
         for (std::size_t j = 0; j < count; ++j)
         {
             Component& c = local[j];
-            c.a += std::complex<double>(r[kLocal * j], r[kLocal * j + 1]);
-            c.alpha = std::clamp(c.alpha + r[kLocal * j + 2] * resolution, -resolution, resolution);
+            c.a += std::complex<double>(step[kLocal * j], step[kLocal * j + 1]);
+            c.alpha =
+                std::clamp(c.alpha + step[kLocal * j + 2] * resolution, -resolution, resolution);
         }
-        local[0].omega += std::clamp(r[freq], -0.25, 0.25) * resolution;
+        lastFreqStep = std::clamp(step[freq], -0.25, 0.25);
+        local[0].omega += lastFreqStep * resolution;
         // At most a rise of about two resolutions over the frame (some 2
         // cents per 10 ms at 110 Hz): more than a note's attack glides.
         if (glideOf != kMaxColumns)
         {
-            glide = std::clamp(glide + std::clamp(r[glideOf], -0.1, 0.1) * resolution * resolution,
-                               -0.3 * resolution * resolution, 0.3 * resolution * resolution);
+            glide =
+                std::clamp(glide + std::clamp(step[glideOf], -0.1, 0.1) * resolution * resolution,
+                           -0.3 * resolution * resolution, 0.3 * resolution * resolution);
         }
         // Another string's partial moves within the reach a peak is taken
         // as the partial its law meant.
@@ -1700,12 +1795,19 @@ bool StringSetEstimator::PartialPeak(std::size_t string, int k, const double* he
         {
             if (freqOf[j] != kMaxColumns)
             {
-                local[j].omega =
-                    std::clamp(local[j].omega + std::clamp(r[freqOf[j]], -0.25, 0.25) * resolution,
-                               lawOmega[j] - kOwnPeakReach * resolution,
-                               lawOmega[j] + kOwnPeakReach * resolution);
+                local[j].omega = std::clamp(
+                    local[j].omega + std::clamp(step[freqOf[j]], -0.25, 0.25) * resolution,
+                    lawOmega[j] - kOwnPeakReach * resolution,
+                    lawOmega[j] + kOwnPeakReach * resolution);
             }
         }
+    }
+    local = kept;
+    glide = keptGlide;
+    AddRidge(g, unknowns);
+    if (!CholeskySolve(g, r, unknowns, false))
+    {
+        return false;
     }
     const double moved = (local[0].omega - first.omega) / resolution;
     if (!(std::fabs(moved) < kOwnPeakReach) || !(std::norm(local[0].a) > 0.0))
@@ -1859,13 +1961,18 @@ double StringSetEstimator::OthersFirstStray(std::size_t string)
     // first partial the frame tells poorly. The median, so that one
     // string's law gone wrong (a string whose partials the fit mistook)
     // speaks for none of the others; the string itself is left out, as its
-    // own distance is what the threshold is to judge.
+    // own distance is what the threshold is to judge. A sounding string
+    // whose first partial has no peak of its own near its law (another
+    // string's partial on it) counts as showing none: it is the limit of a
+    // peak told ever more poorly, whose distance beyond its variance falls
+    // to 0, and left out it would leave the median to the strings standing
+    // furthest off.
     m_sortScratch.clear();
     for (std::size_t i = 0; i < m_strings.size(); ++i)
     {
-        if (i != string && m_strings[i].firstPeak)
+        if (i != string && m_strings[i].active)
         {
-            m_sortScratch.push_back(m_strings[i].firstExcess);
+            m_sortScratch.push_back(m_strings[i].firstPeak ? m_strings[i].firstExcess : 0.0);
         }
     }
     if (m_sortScratch.empty())

@@ -86,19 +86,24 @@ struct StringPitch
 // well off its law, and held there its lobe's skirt leaves a slope on the
 // peak), in what the rest of the model leaves, gliding as its string's
 // next partials show its pitch glide (a sampled note's attack may glide).
+// That fit takes Levenberg-Marquardt steps until they no longer change
+// what it leaves or where the partial lies: another string's partial a
+// fraction of a resolution away makes plain steps overshoot, and a fit
+// stopped short leaves a misfit that would pass for doubt about the peak.
 // Its distance from the law is taken where it exceeds two standard
 // deviations (shrunk towards the law by that much), the variance from the
-// noise and from what the fit leaves where the frequency's column is large (the sandwich
-// estimate: a line beside it that no string holds makes it unsure), so a
-// string that keeps to its law keeps the precision of all its partials.
-// The string's next partials, each read at its own peak the same way, show
-// how far its law errs beyond their noise, and so do the other strings'
-// first partials (the median of their distances beyond their noise); the
-// further, the less the first partial's peak is shrunk towards the law
-// (the threshold a Laplace prior of that spread gives). Where another
-// string's partial lies right on it (the B string's first partial on the
-// low E's third) the frame cannot tell the two apart, the variance says
-// so, and the law reads the string.
+// noise and from what the fit leaves where the frequency's column is
+// large (the sandwich estimate: a line beside it that no string holds
+// makes it unsure), so a string that keeps to its law keeps the precision
+// of all its partials. The string's next partials, each read at its own
+// peak (by a few plain steps), show how far its law errs beyond their
+// noise, and so do the other strings' first partials (the median of their
+// distances beyond their noise, a string whose first partial has no peak
+// of its own counting as none); the further, the less the first partial's
+// peak is shrunk towards the law (the threshold a Laplace prior of that
+// spread gives). Where another string's partial lies right on it (the B
+// string's first partial on the low E's third) the frame cannot tell the
+// two apart, the variance says so, and the law reads the string.
 //
 // References: M. G. Christensen and A. Jakobsson, "Multi-Pitch Estimation",
 // Morgan & Claypool, 2009 (joint nonlinear least squares of harmonic
@@ -115,7 +120,11 @@ struct StringPitch
 // 2000 (eliminating each group's own unknowns through the Schur complement);
 // R. DerSimonian and N. Laird, "Meta-analysis in clinical trials",
 // Controlled Clinical Trials 7(3), 1986 (the spread between estimates
-// beyond their own variances).
+// beyond their own variances); D. W. Marquardt, "An algorithm for
+// least-squares estimation of nonlinear parameters", SIAM J. Appl. Math.
+// 11(2), 1963, and H. B. Nielsen, "Damping parameter in Marquardt's
+// method", IMM-REP-1999-05, DTU, 1999 (the damped steps and their
+// damping's update).
 //
 // Every buffer is allocated by the constructor for the longest frame and
 // the most strings; Estimate allocates nothing (the transform's tables are

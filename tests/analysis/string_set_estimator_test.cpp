@@ -260,6 +260,34 @@ TEST(StringSetEstimator, AFirstPartialBesideAnotherStringsPartialOffItsLawIsRead
     }
 }
 
+TEST(StringSetEstimator,
+     AFirstPartialAFractionOfAResolutionFromAnotherStringsPartialIsReadAtItsPeak)
+{
+    // The B's first partial stands 3 or 5 cents off the law of its other
+    // partials (which stray 3 cents), and the low E's third lies a quarter
+    // of a resolution above it. The two lines' amplitudes nearly trade for
+    // the B's frequency there, and a fixed few undamped steps of the B's
+    // own-peak fit overshoot and stop short of its peak: the misfit they
+    // leave makes the peak seem unsure, and the law reads the B 6 to 8
+    // cents off. The fit run to convergence reads it at its peak.
+    StringSetEstimator estimator(kLength, 6);
+    for (const double lowE : {1.5, 2.0, 3.0})
+    {
+        for (const double off : {3.0, 5.0})
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << "low E " << lowE << " cents, B " << off << " cents off its law");
+            auto strings = Guitar({lowE, 3, -2, 4, 0, -3});
+            strings[4].firstOffLaw = off;
+            strings[4].strayCents = 3.0;
+            const auto& readings =
+                estimator.Estimate(Strum(strings, kLength, kFs, 40.0), kFs, GuitarTargets());
+            ASSERT_TRUE(readings[4].sounding);
+            EXPECT_NEAR(CentsFrom(readings[4].frequency, strings[4].first), 0.0, kTolerance);
+        }
+    }
+}
+
 TEST(StringSetEstimator, AFirstPartialBesideAnotherStringsLobeOffItsLawIsReadAtItsPeak)
 {
     // The bass A's first partial lies five resolutions above the low E's,
