@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -95,6 +96,16 @@ std::shared_ptr<LibraryThreads::Ticket> LibraryThreads::Launch(std::function<voi
     // The thread keeps the pool's state alive: it may outlive the pool.
     auto run = [state = m_state, ticket, job = std::move(job)]() mutable
     {
+        // The same stray hand of the audio library cancels as well as
+        // joins: stopping a stream whose thread it had already reaped, it
+        // cancels that thread's handle, which may now name this one. A
+        // cancel acts at the next wait, inside the library as often as
+        // not, and the thread then ends holding the sound server client's
+        // lock (the next thread to take it aborts the program). Nothing of
+        // ours cancels a thread, so the cancel is refused for good. A
+        // thread the job starts is cancellable again, as the library's own
+        // threads must be.
+        pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
         job();
         // What the job holds goes now, before the thread counts as
         // returned: whoever sees it returned waits for nothing more.

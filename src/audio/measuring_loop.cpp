@@ -318,6 +318,10 @@ void MeasuringLoop::Run(const StopFlag& stop)
 {
     // Named, so a profiler or top -H shows which thread is the measurement.
     pthread_setname_np(pthread_self(), "qv-measure");
+    // Nothing of ours cancels this thread; a cancel can only be the audio
+    // library's stray one (see LibraryThreads::Launch), and acting on it
+    // would end the measurement inside a wait that cannot unwind.
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
     try
     {
         Measure(stop);

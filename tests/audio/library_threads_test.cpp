@@ -143,6 +143,37 @@ TEST(LibraryThreads, AStrayJoinOfAJobsThreadNeitherWaitsForItNorUndoesThePool)
 #endif
 }
 
+// The same stray hand cancels as well: a stray cancel of a job's thread
+// must not end the job (the thread would end inside the library, holding
+// its locks).
+TEST(LibraryThreads, AStrayCancelOfAJobsThreadDoesNotEndTheJob)
+{
+    LibraryThreads threads;
+    StuckJob stuck;
+    auto self = std::make_shared<std::promise<pthread_t>>();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto job = stuck.Job();
+    ASSERT_NE(threads.Launch(
+                  [self, job, finished]
+                  {
+                      self->set_value(pthread_self());
+                      // Waits at a cancellation point until released; a
+                      // cancel sent meanwhile acts at the next one at the
+                      // latest.
+                      job();
+                      pthread_testcancel();
+                      *finished = true;
+                  }),
+              nullptr);
+    const pthread_t jobThread = self->get_future().get();
+    EXPECT_EQ(pthread_cancel(jobThread), 0);
+    stuck.Release();
+
+    EXPECT_TRUE(threads.WaitOutstanding(Clock::now() + 10s));
+    EXPECT_TRUE(finished->load()) << "the job's thread was cancelled";
+    EXPECT_EQ(threads.Finish(Clock::now()), 0);
+}
+
 TEST(AudioLibraryGate, AnOpeningWaitsForAnotherLibraryCallOnlyUpToItsLimit)
 {
     std::promise<void> held;
