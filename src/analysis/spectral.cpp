@@ -333,16 +333,21 @@ Peak InterpolatePeak(const std::vector<Peak>& points)
     {
         return {-1.0, -1.0};
     }
-    const double a = points[0].value;
-    const double b = points[1].value;
-    const double c = points[2].value;
+    return InterpolatePeak(points[0], points[1], points[2]);
+}
+
+Peak InterpolatePeak(const Peak& below, const Peak& at, const Peak& above)
+{
+    const double a = below.value;
+    const double b = at.value;
+    const double c = above.value;
     const double denominator = 2.0 * a - 4.0 * b + 2.0 * c;
     if (denominator == 0.0)
     {
-        return points[1];
+        return at;
     }
     const double p = (a - c) / denominator;
-    return {p + points[1].position, b - p * (a - c) * 0.25};
+    return {p + at.position, b - p * (a - c) * 0.25};
 }
 
 bool ComparePeaksDescending(const Peak& a, const Peak& b)

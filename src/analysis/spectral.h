@@ -104,6 +104,9 @@ void FindPeaks(const std::vector<double>& v, int from, int to, double threshold,
 // three gives (-1, -1). Three collinear points have no vertex; the middle
 // point is then returned unchanged.
 Peak InterpolatePeak(const std::vector<Peak>& points);
+// The same for the three points given one by one, for a caller that must
+// not allocate.
+Peak InterpolatePeak(const Peak& below, const Peak& at, const Peak& above);
 
 // Orders peaks by decreasing value, for std::sort; equal values keep no
 // particular order.

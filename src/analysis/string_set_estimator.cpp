@@ -1,6 +1,7 @@
 #include "analysis/string_set_estimator.h"
 
 #include "analysis/fft.h"
+#include "analysis/spectral.h"
 
 #include <algorithm>
 #include <array>
@@ -1236,12 +1237,12 @@ bool StringSetEstimator::NeighbourLines(std::size_t string, int k, double& shift
         }
         // The peak between bins, from the parabola through the logarithms
         // of its three bins' powers.
-        const double below = std::log(std::norm(m_spectrum[best - 1]) + 1e-300);
-        const double at = std::log(bestPower);
-        const double above = std::log(std::norm(m_spectrum[best + 1]) + 1e-300);
-        const double curvature = below - 2.0 * at + above;
-        const double offset = curvature < 0.0 ? 0.5 * (below - above) / curvature : 0.0;
-        shifts[found++] = binWidth * (static_cast<double>(best) + offset) / law - 1.0;
+        const double bin = static_cast<double>(best);
+        const Peak vertex =
+            InterpolatePeak({bin - 1.0, std::log(std::norm(m_spectrum[best - 1]) + 1e-300)},
+                            {bin, std::log(bestPower)},
+                            {bin + 1.0, std::log(std::norm(m_spectrum[best + 1]) + 1e-300)});
+        shifts[found++] = binWidth * vertex.position / law - 1.0;
         amplitude = std::max(amplitude, std::sqrt(bestPower) / KernelValue(0.0));
     }
     if (found == 0 || (found == 2 && std::fabs(shifts[0] - shifts[1]) > CentsUp(kStrayCents) - 1.0))
