@@ -10,8 +10,11 @@
 // instrument and noise level, how many readings of struck strings lie
 // within the tolerance of their true pitch (1 cent on the synthetic set, 2
 // on the rendered one), in how many frames every struck string does, and
-// how often an unstruck string is reported as sounding. The cost of one
-// frame follows, from Google Benchmark.
+// how often an unstruck string is reported as sounding. Two tables: each
+// frame read alone by the estimator, and what the strum view shows (its
+// tracker, fed the file from its start a frame every 0.1 s, shows a string
+// sounding only once read so in two readings running; frames of 16384 only).
+// The cost of one frame follows, from Google Benchmark.
 //
 // A sampled note's pitch wanders through the note, so a rendered string's
 // truth is its first partial measured on its own stem in the same frame
@@ -19,6 +22,7 @@
 // length; --segment-truth scores against the one pitch measured over the
 // whole scored part instead.
 #include "analysis/string_set_estimator.h"
+#include "measure/strum_tracker.h"
 
 #include "support/plucked_strings.h"
 
@@ -151,6 +155,101 @@ double Percentile(std::vector<double> v, double p)
     return v[static_cast<std::size_t>(p * (v.size() - 1))];
 }
 
+// Scores one frame's readings of every string of a file against the truth.
+struct FrameScorer
+{
+    const std::vector<TruthRow>& rows;
+    // The truth per string and frame start, or null: the file's own truth.
+    const std::map<std::pair<int, long>, double>* frameTruth;
+    const std::string& file;
+    double start;
+    long at;
+    double tolerance;
+
+    void Add(Score& score, const std::vector<StringPitch>& readings, const char* what) const
+    {
+        bool all = true;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            const TruthRow& r = rows[i];
+            if (r.muted)
+            {
+                ++score.unstruck;
+                if (g_listFailures && readings[i].sounding)
+                {
+                    std::fprintf(stderr, "%s %s t=%.1f string %d: unstruck read sounding\n", what,
+                                 file.c_str(), start, r.string);
+                }
+                score.falseSound += readings[i].sounding ? 1 : 0;
+                continue;
+            }
+            double truth = r.truth;
+            if (frameTruth != nullptr)
+            {
+                const auto f = frameTruth->find({r.string, at});
+                truth = f != frameTruth->end() ? f->second : 0.0;
+            }
+            if (truth <= 0.0)
+            {
+                continue;
+            }
+            ++score.struck;
+            if (!readings[i].sounding)
+            {
+                if (g_listFailures)
+                {
+                    std::fprintf(stderr, "%s %s t=%.1f string %d: silent\n", what, file.c_str(),
+                                 start, r.string);
+                }
+                ++score.missed;
+                all = false;
+                continue;
+            }
+            const double cents = 1200.0 * std::log2(readings[i].frequency / truth);
+            score.errors.push_back(std::fabs(cents));
+            if (std::fabs(cents) <= tolerance)
+            {
+                ++score.within;
+            }
+            else
+            {
+                all = false;
+                if (g_listFailures)
+                {
+                    std::fprintf(stderr, "%s %s t=%.1f string %d: off %.2f cents\n", what,
+                                 file.c_str(), start, r.string, cents);
+                }
+            }
+        }
+        ++score.frames;
+        score.allWithin += all ? 1 : 0;
+    }
+};
+
+void PrintScores(const char* title, const std::map<std::string, Score>& scores)
+{
+    std::printf("\n%s:\n\n", title);
+    std::printf("| set | instrument | SNR dB | struck strings within tolerance | read silent | "
+                "frames with every string within | median error (cents) | 95th percentile | "
+                "unstruck read as sounding |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    const auto share = [](long part, long whole)
+    { return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; };
+    for (const auto& [key, s] : scores)
+    {
+        std::string set = key.substr(0, key.find(" | "));
+        std::string rest = key.substr(key.find(" | ") + 3);
+        std::string instrument = rest.substr(0, rest.find(" | "));
+        std::string snr = rest.substr(rest.find(" | ") + 3);
+        std::printf("| %s | %s | %s | %.1f %% of %ld | %.1f %% | %.1f %% of %ld | %.3f | %.2f | "
+                    "%.1f %% of %ld |\n",
+                    set.c_str(), instrument.c_str(), snr.c_str(), share(s.within, s.struck),
+                    s.struck, share(s.missed, s.struck), share(s.allWithin, s.frames), s.frames,
+                    Percentile(s.errors, 0.5), Percentile(s.errors, 0.95),
+                    share(s.falseSound, s.unstruck), s.unstruck);
+    }
+}
+
 void ScoreCorpus(const std::string& dir, std::size_t frameLength)
 {
     std::ifstream truthFile(dir + "/truth.csv");
@@ -200,6 +299,7 @@ void ScoreCorpus(const std::string& dir, std::size_t frameLength)
     }
     StringSetEstimator estimator(frameLength, 16);
     std::map<std::string, Score> scores;
+    std::map<std::string, Score> views;
     std::vector<double> frame(frameLength);
     for (auto& [file, rows] : files)
     {
@@ -224,99 +324,70 @@ void ScoreCorpus(const std::string& dir, std::size_t frameLength)
         const TruthRow& first = rows.front();
         const auto framesOfFile = frameTruth.find(file);
         const double tolerance = first.set == "synthetic" ? 1.0 : 2.0;
-        Score& score =
-            scores[first.set + " | " + first.instrument + " | " + std::to_string(first.snr)];
+        const std::string key =
+            first.set + " | " + first.instrument + " | " + std::to_string(first.snr);
         const double duration = static_cast<double>(frameLength) / rate;
-        for (double start = first.strumAt + kScoredFrom;
-             start + duration <= first.strumAt + kScoredTo + 1e-9; start += kHop)
+        // The view's tracker reads the stream from before the strum, as it
+        // would live, so that what it shows at the first scored frame has
+        // its history; hold 0: a string it does not show sounding counts as
+        // read silent, whatever the view would still show greyed.
+        StrumTracker tracker(targets, 0.0, 0.0);
+        const bool trackable = frameLength == StrumTracker::kFrameLength;
+        const double scoredFrom = first.strumAt + kScoredFrom;
+        double earliest = scoredFrom;
+        while (earliest - kHop >= -1e-9)
         {
-            const std::size_t at = static_cast<std::size_t>(std::lround(start * rate));
+            earliest -= kHop;
+        }
+        for (double start = earliest; start + duration <= first.strumAt + kScoredTo + 1e-9;
+             start += kHop)
+        {
+            const std::size_t at =
+                static_cast<std::size_t>(std::lround(std::max(start, 0.0) * rate));
             if (at + frameLength > audio.size())
             {
                 break;
             }
             std::copy(audio.begin() + static_cast<std::ptrdiff_t>(at),
                       audio.begin() + static_cast<std::ptrdiff_t>(at + frameLength), frame.begin());
-            const auto& readings = estimator.Estimate(frame, rate, targets);
-            bool all = true;
-            for (std::size_t i = 0; i < rows.size(); ++i)
+            const bool scored = start >= scoredFrom - 1e-9;
+            const FrameScorer scorer{rows,
+                                     framesOfFile == frameTruth.end() ? nullptr
+                                                                      : &framesOfFile->second,
+                                     file,
+                                     start,
+                                     static_cast<long>(at),
+                                     tolerance};
+            if (trackable)
             {
-                const TruthRow& r = rows[i];
-                if (r.muted)
+                const StrumReading& shown =
+                    tracker.Next(frame, static_cast<long long>(at + frameLength), rate, true);
+                if (scored)
                 {
-                    ++score.unstruck;
-                    if (g_listFailures && readings[i].sounding)
+                    std::vector<StringPitch> readings(rows.size());
+                    for (std::size_t i = 0; i < rows.size(); ++i)
                     {
-                        std::fprintf(stderr, "%s t=%.1f string %d: unstruck read sounding\n",
-                                     file.c_str(), start, r.string);
+                        readings[i].sounding = shown.strings[i].sounding;
+                        readings[i].frequency = shown.strings[i].frequencyHz;
                     }
-                    score.falseSound += readings[i].sounding ? 1 : 0;
-                    continue;
-                }
-                double truth = r.truth;
-                if (framesOfFile != frameTruth.end())
-                {
-                    const auto f = framesOfFile->second.find({r.string, static_cast<long>(at)});
-                    truth = f != framesOfFile->second.end() ? f->second : 0.0;
-                }
-                if (truth <= 0.0)
-                {
-                    continue;
-                }
-                ++score.struck;
-                if (g_listFailures &&
-                    (!readings[i].sounding ||
-                     std::fabs(1200.0 * std::log2(readings[i].frequency / truth)) > tolerance))
-                {
-                    std::fprintf(stderr, "%s t=%.1f string %d: %s %.2f cents\n", file.c_str(),
-                                 start, r.string, readings[i].sounding ? "off" : "silent",
-                                 readings[i].sounding
-                                     ? 1200.0 * std::log2(readings[i].frequency / truth)
-                                     : 0.0);
-                }
-                if (!readings[i].sounding)
-                {
-                    ++score.missed;
-                    all = false;
-                    continue;
-                }
-                const double cents = 1200.0 * std::log2(readings[i].frequency / truth);
-                score.errors.push_back(std::fabs(cents));
-                if (std::fabs(cents) <= tolerance)
-                {
-                    ++score.within;
-                }
-                else
-                {
-                    all = false;
+                    scorer.Add(views[key], readings, "view");
                 }
             }
-            ++score.frames;
-            score.allWithin += all ? 1 : 0;
+            if (scored)
+            {
+                scorer.Add(scores[key], estimator.Estimate(frame, rate, targets), "frame");
+            }
         }
     }
-    std::printf("| set | instrument | SNR dB | struck strings within tolerance | read silent | "
-                "frames with every string within | median error (cents) | 95th percentile | "
-                "unstruck read as sounding |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
-    const auto share = [](long part, long whole)
-    { return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; };
-    for (const auto& [key, s] : scores)
+    PrintScores("Each frame read alone", scores);
+    if (!views.empty())
     {
-        std::string set = key.substr(0, key.find(" | "));
-        std::string rest = key.substr(key.find(" | ") + 3);
-        std::string instrument = rest.substr(0, rest.find(" | "));
-        std::string snr = rest.substr(rest.find(" | ") + 3);
-        std::printf("| %s | %s | %s | %.1f %% of %ld | %.1f %% | %.1f %% of %ld | %.3f | %.2f | "
-                    "%.1f %% of %ld |\n",
-                    set.c_str(), instrument.c_str(), snr.c_str(), share(s.within, s.struck),
-                    s.struck, share(s.missed, s.struck), share(s.allWithin, s.frames), s.frames,
-                    Percentile(s.errors, 0.5), Percentile(s.errors, 0.95),
-                    share(s.falseSound, s.unstruck), s.unstruck);
+        PrintScores("As the strum view shows it (a string shown sounding once read so in two "
+                    "readings running)",
+                    views);
     }
     std::fflush(stdout);
 }
-
 std::vector<double> GuitarStrum(double snrDb)
 {
     using namespace plucked_strings;

@@ -39,6 +39,13 @@ StrumTracker::StrumTracker(std::vector<double> targetsHz, double holdSeconds,
         m_targetOf.push_back(found);
     }
     m_reading.count = m_targetOf.size();
+    ForgetRuns();
+}
+
+void StrumTracker::ForgetRuns()
+{
+    m_runSince.fill(-1.0);
+    m_lastShown.fill(-1.0);
 }
 
 void StrumTracker::Reset()
@@ -47,6 +54,7 @@ void StrumTracker::Reset()
     m_filled = 0;
     m_lastEnd = -1;
     m_lastEstimate = -1.0;
+    ForgetRuns();
     const std::size_t count = m_reading.count;
     m_reading = StrumReading();
     m_reading.count = count;
@@ -67,6 +75,7 @@ void StrumTracker::Append(const std::vector<double>& frame, long long endSample)
         // Either way nothing here continues what is collected.
         m_filled = 0;
         fresh = size;
+        ForgetRuns();
     }
     if (fresh > size)
     {
@@ -74,6 +83,7 @@ void StrumTracker::Append(const std::vector<double>& frame, long long endSample)
         // join what follows.
         m_filled = 0;
         fresh = size;
+        ForgetRuns();
     }
     for (std::size_t i = frame.size() - static_cast<std::size_t>(fresh); i < frame.size(); ++i)
     {
@@ -108,10 +118,27 @@ const StrumReading& StrumTracker::Next(const std::vector<double>& frame, long lo
 
 void StrumTracker::Silence(double now)
 {
+    // What sounds after a quiet frame is a new strum, confirmed anew.
+    ForgetRuns();
     for (std::size_t s = 0; s < m_reading.count; ++s)
     {
         Fade(s, now);
     }
+}
+
+bool StrumTracker::Confirmed(std::size_t s, double now)
+{
+    if (m_runSince[s] < 0.0)
+    {
+        m_runSince[s] = now;
+    }
+    const bool confirmed = now - m_runSince[s] >= kConfirmSeconds ||
+                           (m_lastShown[s] >= 0.0 && now - m_lastShown[s] <= kRelightSeconds);
+    if (confirmed)
+    {
+        m_lastShown[s] = now;
+    }
+    return confirmed;
 }
 
 void StrumTracker::Fade(std::size_t s, double now)
@@ -138,7 +165,12 @@ void StrumTracker::Estimate(double samplingFrequency, double now)
         const std::size_t t = m_targetOf[s];
         const StringPitch& pitch = pitches[t];
         StrumString& string = m_reading.strings[s];
-        if (pitch.sounding && pitch.frequency > 0.0)
+        const bool read = pitch.sounding && pitch.frequency > 0.0;
+        if (!read)
+        {
+            m_runSince[s] = -1.0;
+        }
+        if (read && Confirmed(s, now))
         {
             string.sounding = true;
             string.held = false;

@@ -49,6 +49,14 @@ struct StrumReading
 // good reading for `holdSeconds` after it stops sounding, so a strum that
 // decays string by string can still be read.
 //
+// A string is shown sounding only once it has been read sounding in
+// readings spanning kConfirmSeconds: a string that was never struck is lit
+// now and then, for a reading, by another string's partials that stray
+// near its own, while a struck string sounds on from one reading to the
+// next. Once shown, a string that drops out for a reading or a few (covered
+// by another string's partials) is shown again at once, without a new
+// confirmation, while it was last shown within kRelightSeconds.
+//
 // Frames may overlap: each frame's end sample on the stream's clock says
 // which of its samples are new. A gap in that clock (lost samples, a new
 // stream) starts the collection afresh. Everything is allocated by the
@@ -57,6 +65,10 @@ class StrumTracker
 {
 public:
     static constexpr std::size_t kFrameLength = 16384;
+    // Two readings at the view's ten a second; a little under 0.1 s, so
+    // that readings whose clocks are a rounded sample short still count.
+    static constexpr double kConfirmSeconds = 0.09;
+    static constexpr double kRelightSeconds = 0.8;
 
     // `targetsHz`: the strings' targets in list order (at most
     // StrumReading::kMaxStrings are read). Strings with the same target (a
@@ -82,6 +94,11 @@ private:
     // String `s` does not sound at `now`: held while its last good reading
     // is recent enough, otherwise cleared.
     void Fade(std::size_t s, double now);
+    // String `s` is read sounding at `now`: whether it is shown so.
+    bool Confirmed(std::size_t s, double now);
+    // Forgets when strings were read and shown sounding, as when the
+    // readings no longer follow each other.
+    void ForgetRuns();
 
     std::vector<double> m_targets;       // the distinct targets read
     std::vector<std::size_t> m_targetOf; // each string's index into m_targets
@@ -95,5 +112,9 @@ private:
     double m_lastEstimate = -1.0;
     std::vector<double> m_frame;
     std::array<double, StrumReading::kMaxStrings> m_lastGood{};
+    // When each string's unbroken run of sounding readings began, and when
+    // it was last shown sounding; negative: not in a run, never shown.
+    std::array<double, StrumReading::kMaxStrings> m_runSince{};
+    std::array<double, StrumReading::kMaxStrings> m_lastShown{};
     StrumReading m_reading;
 };

@@ -114,7 +114,8 @@ TEST(StrumTrackerTest, AStringThatStopsIsHeldForTheHoldTimeThenCleared)
 
 TEST(StrumTrackerTest, LostSamplesStartTheCollectionAfresh)
 {
-    const std::size_t length = StrumTracker::kFrameLength + 2 * kHop;
+    // Frames enough after the gap for a string's reading to be confirmed.
+    const std::size_t length = StrumTracker::kFrameLength + 6 * kHop;
     const std::vector<double> before =
         plucked_strings::Strum(GuitarStrum({0, 0, 0, 0, 0, 0}), length, kFs);
     const std::vector<double> after =
@@ -129,7 +130,7 @@ TEST(StrumTrackerTest, LostSamplesStartTheCollectionAfresh)
     const long long restart = static_cast<long long>(length + 10 * kFrame);
     EXPECT_EQ(FeedOverlapping(tracker, part, restart), first);
 
-    // Once a whole strum frame has come after the gap, it is read alone.
+    // Once whole strum frames have come after the gap, they are read alone.
     const StrumReading second = FeedOverlapping(tracker, after, restart + 3 * kFrame + 5);
     for (std::size_t s = 0; s < 6; ++s)
     {
@@ -145,10 +146,65 @@ TEST(StrumTrackerTest, UnisonPairsShareOneReading)
         {{Detuned(246.9417, 4.0), 2e-5, 1.0}, {Detuned(329.6276, -6.0), 1.5e-5, 1.0}},
         StrumTracker::kFrameLength, kFs);
     StrumTracker tracker(targets, kHold, 0.0);
-    const StrumReading reading = tracker.Next(signal, 0, kFs, true);
+    // Two readings, so that the strings are shown.
+    const auto size = static_cast<long long>(signal.size());
+    tracker.Next(signal, size, kFs, true);
+    const StrumReading reading = tracker.Next(signal, 2 * size, kFs, true);
     ASSERT_EQ(reading.count, 4u);
     EXPECT_EQ(reading.strings[0], reading.strings[1]);
     EXPECT_EQ(reading.strings[2], reading.strings[3]);
     EXPECT_NEAR(reading.strings[0].cents, 4.0, 0.5);
     EXPECT_NEAR(reading.strings[2].cents, -6.0, 0.5);
+}
+
+// A string is shown sounding once read so in two readings running, and a
+// string shown once comes back at once after a reading that missed it.
+// Whole strum frames follow each other on the clock, a reading each: one
+// with every string struck, one with the high E not struck.
+TEST(StrumTrackerTest, AStringIsShownOnceReadTwiceRunningAndComesBackAfterADropout)
+{
+    const std::vector<double> detunes = {-12.0, 7.0, 0.0, -3.5, 20.0, -22.0};
+    const std::vector<PluckedString> six = GuitarStrum(detunes);
+    const std::vector<PluckedString> five(six.begin(), six.end() - 1);
+    const std::vector<double> all = plucked_strings::Strum(six, StrumTracker::kFrameLength, kFs);
+    const std::vector<double> noHighE =
+        plucked_strings::Strum(five, StrumTracker::kFrameLength, kFs);
+    StrumTracker tracker(GuitarTargets(), kHold, 0.0);
+    long long end = 0;
+    const auto read = [&](const std::vector<double>& frame)
+    {
+        end += static_cast<long long>(frame.size());
+        return tracker.Next(frame, end, kFs, true);
+    };
+    constexpr std::size_t kHighE = 5;
+
+    const StrumReading first = read(all);
+    for (std::size_t s = 0; s < 6; ++s)
+    {
+        EXPECT_EQ(first.strings[s], StrumString()) << s;
+    }
+    const StrumReading second = read(noHighE);
+    for (std::size_t s = 0; s < kHighE; ++s)
+    {
+        EXPECT_TRUE(second.strings[s].sounding) << s;
+        EXPECT_NEAR(second.strings[s].cents, detunes[s], 0.5) << s;
+    }
+    // Read in the first reading only: never shown.
+    EXPECT_EQ(second.strings[kHighE], StrumString());
+    EXPECT_FALSE(read(all).strings[kHighE].sounding);
+    const StrumReading confirmed = read(all);
+    EXPECT_TRUE(confirmed.strings[kHighE].sounding);
+    EXPECT_NEAR(confirmed.strings[kHighE].cents, detunes[kHighE], 0.5);
+
+    const StrumReading dropped = read(noHighE);
+    EXPECT_FALSE(dropped.strings[kHighE].sounding);
+    EXPECT_TRUE(dropped.strings[kHighE].held);
+    const StrumReading back = read(all);
+    EXPECT_TRUE(back.strings[kHighE].sounding);
+    EXPECT_NEAR(back.strings[kHighE].cents, detunes[kHighE], 0.5);
+
+    // A quiet frame ends the strum: the next one is confirmed anew.
+    tracker.Next(std::vector<double>(kFrame, 0.0), end += kFrame, kFs, false);
+    EXPECT_FALSE(read(all).strings[kHighE].sounding);
+    EXPECT_TRUE(read(all).strings[kHighE].sounding);
 }
