@@ -118,8 +118,10 @@ public:
         const InstrumentSetup setup = InstrumentOf(settings);
         if (readStrum && !setup.strings.empty())
         {
-            // Every frame read, and nothing held: the rows say what each
-            // frame holds.
+            // Every frame read, and nothing held: a string's row is empty
+            // from the first frame it is not read in. As in the view, a
+            // string counts as sounding once read so over a tenth of a
+            // second of frames running.
             m_strum = std::make_unique<StrumTracker>(
                 StringTargets(tuner, setup.strings, setup.capo), 0.0, 0.0);
         }
