@@ -6,6 +6,7 @@
 #include "tuning/table_tuner.h"
 #include "tuning/tuning_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<TunerNote>& notes = tuner.GetNotes();
     FuzzCheck(notes.size() <= 8u * kMaxScaleNotesPerOctave + cents.size() * 2 + 128,
               "the table stays searchable");
+    // A look-up walks the table, so looking up every target of a table of
+    // tens of thousands (a period of a few cents) is quadratic and takes
+    // the sanitized build half a minute for one input. Every target is
+    // checked in place; about a thousand, spread over the table with both
+    // ends, are looked up.
+    const std::size_t lookUpStep = std::max<std::size_t>(1, notes.size() / 1024);
     for (std::size_t i = 0; i < notes.size(); ++i)
     {
         const TunerNote& note = notes[i];
@@ -69,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzCheck(i == 0 || notes[i - 1].Frequency <= note.Frequency, "the table is in order");
         FuzzCheck(note.LowerLimit <= note.Frequency && note.Frequency <= note.UpperLimit,
                   "a window holds its target");
+        if (i % lookUpStep != 0 && i + 1 != notes.size())
+        {
+            continue;
+        }
         const TunerNote found = tuner.FindNote(note.Frequency);
         // Two degrees may land on one pitch, or an ulp apart: the lower of
         // them is found.
