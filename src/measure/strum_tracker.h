@@ -68,6 +68,9 @@ public:
     // Two readings at the view's ten a second; a little under 0.1 s, so
     // that readings whose clocks are a rounded sample short still count.
     static constexpr double kConfirmSeconds = 0.09;
+    // A few readings' dropout at ten a second, and still one missed reading
+    // where the readings come a whole frame (0.37 s) apart, as in a file
+    // read with a long hop.
     static constexpr double kRelightSeconds = 0.8;
 
     // `targetsHz`: the strings' targets in list order (at most
