@@ -13,7 +13,8 @@
 // how often an unstruck string is reported as sounding. Two tables: each
 // frame read alone by the estimator, and what the strum view shows (its
 // tracker, fed the file from its start a frame every 0.1 s, shows a string
-// sounding only once read so in two readings running; frames of 16384 only).
+// sounding only once read so in two readings running, three where it lies on
+// a lower string's partial; frames of 16384 only).
 // The cost of one frame follows, from Google Benchmark.
 //
 // A sampled note's pitch wanders through the note, so a rendered string's
@@ -383,7 +384,7 @@ void ScoreCorpus(const std::string& dir, std::size_t frameLength)
     if (!views.empty())
     {
         PrintScores("As the strum view shows it (a string shown sounding once read so in two "
-                    "readings running)",
+                    "readings running, three where it lies on a lower string's partial)",
                     views);
     }
     std::fflush(stdout);

@@ -121,7 +121,8 @@ public:
             // Every frame read, and nothing held: a string's row is empty
             // from the first frame it is not read in. As in the view, a
             // string counts as sounding once read so over a tenth of a
-            // second of frames running.
+            // second of frames running (a fifth where it lies on a lower
+            // string's partial).
             m_strum = std::make_unique<StrumTracker>(
                 StringTargets(tuner, setup.strings, setup.capo), 0.0, 0.0);
         }

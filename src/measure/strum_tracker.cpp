@@ -7,6 +7,10 @@ namespace
 {
 // Targets closer than this are one pitch: a unison pair.
 constexpr double kSameTargetCents = 1.0;
+// The partials of a lower string looked at for one that covers a string:
+// those the estimator models, as high as a guitar's E4 over its E2 reaches
+// into the search.
+constexpr int kMaxCoveringPartial = 12;
 
 double CentsBetween(double from, double to)
 {
@@ -126,13 +130,37 @@ void StrumTracker::Silence(double now)
     }
 }
 
-bool StrumTracker::Confirmed(std::size_t s, double now)
+bool StrumTracker::Covered(const std::vector<StringPitch>& pitches, std::size_t t) const
+{
+    const double frequency = pitches[t].frequency;
+    for (std::size_t j = 0; j < m_targets.size(); ++j)
+    {
+        const StringPitch& other = pitches[j];
+        if (j == t || !other.sounding || !(other.frequency > 0.0) || other.frequency >= frequency)
+        {
+            continue;
+        }
+        for (int k = 2; k <= kMaxCoveringPartial; ++k)
+        {
+            const double partial =
+                k * other.frequency * std::sqrt(1.0 + other.inharmonicity * k * k);
+            if (std::fabs(CentsBetween(frequency, partial)) < kCoveredCents)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool StrumTracker::Confirmed(std::size_t s, double now, bool covered)
 {
     if (m_runSince[s] < 0.0)
     {
         m_runSince[s] = now;
     }
-    const bool confirmed = now - m_runSince[s] >= kConfirmSeconds ||
+    const double needed = covered ? kCoveredConfirmSeconds : kConfirmSeconds;
+    const bool confirmed = now - m_runSince[s] >= needed ||
                            (m_lastShown[s] >= 0.0 && now - m_lastShown[s] <= kRelightSeconds);
     if (confirmed)
     {
@@ -170,7 +198,7 @@ void StrumTracker::Estimate(double samplingFrequency, double now)
         {
             m_runSince[s] = -1.0;
         }
-        if (read && Confirmed(s, now))
+        if (read && Confirmed(s, now, Covered(pitches, t)))
         {
             string.sounding = true;
             string.held = false;

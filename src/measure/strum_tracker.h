@@ -55,7 +55,12 @@ struct StrumReading
 // near its own, while a struck string sounds on from one reading to the
 // next. Once shown, a string that drops out for a reading or a few (covered
 // by another string's partials) is shown again at once, without a new
-// confirmation, while it was last shown within kRelightSeconds.
+// confirmation, while it was last shown within kRelightSeconds. A string
+// whose reading lies within kCoveredCents of a partial of a lower string
+// that sounds in the same reading (the B on the low E's third, the high E
+// on the A's third, in a guitar near its tuning) needs the longer
+// kCoveredConfirmSeconds: that partial is what lights an unstruck string,
+// often for two readings running.
 //
 // Frames may overlap: each frame's end sample on the stream's clock says
 // which of its samples are new. A gap in that clock (lost samples, a new
@@ -72,6 +77,9 @@ public:
     // where the readings come a whole frame (0.37 s) apart, as in a file
     // read with a long hop.
     static constexpr double kRelightSeconds = 0.8;
+    // Three readings at ten a second.
+    static constexpr double kCoveredConfirmSeconds = 0.19;
+    static constexpr double kCoveredCents = 20.0;
 
     // `targetsHz`: the strings' targets in list order (at most
     // StrumReading::kMaxStrings are read). Strings with the same target (a
@@ -98,7 +106,11 @@ private:
     // is recent enough, otherwise cleared.
     void Fade(std::size_t s, double now);
     // String `s` is read sounding at `now`: whether it is shown so.
-    bool Confirmed(std::size_t s, double now);
+    // `covered`: its reading lies on a lower sounding string's partial.
+    bool Confirmed(std::size_t s, double now, bool covered);
+    // Whether target `t`'s reading lies within kCoveredCents of a partial
+    // (the second and up) of another target's sounding reading.
+    bool Covered(const std::vector<StringPitch>& pitches, std::size_t t) const;
     // Forgets when strings were read and shown sounding, as when the
     // readings no longer follow each other.
     void ForgetRuns();

@@ -50,7 +50,7 @@ TEST(StrumTrackerTest, OverlappingFramesAreReadAsTheStreamTheyCameFrom)
 {
     const std::vector<double> detunes = {-12.0, 7.0, 0.0, -3.5, 20.0, -22.0};
     // A length the hop divides, so the last frame ends at the signal's end.
-    const std::size_t length = StrumTracker::kFrameLength + 8 * kHop;
+    const std::size_t length = StrumTracker::kFrameLength + 10 * kHop;
     const std::vector<double> signal = plucked_strings::Strum(GuitarStrum(detunes), length, kFs);
 
     StrumTracker tracker(GuitarTargets(), kHold, 0.0);
@@ -75,7 +75,7 @@ TEST(StrumTrackerTest, OverlappingFramesAreReadAsTheStreamTheyCameFrom)
 TEST(StrumTrackerTest, AStringThatStopsIsHeldForTheHoldTimeThenCleared)
 {
     const std::vector<double> detunes = {5.0, -5.0, 3.0, 0.0, -2.0, -6.0};
-    const std::size_t length = StrumTracker::kFrameLength + 4 * kHop;
+    const std::size_t length = StrumTracker::kFrameLength + 10 * kHop;
     const std::vector<double> signal = plucked_strings::Strum(GuitarStrum(detunes), length, kFs);
     StrumTracker tracker(GuitarTargets(), kHold, 0.0);
     const StrumReading sounding = FeedOverlapping(tracker, signal);
@@ -115,7 +115,7 @@ TEST(StrumTrackerTest, AStringThatStopsIsHeldForTheHoldTimeThenCleared)
 TEST(StrumTrackerTest, LostSamplesStartTheCollectionAfresh)
 {
     // Frames enough after the gap for a string's reading to be confirmed.
-    const std::size_t length = StrumTracker::kFrameLength + 6 * kHop;
+    const std::size_t length = StrumTracker::kFrameLength + 10 * kHop;
     const std::vector<double> before =
         plucked_strings::Strum(GuitarStrum({0, 0, 0, 0, 0, 0}), length, kFs);
     const std::vector<double> after =
@@ -207,4 +207,35 @@ TEST(StrumTrackerTest, AStringIsShownOnceReadTwiceRunningAndComesBackAfterADropo
     tracker.Next(std::vector<double>(kFrame, 0.0), end += kFrame, kFs, false);
     EXPECT_FALSE(read(all).strings[kHighE].sounding);
     EXPECT_TRUE(read(all).strings[kHighE].sounding);
+}
+
+// A string whose pitch lies on a lower string's partial is what another
+// string's partial lights when it is not struck, so it needs a reading more
+// than the others. Readings a tenth of a second apart, as in the view: a
+// guitar near its tuning, the B 7 cents from the low E's third partial.
+TEST(StrumTrackerTest, AStringOnALowerStringsPartialIsShownAReadingLater)
+{
+    const std::vector<double> detunes = {-10.0, 4.0, -6.0, 3.0, 0.0, -35.0};
+    constexpr std::size_t kTenth = 4410;
+    const std::vector<double> signal =
+        plucked_strings::Strum(GuitarStrum(detunes), 6 * kTenth, kFs);
+    StrumTracker tracker(GuitarTargets(), kHold, 0.0);
+    std::vector<StrumReading> readings;
+    for (std::size_t end = kTenth; end <= signal.size(); end += kTenth)
+    {
+        const std::vector<double> part(signal.begin() + static_cast<long>(end - kTenth),
+                                       signal.begin() + static_cast<long>(end));
+        readings.push_back(tracker.Next(part, static_cast<long long>(end), kFs, true));
+    }
+    // The first four tenths fill the first strum frame: three readings follow.
+    ASSERT_EQ(readings.size(), 6u);
+    constexpr std::size_t kB = 4;
+    for (std::size_t s = 0; s < 6; ++s)
+    {
+        SCOPED_TRACE(s);
+        EXPECT_FALSE(readings[3].strings[s].sounding);
+        EXPECT_EQ(readings[4].strings[s].sounding, s != kB);
+        EXPECT_TRUE(readings[5].strings[s].sounding);
+        EXPECT_NEAR(readings[5].strings[s].cents, detunes[s], 0.5);
+    }
 }
