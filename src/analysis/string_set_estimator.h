@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,13 @@ struct StringPitch
     // The string's fitted stiffness B (partial k at k f sqrt(1 + B k^2)).
     double inharmonicity = 0.0;
     bool sounding = false;
+
+    // Partial k (1: the first) where the fitted stiffness puts it: f is the
+    // series' base, the first partial lying at f sqrt(1 + B).
+    double Partial(int k) const
+    {
+        return k * frequency * std::sqrt((1.0 + inharmonicity * k * k) / (1.0 + inharmonicity));
+    }
 };
 
 // The pitch of every string of an instrument from one frame in which

@@ -8,8 +8,8 @@ namespace
 // Targets closer than this are one pitch: a unison pair.
 constexpr double kSameTargetCents = 1.0;
 // The partials of a lower string looked at for one that covers a string:
-// those the estimator models, as high as a guitar's E4 over its E2 reaches
-// into the search.
+// up to the 12th, three and a half octaves over it, more than the strings
+// of any instrument span.
 constexpr int kMaxCoveringPartial = 12;
 
 double CentsBetween(double from, double to)
@@ -142,9 +142,7 @@ bool StrumTracker::Covered(const std::vector<StringPitch>& pitches, std::size_t 
         }
         for (int k = 2; k <= kMaxCoveringPartial; ++k)
         {
-            const double partial =
-                k * other.frequency * std::sqrt(1.0 + other.inharmonicity * k * k);
-            if (std::fabs(CentsBetween(frequency, partial)) < kCoveredCents)
+            if (std::fabs(CentsBetween(frequency, other.Partial(k))) < kCoveredCents)
             {
                 return true;
             }
