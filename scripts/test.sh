@@ -63,7 +63,10 @@ start_sound_server
 # slowest test takes well under a minute even on busy cores).
 ctest --test-dir "$root/build" --output-on-failure --timeout 600
 step "main tests"
-ctest --test-dir "$root/build-asan" --output-on-failure --timeout 600
+# These need neither the display nor the sound server, keep their files in
+# directories of their own and are bound by the processor alone: they run as
+# many at once as there are cores, which on two busy cores halves the time.
+ctest --test-dir "$root/build-asan" --output-on-failure --timeout 600 -j "$jobs"
 step "sanitizer tests"
 
 # Measuring, input loss and resume, device choice and the Stop and close
